@@ -1,0 +1,38 @@
+#pragma once
+// Values the whole program shares for its lifetime. One instance is made by
+// the application object and handed to each window; windows come and go,
+// these values stay.
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvid {
+
+enum class RunMode { Idle = 0, SingleFile = 1, CatalogBuild = 2, ListPlay = 3, CatalogItem = 4 };
+
+constexpr int MaxRegistered = 2000;  // entries the register commands allow
+constexpr int PlayQueueSlots = 2002; // path slots of the play queue
+
+struct ProgramState {
+    // Twips per screen pixel, read from the screen at start-up.
+    float TwipsPerPixelX = 15.0f;
+    float TwipsPerPixelY = 15.0f;
+    // 1 when the program was started with paths on its command line.
+    int CommandLineMode = 0;
+
+    RunMode runMode = RunMode::Idle;
+    QStringList PlayQueue; // the first empty entry ends the queue
+    int CurrentIndex = 0;
+    QString CurrentPath;
+
+    int PlayerOpen = 0;
+    int PausedForTool = 0;
+    int CatalogInterrupt = 0;
+    int PlaySizeRefused = 0;
+    int ScreenSaverSuspended = 0;
+    int SettingsFromPlayer = 0;
+    int ScrollSetUpDone = 0;
+    int FullScreenView = 0;
+};
+
+} // namespace quorvid

@@ -1,0 +1,43 @@
+#pragma once
+// The program's own text files (settings files, list files): one value or
+// path per line. Written in the locale's encoding (UTF-8) with CR LF line
+// ends through QSaveFile, so a failed write leaves the old file whole.
+// Read line by line as UTF-8, a line that is not valid UTF-8 as CP932
+// (Shift-JIS); CR LF and LF both end a line.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace quorvid {
+
+struct TextReadResult {
+    enum Status {
+        Ok,          // `lines` holds what was read (at most the lines asked for)
+        Missing,     // no such file
+        Unreadable,  // exists but cannot be opened or read (a folder, no right)
+        LineTooLong, // a line longer than the limit; `lines` holds those before it
+    };
+    Status status = Missing;
+    QStringList lines;
+    bool atEnd = false; // the file ended before or right after the last line read
+};
+
+// Reads at most `maxLines` lines; reading stops there, so a huge file costs
+// no more than the lines asked for. A line longer than `maxLineBytes`
+// stops the read with LineTooLong. The last line needs no line end; a file
+// that ends with a line end has no empty line after it.
+TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes);
+
+// Text of one line of a file: UTF-8 when valid, else CP932 (invalid bytes
+// become U+FFFD).
+QString decodeLocalText(const QByteArray &bytes);
+
+// The bytes of `lines`, each ended by CR LF.
+QByteArray encodeTextLines(const QStringList &lines);
+
+// Replaces `path` with `lines` as one atomic write. False when the file
+// could not be written; the previous file is then left as it was.
+bool writeTextLines(const QString &path, const QStringList &lines);
+
+} // namespace quorvid

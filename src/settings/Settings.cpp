@@ -1,0 +1,180 @@
+#include "settings/Settings.h"
+
+#include "core/NumberText.h"
+#include "core/TextFile.h"
+
+#include <QDir>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace quorvid {
+
+namespace {
+
+constexpr qint64 MaxNumberLineBytes = 256;
+constexpr qint64 MaxPatternLineBytes = 64 * 1024;
+constexpr double MaxZoom = 999;      // the settings dialog's largest entry
+constexpr double MaxWindowTwips = 1e7;
+
+enum class Kind { Whole, Decimal, RasterOp };
+
+struct Field {
+    double (*get)(const Settings &);
+    void (*set)(Settings &, double);
+    Kind kind;
+    double min;
+    double max;
+};
+
+#define QV_FIELD(name, kind, lo, hi)                                                     \
+    Field{[](const Settings &s) { return static_cast<double>(s.name); },                \
+          [](Settings &s, double v) { s.name = static_cast<decltype(s.name)>(v); }, kind, \
+          lo, hi}
+
+// File order of QUORVID.CSF with each field's range.
+const std::array<Field, 24> &fields()
+{
+    static const std::array<Field, 24> table{
+        QV_FIELD(PlaySize, Kind::Whole, 0, 5),
+        QV_FIELD(CaptureRasterOp, Kind::RasterOp, 0, 0),
+        QV_FIELD(CutRange, Kind::Whole, 0, 1),
+        QV_FIELD(AutoStart, Kind::Whole, 0, 1),
+        QV_FIELD(CutZoom, Kind::Decimal, 1, MaxZoom),
+        QV_FIELD(EditFlip, Kind::Whole, 0, 3),
+        QV_FIELD(PrintRange, Kind::Whole, 0, 1),
+        QV_FIELD(PrintZoom, Kind::Decimal, 1, MaxZoom),
+        QV_FIELD(ListFontSize, Kind::Whole, 8, 20),
+        QV_FIELD(ImageSeconds, Kind::Whole, 1, 60),
+        QV_FIELD(CatalogDrawWait, Kind::Whole, 0, 10000),
+        QV_FIELD(StopScreenSaver, Kind::Whole, 0, 1),
+        QV_FIELD(ShowDisplayPanel, Kind::Whole, 0, 1),
+        QV_FIELD(ShowControlPanel, Kind::Whole, 0, 1),
+        QV_FIELD(ShowPositionControls, Kind::Whole, 0, 1),
+        QV_FIELD(ShowSelectionControls, Kind::Whole, 0, 1),
+        QV_FIELD(ShowTracker, Kind::Whole, 0, 1),
+        QV_FIELD(PlayCount, Kind::Whole, 0, 1),
+        QV_FIELD(CatalogGrabSecond, Kind::Whole, 0, 60),
+        QV_FIELD(QuietErrors, Kind::Whole, 0, 1),
+        QV_FIELD(FullScreenPlay, Kind::Whole, 0, 1),
+        QV_FIELD(IncludeDat, Kind::Whole, 0, 1),
+        QV_FIELD(ImageSaveFormat, Kind::Whole, 0, 2),
+        QV_FIELD(JpegQuality, Kind::Whole, 0, 999),
+    };
+    return table;
+}
+
+#undef QV_FIELD
+
+// A number read for a field, brought into its range: whole fields are
+// rounded half to even and clamped; a magnification below 1 is taken as
+// 100, as the settings dialog does; an unknown raster operation is the
+// display-colour one.
+double normalised(const Field &field, double value)
+{
+    switch (field.kind) {
+    case Kind::RasterOp:
+        return value == RasterOpNotSrcCopy ? RasterOpNotSrcCopy : RasterOpSrcCopy;
+    case Kind::Decimal:
+        if (value < field.min)
+            return 100;
+        return std::min(value, field.max);
+    case Kind::Whole:
+        break;
+    }
+    return std::clamp(std::nearbyint(value), field.min, field.max);
+}
+
+QString pathIn(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+QString wholeNumberLine(long long value)
+{
+    return Str(value) + QLatin1Char(' ');
+}
+
+} // namespace
+
+QStringList settingsFileLines(const Settings &settings)
+{
+    QStringList lines;
+    for (const Field &field : fields())
+        lines << fileNumberText(field.get(settings), 15);
+    return lines;
+}
+
+Settings ReadSettingsFile(const QString &folder)
+{
+    const TextReadResult read =
+        readTextLines(pathIn(folder, SettingsFileName), static_cast<int>(fields().size()), MaxNumberLineBytes);
+    if (read.status != TextReadResult::Ok || read.lines.size() < static_cast<int>(fields().size()))
+        return DefaultSettings;
+    Settings settings;
+    for (size_t i = 0; i < fields().size(); ++i) {
+        double value = 0;
+        if (!parseFileNumber(read.lines[static_cast<int>(i)], &value))
+            return DefaultSettings;
+        fields()[i].set(settings, normalised(fields()[i], value));
+    }
+    return settings;
+}
+
+bool WriteSettingsFile(const QString &folder, const Settings &settings)
+{
+    return writeTextLines(pathIn(folder, SettingsFileName), settingsFileLines(settings));
+}
+
+QStringList layoutFileLines(const WindowLayout &layout)
+{
+    QString pattern = layout.UserPattern;
+    pattern.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return {fileNumberText(layout.Left, 7),    fileNumberText(layout.Top, 7),
+            fileNumberText(layout.Width, 7),   fileNumberText(layout.Height, 7),
+            wholeNumberLine(layout.FilterIndex), wholeNumberLine(layout.WindowState),
+            pattern};
+}
+
+LayoutReadResult ReadLayoutFile(const QString &folder)
+{
+    LayoutReadResult result;
+    const TextReadResult read = readTextLines(pathIn(folder, LayoutFileName), 7, MaxPatternLineBytes);
+    if (read.status == TextReadResult::Missing) {
+        result.outcome = LayoutReadResult::Missing;
+        return result;
+    }
+    result.outcome = LayoutReadResult::ReadFailure;
+    if (read.status != TextReadResult::Ok || read.lines.size() < 7)
+        return result;
+    double values[6];
+    for (int i = 0; i < 6; ++i) {
+        if (!parseFileNumber(read.lines[i], &values[i]))
+            return result;
+        if (i < 4 && std::fabs(values[i]) > MaxWindowTwips)
+            values[i] = std::copysign(MaxWindowTwips, values[i]);
+    }
+    WindowLayout &layout = result.layout;
+    layout.Left = static_cast<float>(values[0]);
+    layout.Top = static_cast<float>(values[1]);
+    layout.Width = static_cast<float>(values[2]);
+    layout.Height = static_cast<float>(values[3]);
+    const double filter = std::nearbyint(values[4]);
+    layout.FilterIndex = static_cast<std::int16_t>(filter >= 0 && filter <= 6 ? filter : 0);
+    const double state = std::nearbyint(values[5]);
+    layout.WindowState = static_cast<std::int16_t>(state >= 0 && state <= 2 ? state : 0);
+    QString pattern = read.lines[6];
+    qsizetype blanks = 0;
+    while (blanks < pattern.size() && pattern.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    layout.UserPattern = pattern.mid(blanks);
+    result.outcome = LayoutReadResult::Complete;
+    return result;
+}
+
+bool WriteLayoutFile(const QString &folder, const WindowLayout &layout)
+{
+    return writeTextLines(pathIn(folder, LayoutFileName), layoutFileLines(layout));
+}
+
+} // namespace quorvid

@@ -1,0 +1,81 @@
+#pragma once
+// The user's settings (QUORVID.CSF) and the main window's layout
+// (QUORVID.INI), both kept in the program's own folder.
+
+#include <QString>
+#include <cstdint>
+
+namespace quorvid {
+
+constexpr int RasterOpSrcCopy = 13369376;   // display colours
+constexpr int RasterOpNotSrcCopy = 3342344; // inverted colours
+
+struct Settings {
+    int PlaySize = 0;                          // 0 own size .. 5 maximum
+    std::int32_t CaptureRasterOp = RasterOpSrcCopy;
+    int CutRange = 0;                          // 0 whole picture, 1 selected range
+    int AutoStart = 1;
+    double CutZoom = 100;                      // percent
+    int EditFlip = 0;                          // 0 none, 1 vertical, 2 horizontal, 3 both
+    int PrintRange = 0;
+    double PrintZoom = 100;                    // percent
+    int ListFontSize = 12;                     // points
+    int ImageSeconds = 5;
+    std::int16_t CatalogDrawWait = 3000;       // milliseconds
+    int StopScreenSaver = 0;
+    int ShowDisplayPanel = 1;
+    std::int16_t ShowControlPanel = 1;
+    int ShowPositionControls = 1;
+    int ShowSelectionControls = 0;
+    int ShowTracker = 1;
+    int PlayCount = 1;                         // 1 once, 0 without end
+    int CatalogGrabSecond = 0;
+    int QuietErrors = 0;
+    int FullScreenPlay = 0;
+    int IncludeDat = 0;
+    int ImageSaveFormat = 0;                   // 0 BMP, 1 JPEG, 2 grey JPEG
+    std::int16_t JpegQuality = 100;
+
+    bool operator==(const Settings &) const = default;
+};
+
+inline const Settings DefaultSettings{};
+
+inline const QString SettingsFileName = QStringLiteral("QUORVID.CSF");
+inline const QString LayoutFileName = QStringLiteral("QUORVID.INI");
+
+// The 24 lines of QUORVID.CSF for `settings`, without line ends.
+QStringList settingsFileLines(const Settings &settings);
+
+// The settings in `folder`'s QUORVID.CSF, or DefaultSettings when the file
+// is missing, shorter than 24 lines or holds a line that is not a number.
+// Numbers outside a field's range are brought into it (see README).
+Settings ReadSettingsFile(const QString &folder);
+
+// Replaces `folder`'s QUORVID.CSF. False when it could not be written; the
+// old file is then left whole.
+bool WriteSettingsFile(const QString &folder, const Settings &settings);
+
+struct WindowLayout {
+    float Left = 0;   // twips
+    float Top = 0;
+    float Width = 0;  // outer size, twips
+    float Height = 0;
+    std::int16_t FilterIndex = 0;
+    std::int16_t WindowState = 0; // 0 normal, 1 minimized, 2 maximized
+    QString UserPattern;
+
+    bool operator==(const WindowLayout &) const = default;
+};
+
+struct LayoutReadResult {
+    enum Outcome { Missing, ReadFailure, Complete };
+    Outcome outcome = Missing;
+    WindowLayout layout; // meaningful when Complete
+};
+
+QStringList layoutFileLines(const WindowLayout &layout);
+LayoutReadResult ReadLayoutFile(const QString &folder);
+bool WriteLayoutFile(const QString &folder, const WindowLayout &layout);
+
+} // namespace quorvid
