@@ -1,0 +1,60 @@
+#include "media/ListFile.h"
+
+#include "core/ProgramState.h"
+#include "core/TextFile.h"
+
+namespace quorvid {
+
+QString listFileSaveName(const QString &chosen)
+{
+    QString name = chosen;
+    if (name.isEmpty())
+        return name;
+    if (!name.contains(QLatin1Char('.')))
+        name += QLatin1String(".mxd");
+    if (!name.endsWith(QLatin1String("mxd"), Qt::CaseSensitive))
+        name += QLatin1String("mxd");
+    return name;
+}
+
+bool writeListFile(const QString &path, const QStringList &entries)
+{
+    qsizetype end = 0;
+    while (end < entries.size() && !entries.at(end).isEmpty())
+        ++end;
+    return writeTextLines(path, entries.mid(0, end));
+}
+
+ListFileLoad readListFile(const QString &path, qsizetype presentCount)
+{
+    ListFileLoad load;
+    const qsizetype slotsLeft = qMax<qsizetype>(0, PlayQueueSlots - presentCount);
+    // One line beyond the slots left tells "too many" from "exactly full".
+    const int maxLines = static_cast<int>(slotsLeft + 1);
+    const TextReadResult read = readTextLines(path, maxLines, MaxListLineBytes);
+
+    // The entries end at the first empty line; what follows it never counts,
+    // also when it is what stopped the read.
+    qsizetype end = 0;
+    while (end < read.lines.size() && !read.lines.at(end).isEmpty())
+        ++end;
+    const bool endedByEmptyLine = end < read.lines.size();
+    if (read.status != TextReadResult::Ok && !endedByEmptyLine)
+        return load; // Unreadable
+
+    QStringList entries = read.lines.mid(0, end);
+    for (const QString &entry : std::as_const(entries)) {
+        if (entry.contains(QChar(u'\0')))
+            return load; // a binary file, not a list
+    }
+    if (presentCount + entries.size() > PlayQueueSlots) {
+        load.outcome = ListFileLoad::TooMany;
+        return load;
+    }
+    load.outcome = ListFileLoad::Ok;
+    load.capacityReached = presentCount + entries.size() == PlayQueueSlots;
+    load.entries = std::move(entries);
+    return load;
+}
+
+} // namespace quorvid
