@@ -1,6 +1,22 @@
+#include "app/Application.h"
+#include "platform/Fonts.h"
+#include "platform/ProgramIcon.h"
+
 #include <QApplication>
+#include <QDir>
+
 int main(int argc, char **argv)
 {
+    // The folder the user started the program in, before start-up moves to
+    // the program's own folder.
+    const QString startFolder = QDir::currentPath();
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quorvid"));
+    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QApplication::setWindowIcon(quorvid::programIcon());
+    quorvid::installFontSubstitutions();
+
+    quorvid::Application quorvid(QApplication::arguments().mid(1), startFolder);
+    quorvid.start();
+    return app.exec();
 }

@@ -1,0 +1,110 @@
+#include "app/Application.h"
+
+#include "app/MainLayout.h"
+#include "app/MainWindow.h"
+#include "app/SplashWindow.h"
+#include "media/Browser.h"
+#include "media/FileList.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Screen.h"
+#include "platform/CommandButton.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+
+namespace quorvid {
+
+Application::Application(const QStringList &arguments, const QString &startFolder, QObject *parent)
+    : QObject(parent)
+    , arguments_(arguments)
+    , startFolder_(startFolder)
+{
+}
+
+Application::~Application()
+{
+    delete mainWindow_;
+    delete splash_;
+}
+
+void Application::start()
+{
+    const ScreenMetrics screen = primaryScreenMetrics();
+    splash_ = new SplashWindow(screen.TwipsPerPixelX, screen.TwipsPerPixelY);
+    splash_->centreOnScreen();
+    QCoreApplication::processEvents();
+    connect(splash_, &SplashWindow::becameActive, this, &Application::loadMainWindow, Qt::SingleShotConnection);
+    splash_->show();
+}
+
+void Application::loadMainWindow()
+{
+    QCoreApplication::processEvents();
+
+    // Twips per pixel before any other window exists.
+    const ScreenMetrics screen = primaryScreenMetrics();
+    state_.TwipsPerPixelX = screen.TwipsPerPixelX;
+    state_.TwipsPerPixelY = screen.TwipsPerPixelY;
+    mainWindow_ = new MainWindow(state_, settings_, startFolder_);
+    connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
+
+    QApplication::restoreOverrideCursor();
+    enterProgramFolder();
+    applyWindowLayout();
+    settings_ = ReadSettingsFile(programFolder());
+
+    mainWindow_->applyListFontSize(settings_.ListFontSize);
+    mainWindow_->browser()->selectFilterEntry(pendingFilterIndex_);
+    mainWindow_->applyBoxFontSize(settings_.ListFontSize);
+
+    FileList *files = mainWindow_->File1;
+    if (files->count() > 0) {
+        files->setCurrentRow(0);
+        for (QWidget *button : std::initializer_list<QWidget *>{mainWindow_->SSCommand8, mainWindow_->SSCommand9,
+                                                                mainWindow_->SSCommand11, mainWindow_->SSCommand10})
+            button->setEnabled(true);
+    }
+
+    const QStringList pieces = argumentPieces(arguments_);
+    if (pieces.isEmpty()) {
+        mainWindow_->show();
+        if (splash_)
+            splash_->close();
+    } else {
+        state_.CommandLineMode = 1;
+        mainWindow_->List2->addItems(pieces);
+        runRegisteredList();
+        if (splash_)
+            splash_->close();
+    }
+    emit started();
+}
+
+void Application::applyWindowLayout()
+{
+    const LayoutReadResult read = ReadLayoutFile(programFolder());
+    switch (read.outcome) {
+    case LayoutReadResult::Complete:
+        mainWindow_->applyStoredPlacement(read.layout);
+        pendingFilterIndex_ = read.layout.FilterIndex;
+        mainWindow_->browser()->setUserPattern(read.layout.UserPattern);
+        break;
+    case LayoutReadResult::ReadFailure:
+        pendingFilterIndex_ = 0;
+        mainWindow_->browser()->setUserPattern(QStringLiteral("*.*"));
+        break;
+    case LayoutReadResult::Missing:
+        mainWindow_->centreOnScreen();
+        pendingFilterIndex_ = 0;
+        mainWindow_->browser()->setUserPattern(QString());
+        break;
+    }
+}
+
+void Application::runRegisteredList()
+{
+    // The hand-over to the player window is wired here once it exists.
+}
+
+} // namespace quorvid

@@ -1,0 +1,52 @@
+#pragma once
+// The composition root: owns the program-wide values, the settings and the
+// windows, runs start-up and wires the windows to each other.
+
+#include "core/ProgramState.h"
+#include "settings/Settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace quorvid {
+
+class MainWindow;
+class SplashWindow;
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // `arguments`: what followed the program's name on its command line;
+    // `startFolder`: the current folder when the program was started.
+    Application(const QStringList &arguments, const QString &startFolder, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Shows the splash window; the rest of start-up follows from the event
+    // loop once it is on the screen.
+    void start();
+
+    ProgramState &state() { return state_; }
+    Settings &settings() { return settings_; }
+    MainWindow *mainWindow() const { return mainWindow_; }
+
+signals:
+    // Start-up has ended: the main window is shown, or the command-line
+    // paths are registered and handed to Run.
+    void started();
+
+private:
+    void loadMainWindow();
+    void applyWindowLayout();
+    void runRegisteredList();
+
+    QStringList arguments_;
+    QString startFolder_;
+    ProgramState state_;
+    Settings settings_;
+    QPointer<SplashWindow> splash_;
+    MainWindow *mainWindow_ = nullptr;
+    int pendingFilterIndex_ = 0;
+};
+
+} // namespace quorvid

@@ -1,0 +1,82 @@
+#include "app/MainLayout.h"
+
+#include "core/Twips.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvid {
+
+MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float tppX, float tppY,
+                                  double registerHeight)
+{
+    MainLayoutResult r;
+    if (minimized)
+        return r;
+    if (W < MainMinWidth || H < MainMinHeight) {
+        r.action = MainLayoutResult::Enlarge;
+        r.outerWidth = std::max(W, MainMinWidth);
+        r.outerHeight = std::max(H, MainMinHeight);
+        return r;
+    }
+    r.action = MainLayoutResult::Place;
+    const auto x = [tppX](double twips) { return snapToPixel(twips, tppX); };
+    const auto y = [tppY](double twips) { return snapToPixel(twips, tppY); };
+
+    r.registerTop = y(H - 930);
+    r.combo1Top = y(r.registerTop - registerHeight);
+    r.text1Top = r.registerTop;
+    r.dir1Height = y(r.combo1Top - 700);
+    r.middleLeft = x(2400);
+    r.middleTop = y(1080);
+    r.middleWidth = x((W - 2700) * 0.4602);
+    r.middleHeight = y(r.registerTop - 1140);
+    r.list2Left = x(r.middleLeft + r.middleWidth + 105);
+    r.list2Top = y(1080);
+    r.list2Width = x((W - 2700) * 0.54);
+    r.list2Height = r.middleHeight;
+    r.picture1Left = r.list2Left;
+    r.deleteLeft = x(r.list2Left + 300);
+    r.deleteAllLeft = x(r.list2Left + 1500);
+    r.deleteTop = y(H - 930);
+    r.aboutLeft = x(SW - 650);
+    r.aboutTop = y(H - 920);
+    return r;
+}
+
+std::int16_t nextAboutAngle(std::int16_t angle)
+{
+    int next = angle + 5;
+    if (next > 360)
+        next = 0;
+    return static_cast<std::int16_t>(next);
+}
+
+TwipsPoint aboutTitlePlace(std::int16_t angle)
+{
+    return {1750 + 50 * std::cos(static_cast<double>(angle)), 360 + 50 * std::sin(static_cast<double>(angle))};
+}
+
+QStringList splitArgumentText(const QString &text)
+{
+    QStringList pieces;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            blank = rest.size();
+        pieces << rest.left(blank);
+        rest = rest.mid(blank + 1);
+    }
+    return pieces;
+}
+
+QStringList argumentPieces(const QStringList &arguments)
+{
+    qsizetype first = 0;
+    while (first < arguments.size() && arguments.at(first).isEmpty())
+        ++first;
+    return arguments.mid(first);
+}
+
+} // namespace quorvid

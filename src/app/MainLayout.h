@@ -1,0 +1,66 @@
+#pragma once
+// Arithmetic of the main window: the layout rule run on every resize, the
+// about panel's title animation and the splitting of the command line.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace quorvid {
+
+constexpr double MainMinWidth = 8730;  // outer, twips
+constexpr double MainMinHeight = 5595;
+
+struct MainLayoutResult {
+    enum Action { Nothing, Enlarge, Place };
+    Action action = Nothing;
+    // Enlarge: the outer size to set; the resize it causes runs the rule again.
+    double outerWidth = 0;
+    double outerHeight = 0;
+    // Place: control places in twips, each moved to a whole pixel.
+    double registerTop = 0;   // SSCommand10 and SSCommand11
+    double combo1Top = 0;
+    double text1Top = 0;
+    double dir1Height = 0;
+    double middleLeft = 0;    // File1 and List1
+    double middleTop = 0;
+    double middleWidth = 0;
+    double middleHeight = 0;
+    double list2Left = 0;
+    double list2Top = 0;
+    double list2Width = 0;
+    double list2Height = 0;
+    double picture1Left = 0;
+    double deleteTop = 0;     // SSCommand12 and SSCommand13
+    double deleteLeft = 0;    // SSCommand12
+    double deleteAllLeft = 0; // SSCommand13
+    double aboutLeft = 0;     // SSCommand1
+    double aboutTop = 0;
+};
+
+// W, H: outer size; SW: inner width; all twips. registerHeight is
+// SSCommand10's height (495 twips).
+MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float twipsPerPixelX,
+                                  float twipsPerPixelY, double registerHeight = 495);
+
+// The about panel's angle counter after one tick: +5, back to 0 above 360.
+std::int16_t nextAboutAngle(std::int16_t angle);
+
+struct TwipsPoint {
+    double left = 0;
+    double top = 0;
+};
+// Where the red title goes for an angle (taken as radians): on a circle of
+// radius 50 twips around 1750, 360.
+TwipsPoint aboutTitlePlace(std::int16_t angle);
+
+// Pieces of an argument text: split at each blank, two blanks in a row
+// giving an empty piece; quotes are ordinary characters.
+QStringList splitArgumentText(const QString &text);
+
+// Pieces of separately handed arguments: each argument one piece (an empty
+// one an empty piece), leading empty arguments dropped as the blanks before
+// a text would be.
+QStringList argumentPieces(const QStringList &arguments);
+
+} // namespace quorvid

@@ -1,0 +1,353 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutPanel.h"
+#include "app/MainLayout.h"
+#include "app/MainWindowTexts.h"
+#include "core/ProgramState.h"
+#include "media/Browser.h"
+#include "media/DriveList.h"
+#include "media/FileList.h"
+#include "media/FolderList.h"
+#include "media/MediaKind.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ProgramIcon.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QStyle>
+
+namespace quorvid {
+
+namespace {
+
+constexpr TwipsRect InitialPlace{1365, 2085, 8670, 5220};
+
+template <typename T, typename... Args>
+T *named(const char *name, Args &&...args)
+{
+    T *widget = new T(std::forward<Args>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+MainWindow::MainWindow(ProgramState &state, Settings &settings, const QString &startFolder, QWidget *parent)
+    : QWidget(parent)
+    , state_(state)
+    , settings_(settings)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(texts::MainCaption);
+    setWindowIcon(programIcon());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    buildControls(startFolder);
+    setOuterTwipsGeometry(this, InitialPlace, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls(const QString &startFolder)
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const QFont listFont = programFont(FontPGothic, 12);
+    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    const auto placeLabel = [tx, ty](QLabel *label, double left, double top) {
+        label->adjustSize();
+        label->move(twipsToPixelRect({left, top, 0, 0}, tx, ty).topLeft());
+    };
+    QStyle *st = style();
+
+    Drive1 = named<DriveList>("Drive1", this);
+    Drive1->setFont(listFont);
+    Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+    place(Drive1, {120, 120, 2175, 360});
+
+    Dir1 = named<FolderList>("Dir1", this);
+    Dir1->setFont(listFont);
+    Dir1->setAccessibleName(QStringLiteral("フォルダ"));
+    place(Dir1, {120, 600, 2175, 3540});
+
+    Combo1 = named<QComboBox>("Combo1", this);
+    Combo1->setEditable(false);
+    Combo1->setFont(listFont);
+    Combo1->setAccessibleName(QStringLiteral("ファイルの種類"));
+    for (const FilterEntry &entry : FilterTable())
+        Combo1->addItem(entry.text);
+    place(Combo1, {120, 4200, 2175, 360});
+
+    Text1 = named<QLineEdit>("Text1", this);
+    Text1->setAccessibleName(QStringLiteral("ファイルパターン"));
+    place(Text1, {120, 4680, 2175, 270});
+
+    Picture2 = named<QFrame>("Picture2", this);
+    Picture2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    place(Picture2, {2400, 650, 2775, 375});
+    Label2 = named<QLabel>("Label2", texts::SearchListHeader, Picture2);
+    Label2->setFont(listFont);
+    placeLabel(Label2, 120, 45);
+    Label6 = named<QLabel>("Label6", QStringLiteral("0"), Picture2);
+    Label6->setFont(listFont);
+    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColour(Label6, QColor(0, 0, 255));
+    place(Label6, {1200, 45, 765, 255});
+    Label8 = named<QLabel>("Label8", texts::FilesUnit, Picture2);
+    Label8->setFont(listFont);
+    placeLabel(Label8, 2040, 60);
+
+    File1 = named<FileList>("File1", this);
+    File1->setFont(listFont);
+    File1->setAccessibleName(QStringLiteral("ファイル"));
+    place(File1, {2415, 1080, 2775, 3420});
+
+    List1 = named<QListView>("List1", this);
+    List1->setFont(listFont);
+    List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List1->setUniformItemSizes(true);
+    List1->setAccessibleName(texts::SearchListHeader);
+    place(List1, {2415, 1080, 2775, 3420});
+    List1->hide();
+
+    Picture1 = named<QFrame>("Picture1", this);
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    place(Picture1, {5280, 650, 3255, 375});
+    Label3 = named<QLabel>("Label3", texts::RegisteredHeader, Picture1);
+    Label3->setFont(listFont);
+    placeLabel(Label3, 120, 45);
+    Label7 = named<QLabel>("Label7", QStringLiteral("0"), Picture1);
+    Label7->setFont(listFont);
+    Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColour(Label7, QColor(0, 0, 255));
+    place(Label7, {1440, 30, 975, 255});
+    Label9 = named<QLabel>("Label9", texts::FilesUnit, Picture1);
+    Label9->setFont(listFont);
+    placeLabel(Label9, 2520, 45);
+
+    List2 = named<QListWidget>("List2", this);
+    List2->setFont(listFont);
+    List2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List2->setUniformItemSizes(true);
+    List2->setAccessibleName(texts::RegisteredHeader);
+    place(List2, {5280, 1080, 3255, 3420});
+
+    struct ButtonDef {
+        CommandButton **member;
+        const char *name;
+        const QString &caption;
+        QStyle::StandardPixmap icon;
+        TwipsRect rect;
+        bool enabled;
+    };
+    const ButtonDef buttons[] = {
+        {&SSCommand8, "SSCommand8", texts::View, QStyle::SP_FileDialogInfoView, {2400, 0, 735, 600}, true},
+        {&SSCommand2, "SSCommand2", texts::Catalog, QStyle::SP_FileDialogListView, {3120, 0, 735, 600}, false},
+        {&SSCommand9, "SSCommand9", texts::Search, QStyle::SP_FileDialogContentsView, {3840, 0, 735, 600}, true},
+        {&SSCommand7, "SSCommand7", texts::SettingsButton, QStyle::SP_FileDialogDetailedView, {4680, 0, 735, 600}, true},
+        {&SSCommand3, "SSCommand3", texts::Load, QStyle::SP_DialogOpenButton, {5520, 0, 735, 600}, true},
+        {&SSCommand5, "SSCommand5", texts::Save, QStyle::SP_DialogSaveButton, {6240, 0, 735, 600}, false},
+        {&SSCommand6, "SSCommand6", texts::Run, QStyle::SP_MediaPlay, {7080, 0, 735, 600}, false},
+        {&SSCommand4, "SSCommand4", texts::Quit, QStyle::SP_DialogCloseButton, {7800, 0, 735, 600}, true},
+        {&SSCommand10, "SSCommand10", texts::Register, QStyle::SP_ArrowRight, {2640, 4680, 1095, 495}, true},
+        {&SSCommand11, "SSCommand11", texts::RegisterAll, QStyle::SP_MediaSeekForward, {3840, 4680, 1095, 495}, true},
+        {&SSCommand12, "SSCommand12", texts::Delete, QStyle::SP_DialogDiscardButton, {5400, 4680, 1095, 495}, false},
+        {&SSCommand13, "SSCommand13", texts::DeleteAll, QStyle::SP_TrashIcon, {6600, 4680, 1095, 495}, false},
+        {&SSCommand1, "SSCommand1", texts::About, QStyle::SP_CustomBase, {7920, 4680, 570, 495}, true},
+    };
+    for (const ButtonDef &def : buttons) {
+        const QIcon icon = def.icon == QStyle::SP_CustomBase ? QIcon() : st->standardIcon(def.icon);
+        auto *button = new CommandButton(def.caption, icon, this);
+        button->setObjectName(QLatin1String(def.name));
+        place(button, def.rect);
+        button->setEnabled(def.enabled);
+        *def.member = button;
+    }
+
+    SSPanel2 = new AboutPanel(tx, ty, this);
+    connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
+        const TwipsRect outer = outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+        SSPanel2->toggle(outer.width, outer.height);
+    });
+
+    SSPanel3 = named<QFrame>("SSPanel3", this);
+    SSPanel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel3->setLineWidth(2);
+    SSPanel3->setAutoFillBackground(true);
+    place(SSPanel3, {2760, 2160, 3255, 1815});
+    Label21 = named<QLabel>("Label21", SSPanel3);
+    Label21->setFont(listFont);
+    Label21->setAlignment(Qt::AlignCenter);
+    place(Label21, {120, 240, 3015, 240});
+    Label22 = named<QLabel>("Label22", texts::SearchingFiles, SSPanel3);
+    Label22->setFont(listFont);
+    Label22->setAlignment(Qt::AlignCenter);
+    place(Label22, {120, 720, 3015, 255});
+    SSCommand18 = new CommandButton(texts::Cancel, QIcon(), SSPanel3);
+    SSCommand18->setObjectName(QStringLiteral("SSCommand18"));
+    place(SSCommand18, {360, 1200, 2535, 435});
+    SSPanel3->hide();
+
+    connect(SSCommand4, &QAbstractButton::clicked, this, &QWidget::close);
+
+    BrowserControls controls;
+    controls.Drive1 = Drive1;
+    controls.Dir1 = Dir1;
+    controls.File1 = File1;
+    controls.List1 = List1;
+    controls.Combo1 = Combo1;
+    controls.Text1 = Text1;
+    controls.Label6 = Label6;
+    controls.SSCommand2 = SSCommand2;
+    controls.SSCommand8 = SSCommand8;
+    controls.SSCommand10 = SSCommand10;
+    controls.SSCommand11 = SSCommand11;
+    browser_ = new Browser(controls, settings_, this);
+
+    // The lists show the folder that was current when the program started.
+    Drive1->showDriveOf(startFolder);
+    if (!Dir1->setPath(startFolder))
+        Dir1->setPath(Drive1->drive());
+}
+
+void MainWindow::applyListFontSize(int points)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{List1, List2, File1, Dir1}) {
+        QFont font = widget->font();
+        font.setPointSize(points);
+        widget->setFont(font);
+    }
+}
+
+void MainWindow::applyBoxFontSize(int points)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{Combo1, Text1}) {
+        QFont font = widget->font();
+        font.setPointSize(points);
+        widget->setFont(font);
+    }
+}
+
+void MainWindow::applyStoredPlacement(const WindowLayout &layout)
+{
+    if (layout.WindowState == 0) {
+        setOuterTwipsGeometry(this, {layout.Left, layout.Top, layout.Width, layout.Height}, state_.TwipsPerPixelX,
+                              state_.TwipsPerPixelY);
+    } else {
+        setWindowState(layout.WindowState == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
+    }
+}
+
+void MainWindow::centreOnScreen()
+{
+    const ScreenMetrics screen = primaryScreenMetrics();
+    const TwipsRect outer = outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    moveOuterTwips(this, (screen.widthTwips() - outer.width) / 2, (screen.heightTwips() - outer.height) / 2,
+                   state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+}
+
+WindowLayout MainWindow::currentLayout() const
+{
+    const TwipsRect outer = outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    WindowLayout layout;
+    layout.Left = static_cast<float>(outer.left);
+    layout.Top = static_cast<float>(outer.top);
+    layout.Width = static_cast<float>(outer.width);
+    layout.Height = static_cast<float>(outer.height);
+    layout.FilterIndex = static_cast<std::int16_t>(std::max(0, Combo1->currentIndex()));
+    const Qt::WindowStates states = windowState();
+    layout.WindowState = states & Qt::WindowMinimized ? 1 : states & Qt::WindowMaximized ? 2 : 0;
+    layout.UserPattern = browser_->userPattern();
+    return layout;
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayoutRule();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        applyLayoutRule();
+}
+
+void MainWindow::applyLayoutRule()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const TwipsRect outer = outerTwipsGeometry(this, tx, ty);
+    const MainLayoutResult r = mainWindowLayout(outer.width, outer.height, innerTwipsWidth(this, tx),
+                                                windowState() & Qt::WindowMinimized, tx, ty,
+                                                twipsGeometry(SSCommand10, tx, ty).height);
+    if (r.action == MainLayoutResult::Enlarge) {
+        setOuterTwipsSize(this, r.outerWidth, r.outerHeight, tx, ty);
+        return;
+    }
+    if (r.action != MainLayoutResult::Place)
+        return;
+    const auto moveTop = [tx, ty](QWidget *widget, double top) {
+        TwipsRect g = twipsGeometry(widget, tx, ty);
+        g.top = top;
+        setTwipsGeometry(widget, g, tx, ty);
+    };
+    moveTop(SSCommand10, r.registerTop);
+    moveTop(SSCommand11, r.registerTop);
+    moveTop(Combo1, r.combo1Top);
+    moveTop(Text1, r.text1Top);
+    TwipsRect dir = twipsGeometry(Dir1, tx, ty);
+    dir.height = r.dir1Height;
+    setTwipsGeometry(Dir1, dir, tx, ty);
+    const TwipsRect middle{r.middleLeft, r.middleTop, r.middleWidth, r.middleHeight};
+    setTwipsGeometry(File1, middle, tx, ty);
+    setTwipsGeometry(List1, middle, tx, ty);
+    setTwipsGeometry(List2, {r.list2Left, r.list2Top, r.list2Width, r.list2Height}, tx, ty);
+    TwipsRect header = twipsGeometry(Picture1, tx, ty);
+    header.left = r.picture1Left;
+    setTwipsGeometry(Picture1, header, tx, ty);
+    TwipsRect del = twipsGeometry(SSCommand12, tx, ty);
+    setTwipsGeometry(SSCommand12, {r.deleteLeft, r.deleteTop, del.width, del.height}, tx, ty);
+    TwipsRect delAll = twipsGeometry(SSCommand13, tx, ty);
+    setTwipsGeometry(SSCommand13, {r.deleteAllLeft, r.deleteTop, delAll.width, delAll.height}, tx, ty);
+    TwipsRect about = twipsGeometry(SSCommand1, tx, ty);
+    setTwipsGeometry(SSCommand1, {r.aboutLeft, r.aboutTop, about.width, about.height}, tx, ty);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    runShutdown();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::runShutdown()
+{
+    if (shutdownDone_)
+        return;
+    shutdownDone_ = true;
+    enterProgramFolder();
+    WriteLayoutFile(programFolder(), currentLayout());
+    emit closeOtherWindows();
+}
+
+} // namespace quorvid

@@ -1,0 +1,103 @@
+#pragma once
+// Form2: the main window. It builds its controls at their places, runs the
+// layout rule on every resize and, when asked to close, the shutdown that
+// writes QUORVID.INI. What its lists and buttons do lives in media/.
+
+#include "settings/Settings.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+
+namespace quorvid {
+
+class AboutPanel;
+class Browser;
+class CommandButton;
+class DriveList;
+class FileList;
+class FolderList;
+struct ProgramState;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(ProgramState &state, Settings &settings, const QString &startFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The WindowLayout the window has now: outer rectangle, file-type
+    // entry, state and user pattern.
+    WindowLayout currentLayout() const;
+    // Puts a layout read at start into force (place or state).
+    void applyStoredPlacement(const WindowLayout &layout);
+    // Centres the window on the screen at its present outer size.
+    void centreOnScreen();
+    // Font size in points of the lists (List1, List2, File1, Dir1) and of
+    // the two boxes (Combo1, Text1).
+    void applyListFontSize(int points);
+    void applyBoxFontSize(int points);
+
+    Browser *browser() const { return browser_; }
+    AboutPanel *aboutPanel() const { return SSPanel2; }
+
+    DriveList *Drive1;
+    FolderList *Dir1;
+    QComboBox *Combo1;
+    QLineEdit *Text1;
+    QFrame *Picture2;
+    QLabel *Label2;
+    QLabel *Label6;
+    QLabel *Label8;
+    FileList *File1;
+    QListView *List1;
+    QFrame *Picture1;
+    QLabel *Label3;
+    QLabel *Label7;
+    QLabel *Label9;
+    QListWidget *List2;
+    CommandButton *SSCommand8;
+    CommandButton *SSCommand2;
+    CommandButton *SSCommand9;
+    CommandButton *SSCommand7;
+    CommandButton *SSCommand3;
+    CommandButton *SSCommand5;
+    CommandButton *SSCommand6;
+    CommandButton *SSCommand4;
+    CommandButton *SSCommand10;
+    CommandButton *SSCommand11;
+    CommandButton *SSCommand12;
+    CommandButton *SSCommand13;
+    CommandButton *SSCommand1;
+    AboutPanel *SSPanel2;
+    QFrame *SSPanel3;
+    QLabel *Label21;
+    QLabel *Label22;
+    CommandButton *SSCommand18;
+
+signals:
+    // Shutdown step 3: the other windows are to close (cut clipboard,
+    // catalog, player, print, in that order).
+    void closeOtherWindows();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildControls(const QString &startFolder);
+    void applyLayoutRule();
+    void runShutdown();
+
+    ProgramState &state_;
+    Settings &settings_;
+    Browser *browser_ = nullptr;
+    bool shutdownDone_ = false;
+};
+
+} // namespace quorvid

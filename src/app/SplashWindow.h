@@ -1,0 +1,29 @@
+#pragma once
+// Form4: the splash window shown while the program starts.
+
+#include <QWidget>
+
+namespace quorvid {
+
+class SplashWindow : public QWidget {
+    Q_OBJECT
+public:
+    SplashWindow(float twipsPerPixelX, float twipsPerPixelY);
+    // Centres the window on the screen.
+    void centreOnScreen();
+
+signals:
+    // The window is on the screen (first activation or first exposure).
+    void becameActive();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    float tppX_;
+    float tppY_;
+    bool activeSent_ = false;
+};
+
+} // namespace quorvid

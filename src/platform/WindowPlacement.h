@@ -1,0 +1,33 @@
+#pragma once
+// Placing widgets and windows in twips. A window's outer rectangle holds
+// its frame and title bar (none under a bare X server); its inner one is
+// the client area.
+
+#include <QRect>
+
+class QWidget;
+
+namespace quorvid {
+
+struct TwipsRect {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+QRect twipsToPixelRect(const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
+
+// Child widgets: place in the parent's client area.
+void setTwipsGeometry(QWidget *widget, const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
+TwipsRect twipsGeometry(const QWidget *widget, float twipsPerPixelX, float twipsPerPixelY);
+
+// Top-level windows: the outer rectangle (frame included).
+TwipsRect outerTwipsGeometry(const QWidget *window, float twipsPerPixelX, float twipsPerPixelY);
+void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
+void setOuterTwipsSize(QWidget *window, double width, double height, float twipsPerPixelX, float twipsPerPixelY);
+void moveOuterTwips(QWidget *window, double left, double top, float twipsPerPixelX, float twipsPerPixelY);
+// Width of the client area in twips.
+double innerTwipsWidth(const QWidget *window, float twipsPerPixelX);
+
+} // namespace quorvid
