@@ -1,0 +1,221 @@
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quorvid;
+
+namespace {
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString &name) const
+    {
+        QFile file(QDir(dir.path()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The default file with line `index` (0-based) replaced.
+    QByteArray defaultsWithLine(int index, const QByteArray &line) const
+    {
+        QStringList lines = settingsFileLines(DefaultSettings);
+        lines[index] = QString::fromUtf8(line);
+        return lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    }
+    QTemporaryDir dir;
+};
+
+const QByteArray DefaultCsf = " 0 \r\n 13369376 \r\n 0 \r\n 1 \r\n 100 \r\n 0 \r\n 0 \r\n 100 \r\n 12 \r\n 5 \r\n"
+                              " 3000 \r\n 0 \r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"
+                              " 0 \r\n 100 \r\n";
+
+} // namespace
+
+TEST_F(SettingsFiles, DefaultsAreWrittenByteForByte)
+{
+    ASSERT_TRUE(WriteSettingsFile(dir.path(), DefaultSettings));
+    EXPECT_EQ(read(SettingsFileName), DefaultCsf);
+}
+
+TEST_F(SettingsFiles, EveryFieldRoundTrips)
+{
+    Settings s;
+    s.PlaySize = 3;
+    s.CaptureRasterOp = RasterOpNotSrcCopy;
+    s.CutRange = 1;
+    s.AutoStart = 0;
+    s.CutZoom = 150.5;
+    s.EditFlip = 2;
+    s.PrintRange = 1;
+    s.PrintZoom = 33.25;
+    s.ListFontSize = 20;
+    s.ImageSeconds = 60;
+    s.CatalogDrawWait = 10000;
+    s.StopScreenSaver = 1;
+    s.ShowDisplayPanel = 0;
+    s.ShowControlPanel = 0;
+    s.ShowPositionControls = 0;
+    s.ShowSelectionControls = 1;
+    s.ShowTracker = 0;
+    s.PlayCount = 0;
+    s.CatalogGrabSecond = 60;
+    s.QuietErrors = 1;
+    s.FullScreenPlay = 1;
+    s.IncludeDat = 1;
+    s.ImageSaveFormat = 2;
+    s.JpegQuality = 999;
+    ASSERT_TRUE(WriteSettingsFile(dir.path(), s));
+    EXPECT_TRUE(read(SettingsFileName).contains("\r\n 150.5 \r\n"));
+    EXPECT_EQ(ReadSettingsFile(dir.path()), s);
+}
+
+TEST_F(SettingsFiles, UnreadableFilesGiveAllDefaults)
+{
+    Settings changed;
+    changed.PlaySize = 4;
+    const QStringList changedLines = settingsFileLines(changed);
+    const QByteArray twentyThree = changedLines.mid(0, 23).join("\r\n").toUtf8() + "\r\n";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"23 lines", twentyThree},
+        {"empty", QByteArray()},
+        {"a word", defaultsWithLine(4, "hundred").replace(" 0 \r\n", " 4 \r\n")},
+        {"binary", QByteArray("\x00\x01\x02\xff\xfe\r\n", 6).repeated(30)},
+        {"an empty line", defaultsWithLine(10, "")},
+    };
+    for (const Case &c : cases) {
+        write(SettingsFileName, c.bytes);
+        EXPECT_EQ(ReadSettingsFile(dir.path()), DefaultSettings) << c.what;
+    }
+    QFile::remove(QDir(dir.path()).filePath(SettingsFileName));
+    EXPECT_EQ(ReadSettingsFile(dir.path()), DefaultSettings) << "missing";
+}
+
+TEST_F(SettingsFiles, HugeFileIsReadNoFurtherThanNeeded)
+{
+    QFile file(QDir(dir.path()).filePath(SettingsFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(" 2 \r\n");
+    file.resize(100LL * 1024 * 1024); // the second line never ends
+    file.close();
+    EXPECT_EQ(ReadSettingsFile(dir.path()), DefaultSettings);
+
+    // 24 good lines followed by 100 MB of anything: the 24 lines count.
+    write(SettingsFileName, defaultsWithLine(0, " 2 "));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.resize(100LL * 1024 * 1024);
+    file.close();
+    EXPECT_EQ(ReadSettingsFile(dir.path()).PlaySize, 2);
+}
+
+TEST_F(SettingsFiles, NumbersOutsideTheirRangeAreBroughtIntoIt)
+{
+    struct Case {
+        int line;
+        const char *text;
+        double Settings::*realField;
+        int expected;
+    } cases[] = {
+        {0, " 9 ", nullptr, 5},         // PlaySize
+        {0, "-3 ", nullptr, 0},
+        {0, " 2.5 ", nullptr, 2},       // halves to even
+        {0, " 3.5 ", nullptr, 4},
+        {1, " 12345 ", nullptr, RasterOpSrcCopy},
+        {1, " 3342344 ", nullptr, RasterOpNotSrcCopy},
+        {4, " 0.5 ", &Settings::CutZoom, 100},
+        {4, " 5000 ", &Settings::CutZoom, 999},
+        {7, "-1 ", &Settings::PrintZoom, 100},
+        {8, " 200 ", nullptr, 20},      // ListFontSize
+        {8, " 1 ", nullptr, 8},
+        {9, " 0 ", nullptr, 1},         // ImageSeconds
+        {10, " 99999999 ", nullptr, 10000}, // CatalogDrawWait
+        {11, " 7 ", nullptr, 1},        // StopScreenSaver
+        {23, " 5000 ", nullptr, 999},   // JpegQuality
+    };
+    for (const Case &c : cases) {
+        write(SettingsFileName, defaultsWithLine(c.line, c.text));
+        const Settings s = ReadSettingsFile(dir.path());
+        const QStringList lines = settingsFileLines(s);
+        if (c.realField)
+            EXPECT_EQ(s.*c.realField, c.expected) << c.line << c.text;
+        else
+            EXPECT_EQ(lines[c.line].trimmed().toDouble(), c.expected) << c.line << c.text;
+    }
+}
+
+TEST_F(SettingsFiles, LayoutRoundTripsAndKeepsItsNumberForm)
+{
+    struct Case {
+        WindowLayout layout;
+        QByteArray file;
+    } cases[] = {
+        {{1365, 2085, 8730, 5595, 3, 0, "*.txt,*.doc"},
+         " 1365 \r\n 2085 \r\n 8730 \r\n 5595 \r\n 3 \r\n 0 \r\n*.txt,*.doc\r\n"},
+        {{-60, 150.5f, 9000, 6000, 6, 2, ""}, "-60 \r\n 150.5 \r\n 9000 \r\n 6000 \r\n 6 \r\n 2 \r\n\r\n"},
+        {{0, 0, 8730, 5595, 0, 1, "設定*.mpg"}, " 0 \r\n 0 \r\n 8730 \r\n 5595 \r\n 0 \r\n 1 \r\n設定*.mpg\r\n"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(WriteLayoutFile(dir.path(), c.layout));
+        EXPECT_EQ(read(LayoutFileName), c.file);
+        const LayoutReadResult back = ReadLayoutFile(dir.path());
+        ASSERT_EQ(back.outcome, LayoutReadResult::Complete);
+        EXPECT_EQ(back.layout, c.layout);
+    }
+}
+
+TEST_F(SettingsFiles, LayoutOutcomes)
+{
+    EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, LayoutReadResult::Missing);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        LayoutReadResult::Outcome outcome;
+    } cases[] = {
+        {"six lines", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n", LayoutReadResult::ReadFailure},
+        {"a word", " 1 \r\n two \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n*.*\r\n", LayoutReadResult::ReadFailure},
+        {"garbage", QByteArray("\xff\x00\x13", 3).repeated(1000), LayoutReadResult::ReadFailure},
+        {"no last line end", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n*.mpg", LayoutReadResult::Complete},
+        {"LF only", " 1\n 2\n 3\n 4\n 0\n 0\n*.mpg\n", LayoutReadResult::Complete},
+    };
+    for (const Case &c : cases) {
+        write(LayoutFileName, c.bytes);
+        EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, c.outcome) << c.what;
+    }
+}
+
+TEST_F(SettingsFiles, LayoutValuesAreKeptUsable)
+{
+    struct Case {
+        QByteArray bytes;
+        int filterIndex;
+        int windowState;
+        const char *pattern;
+    } cases[] = {
+        {" 1 \r\n 2 \r\n 3 \r\n 4 \r\n 9 \r\n 5 \r\n   *.mpg\r\n", 0, 0, "*.mpg"},
+        {" 1 \r\n 2 \r\n 3 \r\n 4 \r\n-1 \r\n 2 \r\n*.a;*.b \r\n", 0, 2, "*.a;*.b "},
+        // A pattern saved in Shift-JIS by an older system.
+        {" 1 \r\n 2 \r\n 3 \r\n 4 \r\n 6 \r\n 1 \r\n\x89\xe6\x91\x9c*.bmp\r\n", 6, 1, "画像*.bmp"},
+    };
+    for (const Case &c : cases) {
+        write(LayoutFileName, c.bytes);
+        const LayoutReadResult r = ReadLayoutFile(dir.path());
+        ASSERT_EQ(r.outcome, LayoutReadResult::Complete);
+        EXPECT_EQ(r.layout.FilterIndex, c.filterIndex);
+        EXPECT_EQ(r.layout.WindowState, c.windowState);
+        EXPECT_EQ(r.layout.UserPattern, QString::fromUtf8(c.pattern));
+    }
+    write(LayoutFileName, " 1e30 \r\n-1e30 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n\r\n");
+    const LayoutReadResult far = ReadLayoutFile(dir.path());
+    ASSERT_EQ(far.outcome, LayoutReadResult::Complete);
+    EXPECT_LE(far.layout.Left, 1e7f);
+    EXPECT_GE(far.layout.Top, -1e7f);
+}
