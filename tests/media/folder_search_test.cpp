@@ -1,3 +1,4 @@
+#include "media/FolderScan.h"
 #include "media/FolderSearch.h"
 #include "media/SearchListModel.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <fcntl.h>
@@ -95,6 +97,32 @@ TEST_F(FolderSearchTest, NestedTreeInBrowserOrder)
     EXPECT_EQ(search(recorder), SearchOutcome::Completed);
     EXPECT_EQ(recorder.entries,
               paths({"B/b.mpg", "a/deep/x/x.mpg", "a/deep/y.mpg", "a/a1.mpg", "a/a2.AVI", "Y.avi", "z.mpg"}));
+}
+
+TEST_F(FolderSearchTest, NamesComeInTheBrowsersOrder)
+{
+    // Case folding beyond ASCII, full-width and half-width forms, letters
+    // outside the basic plane, digits and punctuation.
+    const QStringList names = {
+        "b", "B", "a", "A", "ab", "aB", "Ab", "a_b", "a-b", "a.b", "_", "~", "10", "9", "Z", "é", "É", "e",
+        "ÿ", "Ÿ", "ß", "ss", "SS", "ẞ", "σ", "ς", "Σ", "İ", "ı", "i", "I", "Ǆ", "ǅ", "ǆ", "Ａ", "ａ", "ｱ", "ア",
+        "動画", "ｶﾀﾛｸﾞ", "\U00010400", "\U00010428", "\U0001F600", "\uFFFD", "Ω", "ω", "\u2126",
+    };
+    QStringList files, folders;
+    for (const QString &name : names) {
+        files << name + QStringLiteral(".mpg");
+        folders << name;
+        makeFiles({name + QStringLiteral(".mpg"), name + QStringLiteral("/x.avi")});
+    }
+    std::sort(files.begin(), files.end(), browserNameLess);
+    std::sort(folders.begin(), folders.end(), browserNameLess);
+    QStringList expected;
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it)
+        expected << *it + QStringLiteral("/x.avi");
+    expected << files;
+    Recorder recorder;
+    search(recorder);
+    EXPECT_EQ(recorder.entries, paths(expected));
 }
 
 TEST_F(FolderSearchTest, HiddenFilesAndFoldersLeftOut)
