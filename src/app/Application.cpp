@@ -102,6 +102,14 @@ void Application::applyWindowLayout()
     }
 }
 
+void Application::requestClose()
+{
+    if (mainWindow_ && !state_.CommandLineMode)
+        mainWindow_->close();
+    else
+        QCoreApplication::quit();
+}
+
 void Application::runRegisteredList()
 {
     // The hand-over to the player window is wired here once it exists.

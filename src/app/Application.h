@@ -30,6 +30,11 @@ public:
     Settings &settings() { return settings_; }
     MainWindow *mainWindow() const { return mainWindow_; }
 
+    // The session ends or the user asked the process to stop: close the
+    // main window as its close box would (or end at once before it exists
+    // or while it is never shown).
+    void requestClose();
+
 signals:
     // Start-up has ended: the main window is shown, or the command-line
     // paths are registered and handed to Run.

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
+#include "platform/TerminationRequests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,9 @@ int main(int argc, char **argv)
     quorvid::installFontSubstitutions();
 
     quorvid::Application quorvid(QApplication::arguments().mid(1), startFolder);
+    quorvid::TerminationRequests termination;
+    QObject::connect(&termination, &quorvid::TerminationRequests::requested, &quorvid,
+                     &quorvid::Application::requestClose);
     quorvid.start();
     return app.exec();
 }
