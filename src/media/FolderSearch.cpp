@@ -272,6 +272,11 @@ public:
 
     bool shouldStop() override
     {
+        if (owner_->paused_.load(std::memory_order_relaxed)) {
+            flush();
+            std::unique_lock lock(owner_->pauseMutex_);
+            owner_->pauseChanged_.wait(lock, [this] { return !owner_->paused_ || owner_->stopRequested_; });
+        }
         if (owner_->stopRequested_.load(std::memory_order_relaxed))
             return true;
         if (!batch_.isEmpty() && sinceFlush_.elapsed() >= batchMilliseconds_)
@@ -306,7 +311,7 @@ FolderSearch::FolderSearch(qsizetype capacity, QObject *parent) : QObject(parent
 
 FolderSearch::~FolderSearch()
 {
-    stopRequested_ = true;
+    requestStop();
     joinWorker();
     // Anything the worker posted is dropped with this object.
 }
@@ -338,7 +343,25 @@ void FolderSearch::cancel()
     if (!running_)
         return;
     cancelled_ = true;
-    stopRequested_ = true;
+    requestStop();
+}
+
+void FolderSearch::setPaused(bool paused)
+{
+    {
+        const std::lock_guard lock(pauseMutex_);
+        paused_ = paused;
+    }
+    pauseChanged_.notify_all();
+}
+
+void FolderSearch::requestStop()
+{
+    {
+        const std::lock_guard lock(pauseMutex_);
+        stopRequested_ = true;
+    }
+    pauseChanged_.notify_all();
 }
 
 void FolderSearch::deliverEntries(const QStringList &paths)

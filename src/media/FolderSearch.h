@@ -23,6 +23,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace quorvid {
@@ -71,6 +73,11 @@ public:
     bool start(const QString &folder, const QString &patterns);
     // Asks the running search to stop; it does within one entry or folder.
     void cancel();
+    // While paused the worker waits at its next check (so a message about
+    // a folder can be shown before the search goes on); a search started
+    // while paused waits from the start. Cancel ends a paused search too.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
     // True from start() until finished is emitted.
     bool isRunning() const { return running_; }
     // Entries delivered by entriesFound in the present or last search.
@@ -87,6 +94,7 @@ private:
     void deliverFolderFailure(const QString &folder);
     void deliverFinished(SearchOutcome outcome);
     void joinWorker();
+    void requestStop();
 
     qsizetype capacity_;
     int batchSize_ = 1000;
@@ -95,6 +103,9 @@ private:
     bool cancelled_ = false; // cancel() was called in the present search
     qsizetype delivered_ = 0;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> paused_{false};
+    std::mutex pauseMutex_;
+    std::condition_variable pauseChanged_;
     std::thread thread_;
 };
 

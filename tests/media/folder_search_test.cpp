@@ -334,6 +334,29 @@ TEST_F(FolderSearchThreadTest, NothingIsDeliveredAfterCancel)
     EXPECT_EQ(search.deliveredCount(), 1);
 }
 
+TEST_F(FolderSearchThreadTest, PausedSearchWaitsUntilResumedOrCancelled)
+{
+    makeFiles({"a/1.mpg", "2.mpg"});
+    for (bool resume : {true, false}) {
+        FolderSearch search;
+        int delivered = 0;
+        QObject::connect(&search, &FolderSearch::entriesFound, [&](const QStringList &p) { delivered += p.size(); });
+        search.setPaused(true);
+        ASSERT_TRUE(search.start(dir.path(), MoviePattern));
+        QEventLoop idle;
+        QTimer::singleShot(100, &idle, &QEventLoop::quit);
+        idle.exec();
+        EXPECT_EQ(delivered, 0);
+        EXPECT_TRUE(search.isRunning());
+        if (resume)
+            search.setPaused(false);
+        else
+            search.cancel();
+        EXPECT_EQ(waitForEnd(search), resume ? SearchOutcome::Completed : SearchOutcome::Cancelled);
+        EXPECT_EQ(delivered, resume ? 2 : 0);
+    }
+}
+
 TEST_F(FolderSearchThreadTest, CancelStopsALongSearch)
 {
     // The whole file system: far more than the wait allows unless the
