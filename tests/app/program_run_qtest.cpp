@@ -1,0 +1,86 @@
+// The built program as a user starts it: a copy of the executable in a
+// folder of its own (so its settings files land there), started under the
+// test's X server, asked to stop, started again.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ProgramRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir programDir_;
+    QString binary_;
+
+    // Outer rectangle of the window titled `title`, from the X server.
+    static QRect windowRect(const QString &title)
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+        if (!info.waitForFinished(5000) || info.exitCode() != 0)
+            return {};
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const auto value = [&out](const char *key) {
+            const QRegularExpression re(QString::fromLatin1(key) + QStringLiteral(":\\s+(-?\\d+)"));
+            return re.match(out).captured(1).toInt();
+        };
+        if (!out.contains(QStringLiteral("IsViewable")))
+            return {};
+        return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                     value("Height"));
+    }
+
+    QByteArray layoutFile() const
+    {
+        QFile file(QDir(programDir_.path()).filePath(QStringLiteral("QUORVID.INI")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void startProgram(QProcess &process, const QStringList &arguments = {})
+    {
+        process.setWorkingDirectory(QStringLiteral(QUORVID_FIXTURES));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(binary_, arguments);
+        QVERIFY(process.waitForStarted(5000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        binary_ = QDir(programDir_.path()).filePath(QStringLiteral("quorvid"));
+        QVERIFY(QFile::copy(QStringLiteral(QUORVID_BINARY), binary_));
+        QVERIFY(QFile::setPermissions(binary_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void firstStartStopAndRestore()
+    {
+        const QString title = QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3");
+        QProcess first;
+        startProgram(first);
+        // Centred at its initial size on the 800 x 600 screen, then enlarged
+        // to the minimum of 8730 x 5595 twips.
+        QTRY_COMPARE_WITH_TIMEOUT(windowRect(title), QRect(111, 126, 582, 373), 10000);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(layoutFile(), QByteArray(" 1665 \r\n 1890 \r\n 8730 \r\n 5595 \r\n 0 \r\n 0 \r\n\r\n"));
+
+        QFile file(QDir(programDir_.path()).filePath(QStringLiteral("QUORVID.INI")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n");
+        file.close();
+        QProcess second;
+        startProgram(second);
+        QTRY_COMPARE_WITH_TIMEOUT(windowRect(title), QRect(-20, 40, 600, 400), 10000);
+        second.terminate();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(layoutFile(), QByteArray("-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProgramRunTest)
+#include "program_run_qtest.moc"
