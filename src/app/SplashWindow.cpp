@@ -83,15 +83,15 @@ void SplashWindow::paintEvent(QPaintEvent *)
 
 bool SplashWindow::event(QEvent *event)
 {
-    const bool handled = QWidget::event(event);
     // Without a window manager a new window may never be activated; its
-    // first exposure counts as well.
-    if (!activeSent_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Expose ||
-                         event->type() == QEvent::Show)) {
+    // first exposure counts as well. (Decided before the base class runs:
+    // a deferred delete ends this object there.)
+    const QEvent::Type type = event->type();
+    if (!activeSent_ && (type == QEvent::WindowActivate || type == QEvent::Expose || type == QEvent::Show)) {
         activeSent_ = true;
         QTimer::singleShot(0, this, &SplashWindow::becameActive);
     }
-    return handled;
+    return QWidget::event(event);
 }
 
 } // namespace quorvid

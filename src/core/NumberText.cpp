@@ -97,7 +97,12 @@ bool parseFileNumber(const QString &text, double *value)
     if (trimmed.isEmpty())
         return false;
     bool ok = false;
-    const double parsed = QLocale::c().toDouble(trimmed, &ok);
+    static const QLocale c = [] {
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        return locale;
+    }();
+    const double parsed = c.toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(parsed))
         return false;
     *value = parsed;
