@@ -1,0 +1,700 @@
+#include "platform/MoviePlayer.h"
+
+#include "core/Twips.h"
+#include "platform/MessageBox.h"
+#include "platform/MoviePanels.h"
+#include "platform/MoviePicture.h"
+#include "platform/MovieTexts.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVariantList>
+#include <QVariantMap>
+#include <algorithm>
+
+#include <mpv/client.h>
+
+namespace quorvid {
+
+namespace {
+
+// What an asynchronous request's reply belongs to: the file's token in the
+// upper bits, the request in the lowest two.
+enum RequestKind : quint64 { LoadRequest = 1, LengthRequest = 2, TracksRequest = 3 };
+
+quint64 requestId(quint64 token, RequestKind kind)
+{
+    return (token << 2) | kind;
+}
+
+constexpr int SeekSettleMs = 2000;
+
+QString descriptionOf(MoviePlayer::ErrorCode code)
+{
+    switch (code) {
+    case MoviePlayer::PartialPlayback: return movietexts::PartialPlayback;
+    case MoviePlayer::FileMissing: return movietexts::FileMissing;
+    case MoviePlayer::NotAFile: return movietexts::NotAFile;
+    case MoviePlayer::UnknownFormat: return movietexts::UnknownFormat;
+    case MoviePlayer::NothingToPlay: return movietexts::NothingToPlay;
+    case MoviePlayer::CorruptFile: return movietexts::CorruptFile;
+    case MoviePlayer::OpenTimedOut: return movietexts::OpenTimedOut;
+    case MoviePlayer::PlayerUnavailable: return movietexts::PlayerUnavailable;
+    }
+    return movietexts::CorruptFile;
+}
+
+MoviePlayer::ErrorCode codeOfEndError(int error)
+{
+    switch (error) {
+    case MPV_ERROR_UNKNOWN_FORMAT: return MoviePlayer::UnknownFormat;
+    case MPV_ERROR_NOTHING_TO_PLAY:
+    case MPV_ERROR_AO_INIT_FAILED:
+    case MPV_ERROR_VO_INIT_FAILED: return MoviePlayer::NothingToPlay;
+    default: return MoviePlayer::CorruptFile;
+    }
+}
+
+// Decoder and demuxer reports of damaged data.
+bool reportsDamage(const QString &prefix, const QString &level, const QString &text)
+{
+    const bool decoder = prefix.startsWith(QLatin1String("ffmpeg/video"))
+                         || prefix.startsWith(QLatin1String("ffmpeg/audio"));
+    if (decoder && (level == QLatin1String("error") || level == QLatin1String("fatal")))
+        return true;
+    return prefix.startsWith(QLatin1String("ffmpeg/demuxer"))
+           && text.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+MoviePlayer::MoviePlayer(QWidget *parent)
+    : QWidget(parent)
+    , core_(std::make_unique<MpvCore>())
+    , screen_(primaryScreenMetrics())
+{
+    setObjectName(QStringLiteral("MoviePlayer"));
+    picture_ = new MoviePicture(&frame_, this);
+    panels_ = new MoviePanels(this);
+    panels_->setDisplayVisible(displayPanel_);
+    panels_->setControlsVisible(controlPanel_);
+    panels_->setPositionControlsVisible(positionControls_);
+    panels_->setSelectionControlsVisible(selectionControls_);
+    panels_->setTrackerVisible(tracker_);
+
+    connect(picture_, &MoviePicture::clicked, this, &MoviePlayer::Clicked);
+    connect(panels_, &MoviePanels::playPressed, this, &MoviePlayer::StartPlayback);
+    connect(panels_, &MoviePanels::pausePressed, this, &MoviePlayer::PausePlayback);
+    connect(panels_, &MoviePanels::stopPressed, this, &MoviePlayer::StopPlayback);
+    connect(panels_, &MoviePanels::toStartPressed, this, [this] { setPositionSeconds(0); });
+    connect(panels_, &MoviePanels::toEndPressed, this, [this] { setPositionSeconds(effectiveEnd()); });
+    connect(panels_, &MoviePanels::selectionStartPressed, this, [this] {
+        if (phase_ != Phase::Open)
+            return;
+        selectionStart_ = position_;
+        if (rangeEndActive() && rangeEnd_ <= selectionStart_)
+            rangeEnd_ = 0;
+    });
+    connect(panels_, &MoviePanels::selectionEndPressed, this, [this] {
+        if (phase_ == Phase::Open && position_ > selectionStart_)
+            rangeEnd_ = position_;
+    });
+    connect(panels_, &MoviePanels::seekRequested, this, &MoviePlayer::setPositionSeconds);
+
+    openTimer_.setSingleShot(true);
+    connect(&openTimer_, &QTimer::timeout, this, [this] {
+        if (phase_ == Phase::Opening)
+            failOpen(OpenTimedOut);
+    });
+
+    MpvCore *core = core_.get();
+    connect(core, &MpvCore::loadReplied, this, &MoviePlayer::onLoadReplied);
+    connect(core, &MpvCore::fileStarted, this, &MoviePlayer::onFileStarted);
+    connect(core, &MpvCore::fileLoaded, this, &MoviePlayer::onFileLoaded);
+    connect(core, &MpvCore::fileEnded, this, &MoviePlayer::onFileEnded);
+    connect(core, &MpvCore::playbackRestarted, this, &MoviePlayer::onPlaybackRestarted);
+    connect(core, &MpvCore::propertyChanged, this, &MoviePlayer::onPropertyChanged);
+    connect(core, &MpvCore::propertyReplied, this, &MoviePlayer::onPropertyReplied);
+    connect(core, &MpvCore::logMessage, this, &MoviePlayer::onLogMessage);
+    connect(core, &MpvCore::drained, this, &MoviePlayer::tryCompleteOpen);
+    connect(core, &MpvCore::frameAvailable, this, [this] {
+        if (core_->takeFrameUpdate())
+            renderFrame();
+    });
+    connect(core, &MpvCore::coreShutDown, this, [this] {
+        if (phase_ == Phase::Opening)
+            failOpen(PlayerUnavailable);
+    });
+
+    relayout();
+}
+
+MoviePlayer::~MoviePlayer()
+{
+    openTimer_.stop();
+    // The libmpv core (render context first) goes before the widgets that
+    // show its frames.
+    core_.reset();
+    delete fullScreenView_;
+    fullScreenView_ = nullptr;
+}
+
+// ---- members ------------------------------------------------------------
+
+void MoviePlayer::setSourcePath(const QString &path)
+{
+    QPointer<MoviePlayer> self(this);
+    const quint64 before = token_;
+    // Leaving a playing file is a change of state; it is told with the old
+    // file's position and length.
+    if (state_ != MovieStopped) {
+        setState(MovieStopped);
+        if (!self || token_ != before)
+            return;
+    }
+    hideFullScreenView();
+    ++token_;
+    resetFile();
+    source_ = path;
+    if (path.isEmpty()) {
+        core_->stop();
+        relayout();
+        return;
+    }
+    phase_ = Phase::Opening;
+    relayout();
+    if (!core_->isValid()) {
+        failLater(PlayerUnavailable);
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        core_->stop();
+        failLater(FileMissing);
+        return;
+    }
+    if (!info.isFile()) {
+        core_->stop();
+        failLater(NotAFile);
+        return;
+    }
+    core_->setPause(true);
+    core_->loadFile(info.absoluteFilePath(), requestId(token_, LoadRequest));
+    openTimer_.start(OpenTimeLimitMs);
+}
+
+void MoviePlayer::setPositionSeconds(double seconds)
+{
+    if (phase_ != Phase::Open && phase_ != Phase::Opening)
+        return;
+    seekTo(seconds);
+}
+
+void MoviePlayer::setRangeEndSeconds(double seconds)
+{
+    rangeEnd_ = std::max(0.0, seconds);
+}
+
+void MoviePlayer::setRepeatCount(int count)
+{
+    repeatCount_ = std::max(0, count);
+}
+
+bool MoviePlayer::setWindowSizeMode(int mode)
+{
+    if (!moviePictureSize(mode, ownPicture_, screen_))
+        return false;
+    sizeMode_ = mode;
+    relayout();
+    return true;
+}
+
+bool MoviePlayer::setFullScreen(bool on)
+{
+    if (on && !QGuiApplication::primaryScreen())
+        return false;
+    fullScreen_ = on;
+    if (!on)
+        hideFullScreenView();
+    else if (state_ == MovieRunning)
+        showFullScreenView();
+    return true;
+}
+
+void MoviePlayer::setDisplayPanelVisible(bool on)
+{
+    displayPanel_ = on;
+    panels_->setDisplayVisible(on);
+    relayout();
+}
+
+void MoviePlayer::setControlPanelVisible(bool on)
+{
+    controlPanel_ = on;
+    panels_->setControlsVisible(on);
+    relayout();
+}
+
+void MoviePlayer::setPositionControlsVisible(bool on)
+{
+    positionControls_ = on;
+    panels_->setPositionControlsVisible(on);
+    relayout();
+}
+
+void MoviePlayer::setSelectionControlsVisible(bool on)
+{
+    selectionControls_ = on;
+    panels_->setSelectionControlsVisible(on);
+    relayout();
+}
+
+void MoviePlayer::setTrackerVisible(bool on)
+{
+    tracker_ = on;
+    panels_->setTrackerVisible(on);
+    relayout();
+}
+
+void MoviePlayer::StartPlayback()
+{
+    if (phase_ != Phase::Open || state_ == MovieRunning)
+        return;
+    const double end = effectiveEnd();
+    if (atRangeEnd_ || (end > 0 && position_ >= end - 0.001))
+        seekTo(selectionStart_ < end ? selectionStart_ : 0);
+    if (state_ == MovieStopped)
+        playsDone_ = 0;
+    atRangeEnd_ = false;
+    core_->setPause(false);
+    if (fullScreen_)
+        showFullScreenView();
+    setState(MovieRunning);
+}
+
+void MoviePlayer::PausePlayback()
+{
+    if (phase_ != Phase::Open || state_ == MoviePaused)
+        return;
+    core_->setPause(true);
+    setState(MoviePaused);
+}
+
+void MoviePlayer::StopPlayback()
+{
+    if (phase_ != Phase::Open)
+        return;
+    core_->setPause(true);
+    const double end = effectiveEnd();
+    seekTo(selectionStart_ < end ? selectionStart_ : 0);
+    playsDone_ = 0;
+    setState(MovieStopped);
+}
+
+// ---- twips ----------------------------------------------------------------
+
+void MoviePlayer::moveTwips(double left, double top, float twipsPerPixelX, float twipsPerPixelY)
+{
+    move(twipsToPixels(left, twipsPerPixelX), twipsToPixels(top, twipsPerPixelY));
+}
+
+void MoviePlayer::setTwipsGeometry(double left, double top, double width, double height, float twipsPerPixelX,
+                                   float twipsPerPixelY)
+{
+    setGeometry(twipsToPixels(left, twipsPerPixelX), twipsToPixels(top, twipsPerPixelY),
+                twipsToPixels(width, twipsPerPixelX), twipsToPixels(height, twipsPerPixelY));
+}
+
+double MoviePlayer::leftTwips(float twipsPerPixelX) const { return pixelsToTwips(x(), twipsPerPixelX); }
+double MoviePlayer::topTwips(float twipsPerPixelY) const { return pixelsToTwips(y(), twipsPerPixelY); }
+double MoviePlayer::widthTwips(float twipsPerPixelX) const { return pixelsToTwips(width(), twipsPerPixelX); }
+double MoviePlayer::heightTwips(float twipsPerPixelY) const { return pixelsToTwips(height(), twipsPerPixelY); }
+
+QRect MoviePlayer::pictureRect() const
+{
+    return picture_->pictureRect().translated(picture_->pos());
+}
+
+// ---- state ----------------------------------------------------------------
+
+bool MoviePlayer::isCurrentFile() const
+{
+    return expectedEntry_ >= 0 && startedEntry_ == expectedEntry_
+           && (phase_ == Phase::Opening || phase_ == Phase::Open);
+}
+
+void MoviePlayer::resetFile()
+{
+    openTimer_.stop();
+    phase_ = Phase::Closed;
+    expectedEntry_ = -1;
+    fileLoaded_ = lengthKnown_ = tracksKnown_ = expectPicture_ = partial_ = damaged_ = false;
+    pendingSeek_ = -1;
+    length_ = position_ = rangeEnd_ = selectionStart_ = 0;
+    playsDone_ = 0;
+    seekPending_ = atRangeEnd_ = false;
+    ownPicture_ = QSize(0, 0);
+    frame_.fill(qRgb(0, 0, 0));
+    updatePanels();
+}
+
+void MoviePlayer::setState(MoviePlayState state)
+{
+    if (state == state_)
+        return;
+    const MoviePlayState old = state_;
+    state_ = state;
+    updatePanels();
+    emit PlayStateChanged(old, state);
+}
+
+void MoviePlayer::seekTo(double seconds)
+{
+    seconds = std::max(0.0, seconds);
+    if (length_ > 0)
+        seconds = std::min(seconds, length_);
+    position_ = seconds;
+    atRangeEnd_ = false;
+    if (phase_ == Phase::Opening) {
+        pendingSeek_ = seconds;
+    } else if (phase_ == Phase::Open) {
+        seekPending_ = true;
+        core_->seek(seconds, true);
+        const quint64 token = token_;
+        QTimer::singleShot(SeekSettleMs, this, [this, token] {
+            if (token == token_)
+                seekPending_ = false;
+        });
+    }
+    updatePanels();
+}
+
+bool MoviePlayer::rangeEndActive() const
+{
+    return rangeEnd_ > 0 && (length_ <= 0 || rangeEnd_ < length_ - 0.001);
+}
+
+double MoviePlayer::effectiveEnd() const
+{
+    return rangeEndActive() ? rangeEnd_ : length_;
+}
+
+void MoviePlayer::reachRangeEnd()
+{
+    const double end = effectiveEnd();
+    ++playsDone_;
+    if (repeatCount_ == 0 || playsDone_ < repeatCount_) {
+        seekTo(selectionStart_ < end ? selectionStart_ : 0);
+        core_->setPause(false);
+        return;
+    }
+    core_->setPause(true);
+    position_ = end;
+    atRangeEnd_ = true;
+    setState(MovieStopped);
+}
+
+// ---- opening ----------------------------------------------------------------
+
+void MoviePlayer::failLater(ErrorCode code)
+{
+    // Setting SourcePath never reports inside the setter.
+    const quint64 token = token_;
+    QTimer::singleShot(0, this, [this, token, code] {
+        if (token == token_ && phase_ == Phase::Opening)
+            failOpen(code);
+    });
+}
+
+void MoviePlayer::failOpen(ErrorCode code)
+{
+    openTimer_.stop();
+    phase_ = Phase::Failed;
+    expectedEntry_ = -1;
+    core_->stop();
+    ownPicture_ = QSize(0, 0);
+    length_ = position_ = 0;
+    relayout();
+    reportError(code);
+}
+
+bool MoviePlayer::reportError(ErrorCode code)
+{
+    QPointer<MoviePlayer> self(this);
+    const quint64 token = token_;
+    const QString description = descriptionOf(code);
+    const QString source = source_;
+    bool cancelDisplay = false;
+    emit PlaybackError(code, description, source, cancelDisplay);
+    if (!self || token != token_)
+        return false;
+    if (!cancelDisplay) {
+        messageBox(window(), description + QLatin1Char('\n') + source,
+                   code == PartialPlayback ? MsgIcon::Exclamation : MsgIcon::Critical, MsgButtons::Ok);
+    }
+    return self && token == token_;
+}
+
+void MoviePlayer::tryCompleteOpen()
+{
+    if (phase_ != Phase::Opening || !fileLoaded_ || !lengthKnown_ || !tracksKnown_)
+        return;
+    if (expectPicture_ && ownPicture_.isEmpty())
+        return;
+    if (damaged_) {
+        failOpen(CorruptFile);
+        return;
+    }
+    phase_ = Phase::Open;
+    openTimer_.stop();
+    if (pendingSeek_ >= 0) {
+        const double target = pendingSeek_;
+        pendingSeek_ = -1;
+        seekTo(target);
+    }
+    relayout();
+    renderFrame();
+    updatePanels();
+    if (partial_ && !reportError(PartialPlayback))
+        return;
+    if (phase_ == Phase::Open)
+        emit OpenCompleted();
+}
+
+void MoviePlayer::onLoadReplied(quint64 request, qint64 entryId, int error)
+{
+    if ((request & 3) != LoadRequest || (request >> 2) != token_ || phase_ != Phase::Opening)
+        return;
+    if (error < 0 || entryId < 0) {
+        failOpen(UnknownFormat);
+        return;
+    }
+    expectedEntry_ = entryId;
+}
+
+void MoviePlayer::onFileStarted(qint64 entryId)
+{
+    startedEntry_ = entryId;
+}
+
+void MoviePlayer::onFileLoaded()
+{
+    if (!isCurrentFile() || phase_ != Phase::Opening)
+        return;
+    fileLoaded_ = true;
+    core_->getProperty("duration", requestId(token_, LengthRequest));
+    core_->getProperty("track-list", requestId(token_, TracksRequest));
+}
+
+void MoviePlayer::onPropertyReplied(quint64 request, const QVariant &value)
+{
+    if ((request >> 2) != token_ || phase_ != Phase::Opening)
+        return;
+    if ((request & 3) == LengthRequest) {
+        length_ = value.isValid() ? std::max(0.0, value.toDouble()) : 0.0;
+        lengthKnown_ = true;
+        updatePanels();
+        return;
+    }
+    if ((request & 3) != TracksRequest)
+        return;
+    bool videoTracks = false, videoSelected = false, audioTracks = false, audioSelected = false;
+    const QVariantList tracks = value.toList();
+    for (const QVariant &entry : tracks) {
+        const QVariantMap track = entry.toMap();
+        const QString type = track.value(QStringLiteral("type")).toString();
+        const bool selected = track.value(QStringLiteral("selected")).toBool();
+        if (type == QLatin1String("video")) {
+            videoTracks = true;
+            videoSelected = videoSelected || selected;
+        } else if (type == QLatin1String("audio")) {
+            audioTracks = true;
+            audioSelected = audioSelected || selected;
+        }
+    }
+    if (!videoSelected && !audioSelected) {
+        failOpen(NothingToPlay);
+        return;
+    }
+    // A kind of stream the file has but none of which plays: a stream the
+    // player has no decoder for.
+    partial_ = (videoTracks && !videoSelected) || (audioTracks && !audioSelected);
+    expectPicture_ = videoSelected;
+    tracksKnown_ = true;
+}
+
+void MoviePlayer::onFileEnded(qint64 entryId, int reason, int error)
+{
+    if (expectedEntry_ < 0 || entryId != expectedEntry_)
+        return;
+    if (phase_ == Phase::Opening) {
+        failOpen(reason == MPV_END_FILE_REASON_ERROR ? codeOfEndError(error) : CorruptFile);
+        return;
+    }
+    if (phase_ != Phase::Open)
+        return;
+    if (reason == MPV_END_FILE_REASON_EOF) {
+        if (state_ == MovieRunning)
+            reachRangeEnd();
+        return;
+    }
+    // The file is gone from the player (a read error while playing).
+    QPointer<MoviePlayer> self(this);
+    phase_ = Phase::Failed;
+    expectedEntry_ = -1;
+    setState(MovieStopped);
+    if (self)
+        reportError(CorruptFile);
+}
+
+void MoviePlayer::onPlaybackRestarted()
+{
+    if (isCurrentFile())
+        seekPending_ = false;
+}
+
+void MoviePlayer::onPropertyChanged(MpvProperty property, const QVariant &value)
+{
+    if (!isCurrentFile())
+        return;
+    switch (property) {
+    case MpvProperty::PictureWidth:
+    case MpvProperty::PictureHeight: {
+        if (!value.isValid())
+            return;
+        const int pixels = static_cast<int>(std::max<qint64>(0, value.toLongLong()));
+        const QSize before = ownPicture_;
+        if (property == MpvProperty::PictureWidth)
+            ownPicture_.setWidth(pixels);
+        else
+            ownPicture_.setHeight(pixels);
+        if (phase_ == Phase::Open && ownPicture_ != before && !ownPicture_.isEmpty())
+            relayout();
+        return;
+    }
+    case MpvProperty::TimePos: {
+        // The position moves only while playing; a position set while
+        // paused or stopped stays exactly as set.
+        if (phase_ != Phase::Open || state_ != MovieRunning || !value.isValid() || seekPending_ || atRangeEnd_)
+            return;
+        double seconds = std::max(0.0, value.toDouble());
+        if (length_ > 0)
+            seconds = std::min(seconds, length_);
+        position_ = seconds;
+        if (rangeEndActive() && position_ >= rangeEnd_)
+            reachRangeEnd();
+        else
+            updatePanels();
+        return;
+    }
+    case MpvProperty::EofReached:
+        if (!value.toBool())
+            return;
+        if (phase_ == Phase::Opening)
+            failOpen(CorruptFile); // the file ended before anything could be shown
+        else if (state_ == MovieRunning && !seekPending_)
+            reachRangeEnd();
+        return;
+    }
+}
+
+void MoviePlayer::onLogMessage(const QString &prefix, const QString &level, const QString &text)
+{
+    if (phase_ == Phase::Opening && reportsDamage(prefix, level, text))
+        damaged_ = true;
+}
+
+// ---- layout and picture -----------------------------------------------------
+
+QSize MoviePlayer::shownPictureSize() const
+{
+    if (const auto size = moviePictureSize(sizeMode_, ownPicture_, screen_))
+        return *size;
+    if (const auto own = moviePictureSize(MovieOwnSize, ownPicture_, screen_))
+        return *own;
+    return ownPicture_.scaled(MovieMaxPictureSide / 2, MovieMaxPictureSide / 2, Qt::KeepAspectRatio);
+}
+
+void MoviePlayer::relayout()
+{
+    const MovieLayout layout = movieLayout(shownPictureSize(), panels_->panelsWidth(), panels_->panelsHeight());
+    resize(layout.component);
+    resizeEvent(nullptr);
+}
+
+void MoviePlayer::resizeEvent(QResizeEvent *)
+{
+    const int panelsHeight = panels_->panelsHeight();
+    const int areaHeight = std::max(0, height() - panelsHeight);
+    picture_->setGeometry(0, 0, width(), areaHeight);
+    panels_->setGeometry(0, areaHeight, width(), panelsHeight);
+    const QSize picture = shownPictureSize();
+    picture_->setPictureRect(picture.isEmpty()
+                                 ? QRect()
+                                 : QRect((width() - picture.width()) / 2, MoviePictureMargin, picture.width(),
+                                         picture.height()));
+    if (renderSize() != frame_.size())
+        renderFrame();
+}
+
+QSize MoviePlayer::renderSize() const
+{
+    if (ownPicture_.isEmpty() || phase_ != Phase::Open)
+        return {};
+    if (fullScreenView_ && fullScreenView_->isVisible())
+        return fullScreenView_->renderSize();
+    return shownPictureSize();
+}
+
+void MoviePlayer::renderFrame()
+{
+    const QSize target = renderSize();
+    if (target != frame_.size()) {
+        frame_.resize(target);
+        frame_.fill(qRgb(0, 0, 0));
+    }
+    core_->render(frame_);
+    picture_->update();
+    if (fullScreenView_ && fullScreenView_->isVisible())
+        fullScreenView_->update();
+}
+
+void MoviePlayer::updatePanels()
+{
+    panels_->setTimes(position_, length_);
+}
+
+void MoviePlayer::showFullScreenView()
+{
+    if (ownPicture_.isEmpty())
+        return;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (!fullScreenView_) {
+        fullScreenView_ = new MovieFullScreenView(&frame_, this);
+        connect(fullScreenView_, &MovieFullScreenView::leaveRequested, this, [this] {
+            fullScreen_ = false;
+            hideFullScreenView();
+            if (QWidget *w = window())
+                w->activateWindow();
+        });
+    }
+    fullScreenView_->setPictureSize(ownPicture_);
+    fullScreenView_->setGeometry(screen->geometry());
+    fullScreenView_->showFullScreen();
+    fullScreenView_->raise();
+    fullScreenView_->activateWindow();
+    renderFrame();
+}
+
+void MoviePlayer::hideFullScreenView()
+{
+    if (!fullScreenView_ || fullScreenView_->isHidden())
+        return;
+    fullScreenView_->hide();
+    renderFrame();
+}
+
+} // namespace quorvid

@@ -1,0 +1,235 @@
+#pragma once
+// The movie player component: opens a movie or sound file, plays it and
+// shows its picture and its own panels. Built on libmpv (MpvCore); the
+// picture is painted by MoviePicture, so QWidget::grab of the window that
+// holds the component contains the current frame.
+//
+// Members (getter / setter pairs carry the names the program uses):
+//   SourcePath            setSourcePath(path) opens the file without waiting;
+//                         the outcome comes as OpenCompleted or
+//                         PlaybackError. "" closes. Reads the path set, ""
+//                         while none is.
+//   LengthSeconds         length of the open file, 0 before it is open.
+//   PositionSeconds       setPositionSeconds(s) seeks to exactly s (clamped
+//                         to 0 .. length); reads the cached position.
+//   RangeEndSeconds       playback ends there; 0 (the default for each new
+//                         file) or anything from the length on means the
+//                         end of the file.
+//   RepeatCount           plays per start: 1 once, 0 without end, n n times.
+//   WindowSizeMode        0 own size, 1 double, 2 1/16, 3 1/4, 4 1/2 of the
+//                         screen, 5 maximum (screen width - 100 by screen
+//                         height - 1100 twips). setWindowSizeMode returns
+//                         false and keeps the old mode for any other value
+//                         and for a picture too large to show. The
+//                         component's width and height follow at once.
+//   FullScreen            setFullScreen(true) shows the picture over the
+//                         whole screen in a frameless window while playing;
+//                         a key or a click there returns and clears the
+//                         flag. Returns false when there is no screen.
+//   DisplayPanelVisible, ControlPanelVisible, PositionControlsVisible,
+//   SelectionControlsVisible, TrackerVisible
+//                         show or hide the parts of the panels; the
+//                         component's height includes what is shown.
+//   PictureWidth, PictureHeight
+//                         picture size in pixels, 0 for a file without one.
+//   StartPlayback()       plays from the position (from the selection start
+//                         when the position is at the end of the range).
+//   PausePlayback()       pauses, keeping the position.
+//   StopPlayback()        stops and goes back to the selection start.
+//
+// Events (Qt signals, always on the UI thread):
+//   OpenCompleted()                the file is open; length and picture
+//                                  size are known.
+//   PlayStateChanged(old, new)     0 stopped, 1 paused, 2 running; raised on
+//                                  every change. When playback reaches the
+//                                  range end for the last time it stops
+//                                  there (2 -> 0) with PositionSeconds equal
+//                                  to the range end, which is LengthSeconds
+//                                  when no earlier end was set.
+//   Clicked()                      the user clicked the picture.
+//   PlaybackError(code, description, source, cancelDisplay)
+//                                  code 578: the file opened but only some
+//                                  of its streams can be played (playback
+//                                  goes on; OpenCompleted follows). Other
+//                                  codes (ErrorCode) are failures: the file
+//                                  is not open. Unless a handler sets
+//                                  cancelDisplay, the component then shows
+//                                  its own report through messageBox().
+//
+// Place and size in twips: moveTwips, setTwipsGeometry, leftTwips ...
+// take the screen's TwipsPerPixelX / TwipsPerPixelY.
+//
+// Reads never wait for libmpv: they are served from the values the
+// component keeps from libmpv's notifications.
+
+#include "platform/MovieSize.h"
+#include "platform/MpvCore.h"
+#include "platform/Screen.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace quorvid {
+
+class MoviePanels;
+class MoviePicture;
+class MovieFullScreenView;
+
+enum MoviePlayState : int { MovieStopped = 0, MoviePaused = 1, MovieRunning = 2 };
+
+class MoviePlayer : public QWidget {
+    Q_OBJECT
+public:
+    // PlaybackError codes.
+    enum ErrorCode : qint16 {
+        PartialPlayback = 578,   // opened, but some streams cannot be played
+        FileMissing = 601,       // no file at the path
+        NotAFile = 602,          // a directory or another non-file
+        UnknownFormat = 603,     // not a media file (an empty file too)
+        NothingToPlay = 604,     // a media file without any playable stream
+        CorruptFile = 605,       // damaged data or a read error
+        OpenTimedOut = 606,      // the file did not open within OpenTimeLimitMs
+        PlayerUnavailable = 607, // libmpv could not be started
+    };
+    static constexpr int OpenTimeLimitMs = 15000;
+
+    explicit MoviePlayer(QWidget *parent = nullptr);
+    ~MoviePlayer() override;
+
+    QString SourcePath() const { return source_; }
+    void setSourcePath(const QString &path);
+
+    double LengthSeconds() const { return length_; }
+    double PositionSeconds() const { return position_; }
+    void setPositionSeconds(double seconds);
+    double RangeEndSeconds() const { return rangeEnd_; }
+    void setRangeEndSeconds(double seconds);
+    int RepeatCount() const { return repeatCount_; }
+    void setRepeatCount(int count);
+
+    int WindowSizeMode() const { return sizeMode_; }
+    bool setWindowSizeMode(int mode);
+    bool FullScreen() const { return fullScreen_; }
+    bool setFullScreen(bool on);
+
+    bool DisplayPanelVisible() const { return displayPanel_; }
+    void setDisplayPanelVisible(bool on);
+    bool ControlPanelVisible() const { return controlPanel_; }
+    void setControlPanelVisible(bool on);
+    bool PositionControlsVisible() const { return positionControls_; }
+    void setPositionControlsVisible(bool on);
+    bool SelectionControlsVisible() const { return selectionControls_; }
+    void setSelectionControlsVisible(bool on);
+    bool TrackerVisible() const { return tracker_; }
+    void setTrackerVisible(bool on);
+
+    int PictureWidth() const { return ownPicture_.width(); }
+    int PictureHeight() const { return ownPicture_.height(); }
+
+    void StartPlayback();
+    void PausePlayback();
+    void StopPlayback();
+
+    int playState() const { return state_; }
+    bool isOpen() const { return phase_ == Phase::Open; }
+    double selectionStartSeconds() const { return selectionStart_; }
+
+    // Place and size in twips.
+    void moveTwips(double left, double top, float twipsPerPixelX, float twipsPerPixelY);
+    void setTwipsGeometry(double left, double top, double width, double height, float twipsPerPixelX,
+                          float twipsPerPixelY);
+    double leftTwips(float twipsPerPixelX) const;
+    double topTwips(float twipsPerPixelY) const;
+    double widthTwips(float twipsPerPixelX) const;
+    double heightTwips(float twipsPerPixelY) const;
+
+    // The picture's place inside the component, in pixels.
+    QRect pictureRect() const;
+
+signals:
+    void OpenCompleted();
+    void PlayStateChanged(int oldState, int newState);
+    void Clicked();
+    void PlaybackError(qint16 code, const QString &description, const QString &source, bool &cancelDisplay);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class Phase { Closed, Opening, Open, Failed };
+
+    bool isCurrentFile() const;
+    void resetFile();
+    void setState(MoviePlayState state);
+    void seekTo(double seconds);
+    void reachRangeEnd();
+    bool rangeEndActive() const;
+    double effectiveEnd() const;
+    void failOpen(ErrorCode code);
+    void failLater(ErrorCode code);
+    // Raises PlaybackError and, unless cancelled, shows the report. False
+    // when the component was destroyed or another file was set meanwhile.
+    bool reportError(ErrorCode code);
+    void tryCompleteOpen();
+    void relayout();
+    QSize shownPictureSize() const;
+    QSize renderSize() const;
+    void renderFrame();
+    void updatePanels();
+    void showFullScreenView();
+    void hideFullScreenView();
+
+    void onLoadReplied(quint64 token, qint64 entryId, int error);
+    void onFileStarted(qint64 entryId);
+    void onFileLoaded();
+    void onFileEnded(qint64 entryId, int reason, int error);
+    void onPlaybackRestarted();
+    void onPropertyChanged(MpvProperty property, const QVariant &value);
+    void onPropertyReplied(quint64 token, const QVariant &value);
+    void onLogMessage(const QString &prefix, const QString &level, const QString &text);
+
+    std::unique_ptr<MpvCore> core_;
+    MpvFrameBuffer frame_;
+    MoviePicture *picture_ = nullptr;
+    MoviePanels *panels_ = nullptr;
+    MovieFullScreenView *fullScreenView_ = nullptr;
+    ScreenMetrics screen_;
+    QTimer openTimer_;
+
+    QString source_;
+    Phase phase_ = Phase::Closed;
+    quint64 token_ = 0;         // one per file set
+    qint64 expectedEntry_ = -1; // libmpv's entry for the file set
+    qint64 startedEntry_ = -1;  // libmpv's entry being played
+    bool fileLoaded_ = false;
+    bool lengthKnown_ = false;
+    bool tracksKnown_ = false;
+    bool expectPicture_ = false;
+    bool partial_ = false;
+    bool damaged_ = false;
+    double pendingSeek_ = -1;
+
+    double length_ = 0;
+    double position_ = 0;
+    double rangeEnd_ = 0;
+    double selectionStart_ = 0;
+    int repeatCount_ = 1;
+    int playsDone_ = 0;
+    bool seekPending_ = false; // libmpv still reports the position before a seek
+    bool atRangeEnd_ = false;  // stopped at the range end; position held there
+    MoviePlayState state_ = MovieStopped;
+    QSize ownPicture_{0, 0};
+
+    int sizeMode_ = MovieOwnSize;
+    bool fullScreen_ = false;
+    bool displayPanel_ = true;
+    bool controlPanel_ = true;
+    bool positionControls_ = false;
+    bool selectionControls_ = false;
+    bool tracker_ = true;
+};
+
+} // namespace quorvid

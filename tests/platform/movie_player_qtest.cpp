@@ -1,0 +1,549 @@
+// The movie player component on real libmpv with small media files made by
+// ffmpeg at the start of the run.
+
+#include "core/NumberText.h"
+#include "platform/MessageBox.h"
+#include "platform/MoviePanels.h"
+#include "platform/MoviePlayer.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace quorvid;
+
+namespace {
+
+// The movie's colour (a plain colour survives MPEG coding closely enough to
+// be recognised in a grab).
+constexpr QRgb MovieColour = qRgb(40, 200, 60);
+
+bool runFfmpeg(const QStringList &args)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+struct ErrorRecord {
+    int code = 0;
+    QString description;
+    QString source;
+};
+
+} // namespace
+
+class MoviePlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensMovieAndPaintsItsPicture();
+    void opensSoundWithoutPicture();
+    void sizeFollowsModeAndPanels_data();
+    void sizeFollowsModeAndPanels();
+    void refusesModesItCannotShow();
+    void seeksToTheExactPosition();
+    void playsToTheEndWithEqualPosition_data();
+    void playsToTheEndWithEqualPosition();
+    void repeats_data();
+    void repeats();
+    void pausesResumesAndStops();
+    void reportsBrokenFiles_data();
+    void reportsBrokenFiles();
+    void cancelDisplaySuppressesTheReport();
+    void partialFileReports578AndOpens();
+    void newPathWinsOverOneStillOpening();
+    void clicksAndAccessibleControls();
+    void fullScreenAndBack();
+
+private:
+    QString path(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    bool openAndWait(const QString &file);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QWidget> window_;
+    MoviePlayer *player_ = nullptr;
+    QList<MessageBoxRequest> reports_;
+    QList<ErrorRecord> errors_;
+    QList<QPair<int, int>> states_;
+};
+
+void MoviePlayerTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    const QString colour = QStringLiteral("color=c=0x28C83C:size=160x120:rate=25");
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", colour, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+                       "-t", "2", "-c:v", "mpeg1video", "-b:v", "400k", "-c:a", "mp2", "-f", "mpeg",
+                       path("movie.mpg")}));
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t", "2", "-c:a",
+                       "pcm_s16le", path("sound.wav")}));
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", colour, "-f", "lavfi", "-i", "sine=sample_rate=22050", "-t", "2",
+                       "-c:v", "mpeg1video", "-c:a", "pcm_s16le", path("partial.avi")}));
+
+    // A sound stream no decoder knows: the AVI's audio format tag becomes
+    // 0x7777 (the second stream format chunk is the audio one).
+    QByteArray avi = readFile(path("partial.avi"));
+    const qsizetype videoFormat = avi.indexOf("strf");
+    const qsizetype audioFormat = avi.indexOf("strf", videoFormat + 4);
+    QVERIFY(videoFormat > 0 && audioFormat > videoFormat);
+    QCOMPARE(avi.mid(audioFormat + 8, 2), QByteArray("\x01\x00", 2));
+    avi[audioFormat + 8] = '\x77';
+    avi[audioFormat + 9] = '\x77';
+    QVERIFY(writeFile(path("partial.avi"), avi));
+
+    QVERIFY(writeFile(path("truncated.mpg"), readFile(path("movie.mpg")).left(3000)));
+    QVERIFY(writeFile(path("empty.mpg"), {}));
+    QVERIFY(writeFile(path("text.mpg"), "This is a text file, not a movie.\r\n"));
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.mpg")));
+}
+
+void MoviePlayerTest::init()
+{
+    reports_.clear();
+    errors_.clear();
+    states_.clear();
+    setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+        reports_.append(request);
+        return MsgAnswer::Ok;
+    });
+    window_ = std::make_unique<QWidget>();
+    window_->resize(700, 560);
+    player_ = new MoviePlayer(window_.get());
+    player_->move(0, 48);
+    connect(player_, &MoviePlayer::PlaybackError, this,
+            [this](qint16 code, const QString &description, const QString &source, bool &) {
+                errors_.append({code, description, source});
+            });
+    connect(player_, &MoviePlayer::PlayStateChanged, this,
+            [this](int oldState, int newState) { states_.append({oldState, newState}); });
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void MoviePlayerTest::cleanup()
+{
+    window_.reset();
+    player_ = nullptr;
+    setMessageBoxAnswerer({});
+}
+
+bool MoviePlayerTest::openAndWait(const QString &file)
+{
+    QSignalSpy opened(player_, &MoviePlayer::OpenCompleted);
+    player_->setSourcePath(file);
+    return opened.wait(10000) || opened.count() > 0;
+}
+
+void MoviePlayerTest::opensMovieAndPaintsItsPicture()
+{
+    QSignalSpy opened(player_, &MoviePlayer::OpenCompleted);
+    player_->setSourcePath(path("movie.mpg"));
+    QCOMPARE(opened.count(), 0); // the outcome comes later, never inside the setter
+    QCOMPARE(player_->SourcePath(), path("movie.mpg"));
+    QVERIFY(opened.wait(10000));
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(std::abs(player_->LengthSeconds() - 2.0) < 0.1);
+    QCOMPARE(player_->PictureWidth(), 160);
+    QCOMPARE(player_->PictureHeight(), 120);
+    QCOMPARE(player_->PositionSeconds(), 0.0);
+    QCOMPARE(player_->playState(), int(MovieStopped));
+
+    // What the window shows, grabbed as the capture tools do, holds the picture.
+    const QRect picture = player_->pictureRect().translated(player_->pos());
+    QCOMPARE(picture.size(), QSize(160, 120));
+    QTRY_VERIFY_WITH_TIMEOUT(near(window_->grab().toImage().pixel(picture.center()), MovieColour), 5000);
+    const QImage shot = window_->grab().toImage();
+    QVERIFY(near(shot.pixel(picture.topLeft() + QPoint(2, 2)), MovieColour));
+    QVERIFY(near(shot.pixel(picture.bottomRight() - QPoint(2, 2)), MovieColour));
+
+    player_->setSourcePath(QString());
+    QCOMPARE(player_->SourcePath(), QString());
+    QCOMPARE(player_->LengthSeconds(), 0.0);
+    QCOMPARE(player_->PictureWidth(), 0);
+}
+
+void MoviePlayerTest::opensSoundWithoutPicture()
+{
+    QVERIFY(openAndWait(path("sound.wav")));
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(std::abs(player_->LengthSeconds() - 2.0) < 0.05);
+    QCOMPARE(player_->PictureWidth(), 0);
+    QCOMPARE(player_->PictureHeight(), 0);
+    QVERIFY(player_->setWindowSizeMode(MovieQuarterScreen));
+    QCOMPARE(player_->pictureRect().size(), QSize(0, 0));
+    QCOMPARE(player_->height(), player_->findChild<MoviePanels *>()->panelsHeight());
+}
+
+void MoviePlayerTest::sizeFollowsModeAndPanels_data()
+{
+    // Screen 800 x 600 pixels at 15 twips per pixel: 12000 x 9000 twips.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("own size") << 0 << QSize(160, 120);
+    QTest::newRow("double") << 1 << QSize(320, 240);
+    QTest::newRow("1/16 of the screen") << 2 << QSize(200, 150);
+    QTest::newRow("1/4 of the screen") << 3 << QSize(400, 300);
+    QTest::newRow("1/2 of the screen") << 4 << QSize(566, 424);
+    QTest::newRow("maximum") << 5 << QSize(793, 527);
+}
+
+void MoviePlayerTest::sizeFollowsModeAndPanels()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, picture);
+    QVERIFY(openAndWait(path("movie.mpg")));
+    auto *panels = player_->findChild<MoviePanels *>();
+    QVERIFY(panels);
+
+    QVERIFY(player_->setWindowSizeMode(mode));
+    QCOMPARE(player_->WindowSizeMode(), mode);
+    // Read straight after setting, as the player window does.
+    QCOMPARE(player_->pictureRect().size(), picture);
+    QCOMPARE(player_->width(), std::max(picture.width(), panels->panelsWidth()));
+    QCOMPARE(player_->height(), picture.height() + 2 + panels->panelsHeight());
+    QCOMPARE(player_->widthTwips(15), player_->width() * 15.0);
+    QCOMPARE(player_->heightTwips(15), player_->height() * 15.0);
+    QCOMPARE(player_->pictureRect().left(), (player_->width() - picture.width()) / 2);
+
+    // Each part of the panels adds its rows; without panels the component
+    // is the picture and its two margin rows.
+    player_->setSelectionControlsVisible(false);
+    player_->setPositionControlsVisible(false);
+    const int full = player_->height();
+    player_->setTrackerVisible(false);
+    QCOMPARE(player_->height(), full - MoviePanels::TrackerHeight);
+    player_->setDisplayPanelVisible(false);
+    QCOMPARE(player_->height(), full - MoviePanels::TrackerHeight - MoviePanels::DisplayHeight);
+    player_->setControlPanelVisible(false);
+    QCOMPARE(player_->height(), picture.height() + 2);
+    QCOMPARE(player_->width(), picture.width());
+    player_->setSelectionControlsVisible(true);
+    QCOMPARE(player_->height(), picture.height() + 2 + MoviePanels::ButtonRowHeight);
+}
+
+void MoviePlayerTest::refusesModesItCannotShow()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    QVERIFY(player_->setWindowSizeMode(MovieDoubleSize));
+    const QSize before = player_->size();
+    for (int mode : {-1, 6, 100}) {
+        QVERIFY2(!player_->setWindowSizeMode(mode), qPrintable(QString::number(mode)));
+        QCOMPARE(player_->WindowSizeMode(), int(MovieDoubleSize));
+        QCOMPARE(player_->size(), before);
+    }
+}
+
+void MoviePlayerTest::seeksToTheExactPosition()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    player_->setPositionSeconds(1.24);
+    QCOMPARE(player_->PositionSeconds(), 1.24);
+    // The cached position is not overwritten by libmpv's older notices.
+    QTRY_COMPARE_WITH_TIMEOUT(player_->PositionSeconds(), 1.24, 300);
+    player_->setPositionSeconds(50);
+    QCOMPARE(player_->PositionSeconds(), player_->LengthSeconds());
+    player_->setPositionSeconds(-3);
+    QCOMPARE(player_->PositionSeconds(), 0.0);
+    QVERIFY(states_.isEmpty());
+}
+
+void MoviePlayerTest::playsToTheEndWithEqualPosition_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("rangeEnd");
+    QTest::addColumn<double>("startAt");
+    QTest::newRow("movie to its length") << "movie.mpg" << -1.0 << 1.0;
+    QTest::newRow("sound to its length") << "sound.wav" << -1.0 << 1.2;
+    QTest::newRow("movie to an earlier range end") << "movie.mpg" << 1.3 << 0.6;
+}
+
+void MoviePlayerTest::playsToTheEndWithEqualPosition()
+{
+    QFETCH(QString, file);
+    QFETCH(double, rangeEnd);
+    QFETCH(double, startAt);
+    QVERIFY(openAndWait(dir_.filePath(file)));
+    // As the player does on open: the range ends at the length.
+    player_->setRangeEndSeconds(rangeEnd < 0 ? player_->LengthSeconds() : rangeEnd);
+    const double end = rangeEnd < 0 ? player_->LengthSeconds() : rangeEnd;
+    player_->setPositionSeconds(startAt);
+
+    QString positionAtEnd, endText;
+    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](int, int newState) {
+        if (newState == MovieStopped) {
+            positionAtEnd = Format(player_->PositionSeconds(), QStringLiteral("#####.0"));
+            endText = Format(end, QStringLiteral("#####.0"));
+        }
+    });
+    player_->StartPlayback();
+    QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}}));
+    QTRY_COMPARE_WITH_TIMEOUT(states_.size(), 2, 8000);
+    QCOMPARE(states_.last(), qMakePair(2, 0));
+    QCOMPARE(positionAtEnd, endText);
+    if (rangeEnd < 0)
+        QCOMPARE(positionAtEnd, Format(player_->LengthSeconds(), QStringLiteral("#####.0")));
+    QCOMPARE(player_->PositionSeconds(), end);
+
+    // Playing again starts over from the beginning.
+    player_->StartPlayback();
+    QCOMPARE(states_.last(), qMakePair(0, 2));
+    QVERIFY(player_->PositionSeconds() < 0.05);
+    player_->StopPlayback();
+}
+
+void MoviePlayerTest::repeats_data()
+{
+    QTest::addColumn<int>("repeatCount");
+    QTest::addColumn<double>("rangeEnd");
+    QTest::newRow("without end, at the file's end") << 0 << 0.0;
+    QTest::newRow("without end, at a range end") << 0 << 0.8;
+    QTest::newRow("twice, at a range end") << 2 << 0.8;
+}
+
+void MoviePlayerTest::repeats()
+{
+    QFETCH(int, repeatCount);
+    QFETCH(double, rangeEnd);
+    QVERIFY(openAndWait(path("movie.mpg")));
+    player_->setRepeatCount(repeatCount);
+    player_->setRangeEndSeconds(rangeEnd > 0 ? rangeEnd : player_->LengthSeconds());
+    const double end = rangeEnd > 0 ? rangeEnd : player_->LengthSeconds();
+    player_->setPositionSeconds(end - 0.5);
+
+    // Count the times the position goes back to the start while playing.
+    int wraps = 0;
+    double last = player_->PositionSeconds();
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        const double now = player_->PositionSeconds();
+        if (now < last - 0.2)
+            ++wraps;
+        last = now;
+    });
+    sampler.start(20);
+    player_->StartPlayback();
+    if (repeatCount == 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(wraps >= 2, 8000);
+        QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}}));
+        QCOMPARE(player_->playState(), int(MovieRunning));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(states_.size(), 2, 8000);
+        QCOMPARE(states_.last(), qMakePair(2, 0));
+        QCOMPARE(wraps, 1);
+        QCOMPARE(player_->PositionSeconds(), end);
+    }
+}
+
+void MoviePlayerTest::pausesResumesAndStops()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    player_->StartPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.3, 5000);
+    player_->PausePlayback();
+    const double paused = player_->PositionSeconds();
+    player_->StartPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > paused + 0.2, 5000);
+    player_->PausePlayback();
+    player_->PausePlayback(); // no change, no event
+    player_->StopPlayback();
+    QCOMPARE(player_->PositionSeconds(), 0.0);
+    QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}, {2, 1}, {1, 2}, {2, 1}, {1, 0}}));
+}
+
+void MoviePlayerTest::reportsBrokenFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing path") << "no such file.mpg" << int(MoviePlayer::FileMissing);
+    QTest::newRow("directory") << "folder.mpg" << int(MoviePlayer::NotAFile);
+    QTest::newRow("zero bytes") << "empty.mpg" << int(MoviePlayer::UnknownFormat);
+    QTest::newRow("text named .mpg") << "text.mpg" << int(MoviePlayer::UnknownFormat);
+    QTest::newRow("truncated MPEG") << "truncated.mpg" << int(MoviePlayer::CorruptFile);
+}
+
+void MoviePlayerTest::reportsBrokenFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, code);
+    const QString full = dir_.filePath(file);
+    QSignalSpy opened(player_, &MoviePlayer::OpenCompleted);
+    player_->setSourcePath(full);
+    QVERIFY(errors_.isEmpty()); // never inside the setter
+    QTRY_COMPARE_WITH_TIMEOUT(errors_.size(), 1, 10000);
+    QCOMPARE(errors_[0].code, code);
+    QVERIFY(errors_[0].code != MoviePlayer::PartialPlayback);
+    QCOMPARE(errors_[0].source, full);
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(!player_->isOpen());
+    // The component's own report, since the handler left cancelDisplay alone.
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY(reports_[0].text.contains(errors_[0].description));
+    QCOMPARE(reports_[0].icon, MsgIcon::Critical);
+
+    // Playing a failed file does nothing; the next file opens normally.
+    player_->StartPlayback();
+    QVERIFY(states_.isEmpty());
+    QVERIFY(openAndWait(path("movie.mpg")));
+    QCOMPARE(errors_.size(), 1);
+}
+
+void MoviePlayerTest::cancelDisplaySuppressesTheReport()
+{
+    connect(player_, &MoviePlayer::PlaybackError, this,
+            [](qint16, const QString &, const QString &, bool &cancelDisplay) { cancelDisplay = true; });
+    player_->setSourcePath(path("text.mpg"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors_.size(), 1, 10000);
+    QVERIFY(reports_.isEmpty());
+}
+
+void MoviePlayerTest::partialFileReports578AndOpens()
+{
+    QList<QString> order;
+    connect(player_, &MoviePlayer::PlaybackError, this,
+            [&](qint16 code, const QString &, const QString &, bool &) { order << QString::number(code); });
+    connect(player_, &MoviePlayer::OpenCompleted, this, [&] { order << QStringLiteral("open"); });
+    QVERIFY(openAndWait(path("partial.avi")));
+    QCOMPARE(order, (QList<QString>{"578", "open"}));
+    QCOMPARE(reports_.size(), 1);
+    QCOMPARE(player_->PictureWidth(), 160);
+    QVERIFY(std::abs(player_->LengthSeconds() - 2.0) < 0.1);
+    player_->StartPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.2, 5000);
+}
+
+void MoviePlayerTest::newPathWinsOverOneStillOpening()
+{
+    QSignalSpy opened(player_, &MoviePlayer::OpenCompleted);
+    // Quick changes: only the last file set may report.
+    player_->setSourcePath(path("movie.mpg"));
+    player_->setSourcePath(path("text.mpg"));
+    player_->setSourcePath(path("movie.mpg"));
+    player_->setSourcePath(path("sound.wav"));
+    QVERIFY(opened.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(player_->LengthSeconds() > 0, true, 100);
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(player_->PictureWidth(), 0);
+
+    // Opened and closed again and again, every open completes.
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(openAndWait(path(i % 2 ? "movie.mpg" : "sound.wav")));
+        QCOMPARE(player_->PictureWidth(), i % 2 ? 160 : 0);
+        player_->setSourcePath(QString());
+    }
+    QVERIFY(errors_.isEmpty());
+}
+
+void MoviePlayerTest::clicksAndAccessibleControls()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    player_->setPositionControlsVisible(true);
+    player_->setSelectionControlsVisible(true);
+    QSignalSpy clicked(player_, &MoviePlayer::Clicked);
+    auto *picture = player_->findChild<QWidget *>(QStringLiteral("MoviePicture"));
+    QVERIFY(picture);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+    QCOMPARE(clicked.count(), 1);
+
+    QAccessibleInterface *pictureAccess = QAccessible::queryAccessibleInterface(picture);
+    QVERIFY(pictureAccess);
+    QVERIFY(!pictureAccess->text(QAccessible::Name).isEmpty());
+    QVERIFY(pictureAccess->actionInterface());
+    pictureAccess->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicked.count(), 2);
+
+    // Every panel button has a name and can be pressed through its
+    // accessible interface.
+    const char *buttons[] = {"PlayButton", "PauseButton", "StopButton", "ToStartButton",
+                             "ToEndButton", "SelectionStartButton", "SelectionEndButton"};
+    for (const char *name : buttons) {
+        auto *button = player_->findChild<QPushButton *>(QString::fromLatin1(name));
+        QVERIFY2(button && button->isVisibleTo(window_.get()), name);
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(button);
+        QVERIFY2(access && !access->text(QAccessible::Name).isEmpty(), name);
+        QVERIFY2(access->actionInterface(), name);
+    }
+    // A press through the accessible interface clicks the button a moment later.
+    auto press = [&](const char *name) {
+        auto *button = player_->findChild<QPushButton *>(QString::fromLatin1(name));
+        QSignalSpy clickedButton(button, &QPushButton::clicked);
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        return QTest::qWaitFor([&] { return clickedButton.count() == 1; }, 2000);
+    };
+    QVERIFY(press("PlayButton"));
+    QCOMPARE(player_->playState(), int(MovieRunning));
+    QVERIFY(press("PauseButton"));
+    QCOMPARE(player_->playState(), int(MoviePaused));
+
+    // Selection: marking an end before the file's end makes playback stop there.
+    player_->setPositionSeconds(0.4);
+    QVERIFY(press("SelectionStartButton"));
+    player_->setPositionSeconds(0.9);
+    QVERIFY(press("SelectionEndButton"));
+    QCOMPARE(player_->selectionStartSeconds(), 0.4);
+    QCOMPARE(player_->RangeEndSeconds(), 0.9);
+    states_.clear();
+    QVERIFY(press("PlayButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 5000);
+    QCOMPARE(player_->PositionSeconds(), 0.9);
+    QVERIFY(press("PlayButton")); // at the end of the selection: from its start again
+    QCOMPARE(player_->PositionSeconds(), 0.4);
+    QVERIFY(press("StopButton"));
+    QVERIFY(press("ToEndButton"));
+    QCOMPARE(player_->PositionSeconds(), 0.9);
+    QVERIFY(press("ToStartButton"));
+    QCOMPARE(player_->PositionSeconds(), 0.0);
+}
+
+void MoviePlayerTest::fullScreenAndBack()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    QVERIFY(player_->setFullScreen(true));
+    QVERIFY(player_->FullScreen());
+    auto fullScreenView = [&] { return player_->findChild<QWidget *>(QStringLiteral("MovieFullScreen")); };
+    QVERIFY(!fullScreenView() || !fullScreenView()->isVisible()); // shown once playing
+    player_->StartPlayback();
+    QWidget *view = fullScreenView();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QCOMPARE(view->geometry(), QRect(0, 0, 800, 600));
+    // The picture keeps its proportions: 160 x 120 fills 800 x 600 exactly.
+    QTRY_VERIFY_WITH_TIMEOUT(near(view->grab().toImage().pixel(400, 300), MovieColour), 5000);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!view->isVisible());
+    QVERIFY(!player_->FullScreen());
+    QCOMPARE(player_->playState(), int(MovieRunning));
+}
+
+QTEST_MAIN(MoviePlayerTest)
+#include "movie_player_qtest.moc"
