@@ -30,7 +30,7 @@ void FileList::refresh()
     clear();
     if (path_.isEmpty())
         return;
-    const FolderScan scan = scanFolder(path_, WildcardPattern(pattern_), true, false);
+    const FolderScan scan = scanFolder(path_, WildcardPattern(pattern_), {true, false, {}, {}});
     addItems(scan.files);
 }
 

@@ -21,8 +21,8 @@ FolderList::FolderList(QWidget *parent)
 bool FolderList::setPath(const QString &folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    const FolderScan scan = scanFolder(clean, WildcardPattern(), false, true);
-    if (!scan.ok)
+    const FolderScan scan = scanFolder(clean, WildcardPattern(), {false, true, {}, {}});
+    if (!scan.ok())
         return false;
     path_ = clean;
     subfolders_ = scan.subfolders;

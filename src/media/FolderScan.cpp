@@ -7,8 +7,74 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvid {
+
+namespace {
+
+// Thrown out of a read or a sort when the caller wants to stop.
+struct StopRequested {};
+
+class StopCheck {
+public:
+    explicit StopCheck(const std::function<bool()> &shouldStop) : shouldStop_(shouldStop) {}
+    void step()
+    {
+        if (shouldStop_ && ++steps_ % Interval == 0 && shouldStop_())
+            throw StopRequested{};
+    }
+
+private:
+    static constexpr unsigned Interval = 4096;
+    const std::function<bool()> &shouldStop_;
+    unsigned steps_ = 0;
+};
+
+// Each character folded on its own, as the case-insensitive comparison of
+// browserNameLess() folds them, so that comparing keys code unit by code
+// unit gives the browser's order without folding again on every compare.
+QString foldKey(const QString &name)
+{
+    QString key(name.size(), Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const char16_t *>(name.utf16());
+    auto *out = reinterpret_cast<char16_t *>(key.data());
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(in[i]) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
+            out[i] = QChar::highSurrogate(folded);
+            out[i + 1] = QChar::lowSurrogate(folded);
+            ++i;
+        } else {
+            out[i] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(in[i])));
+        }
+    }
+    return key;
+}
+
+struct SortableName {
+    QString key;
+    QString name;
+};
+
+QStringList sortedNames(std::vector<SortableName> &names, StopCheck &stop)
+{
+    std::sort(names.begin(), names.end(), [&stop](const SortableName &a, const SortableName &b) {
+        stop.step();
+        const int folded = a.key.compare(b.key, Qt::CaseSensitive);
+        if (folded != 0)
+            return folded < 0;
+        return a.name.compare(b.name, Qt::CaseSensitive) < 0;
+    });
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(names.size()));
+    for (SortableName &entry : names)
+        out.append(std::move(entry.name));
+    return out;
+}
+
+} // namespace
 
 bool browserNameLess(const QString &a, const QString &b)
 {
@@ -25,7 +91,7 @@ QString joinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, bool wantFiles, bool wantSubfolders)
+FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, const FolderScanOptions &options)
 {
     FolderScan scan;
     const QByteArray encoded = QFile::encodeName(folder);
@@ -37,46 +103,60 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, boo
         ::close(fd);
         return scan;
     }
-    scan.device = self.st_dev;
-    scan.inode = self.st_ino;
+    if (options.firstVisit && !options.firstVisit(self.st_dev, self.st_ino)) {
+        ::close(fd);
+        scan.status = FolderScan::AlreadyVisited;
+        return scan;
+    }
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
         return scan;
     }
+    StopCheck stop(options.shouldStop);
+    std::vector<SortableName> files;
+    std::vector<SortableName> subfolders;
     bool readFailed = false;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            readFailed = errno != 0;
-            break;
+    try {
+        for (;;) {
+            stop.step();
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                readFailed = errno != 0;
+                break;
+            }
+            const char *name = entry->d_name;
+            if (name[0] == '.')
+                continue; // ".", ".." and hidden entries
+            unsigned char type = entry->d_type;
+            if (type == DT_LNK || type == DT_UNKNOWN) {
+                struct stat target {};
+                if (::fstatat(fd, name, &target, 0) != 0)
+                    continue; // a broken link
+                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR && options.wantSubfolders) {
+                QString decoded = QFile::decodeName(name);
+                subfolders.push_back({foldKey(decoded), std::move(decoded)});
+            } else if (type == DT_REG && options.wantFiles) {
+                QString decoded = QFile::decodeName(name);
+                if (pattern.matches(decoded))
+                    files.push_back({foldKey(decoded), std::move(decoded)});
+            }
         }
-        const char *name = entry->d_name;
-        if (name[0] == '.')
-            continue; // ".", ".." and hidden entries
-        unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat target {};
-            if (::fstatat(fd, name, &target, 0) != 0)
-                continue; // a broken link
-            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        if (type == DT_DIR) {
-            if (wantSubfolders)
-                scan.subfolders << QFile::decodeName(name);
-        } else if (type == DT_REG && wantFiles) {
-            const QString fileName = QFile::decodeName(name);
-            if (pattern.matches(fileName))
-                scan.files << fileName;
-        }
+        ::closedir(dir); // closes fd
+        dir = nullptr;
+        if (readFailed)
+            return scan;
+        scan.files = sortedNames(files, stop);
+        scan.subfolders = sortedNames(subfolders, stop);
+    } catch (const StopRequested &) {
+        if (dir)
+            ::closedir(dir);
+        return FolderScan{FolderScan::Stopped, {}, {}};
     }
-    ::closedir(dir); // closes fd
-    if (readFailed)
-        return FolderScan{};
-    std::sort(scan.files.begin(), scan.files.end(), browserNameLess);
-    std::sort(scan.subfolders.begin(), scan.subfolders.end(), browserNameLess);
-    scan.ok = true;
+    scan.status = FolderScan::Ok;
     return scan;
 }
 

@@ -3,27 +3,43 @@
 // that match a pattern and the names of its subfolders, each sorted by name
 // without regard to case, hidden entries (names starting with ".") left out.
 // Symbolic links count as what they point to; broken links are left out.
+// The one folder reader of the program: the file list, the folder list and
+// the folder search all read through it.
 
 #include "media/MediaKind.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 
 namespace quorvid {
 
 struct FolderScan {
-    bool ok = false;        // false: the folder could not be opened or read
+    enum Status {
+        Ok,
+        Failed,         // the folder could not be opened or read
+        AlreadyVisited, // `firstVisit` said no: nothing was read
+        Stopped,        // `shouldStop` said yes: nothing is kept
+    };
+    Status status = Failed;
+    bool ok() const { return status == Ok; }
     QStringList files;      // matching file names, sorted
     QStringList subfolders; // subfolder names, sorted
-    dev_t device = 0;       // identity of the folder itself, so a walk can
-    ino_t inode = 0;        // tell a folder reached twice through links
 };
 
-// Reads `folder`. `wantFiles` false skips the file names (and their
-// matching); `wantSubfolders` false skips the subfolders.
-FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, bool wantFiles = true,
-                      bool wantSubfolders = true);
+struct FolderScanOptions {
+    bool wantFiles = true;
+    bool wantSubfolders = true;
+    // Polled every few thousand entries read or compared; true stops the
+    // read, so a folder of a million entries can be left at once.
+    std::function<bool()> shouldStop;
+    // Told the folder's device and inode before it is read; false skips a
+    // folder already seen (a link loop).
+    std::function<bool(dev_t, ino_t)> firstVisit;
+};
+
+FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, const FolderScanOptions &options = {});
 
 // The order of the browser's lists: case-insensitive, then case-sensitive.
 bool browserNameLess(const QString &a, const QString &b);

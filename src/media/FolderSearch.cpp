@@ -2,15 +2,7 @@
 
 #include "media/FolderScan.h"
 
-#include <QFile>
 #include <QMetaObject>
-
-#include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 #include <unordered_set>
@@ -36,147 +28,6 @@ struct FolderIdentityHash {
 
 using VisitedFolders = std::unordered_set<FolderIdentity, FolderIdentityHash>;
 
-// Thrown out of a sort or a folder read when the search is to stop.
-struct StopRequested {};
-
-// Polls the receiver once every `Interval` steps of a long loop.
-class StopCheck {
-public:
-    explicit StopCheck(FolderSearchReceiver &receiver) : receiver_(receiver) {}
-    void step()
-    {
-        if (++steps_ % Interval == 0 && receiver_.shouldStop())
-            throw StopRequested{};
-    }
-
-private:
-    static constexpr unsigned Interval = 4096;
-    FolderSearchReceiver &receiver_;
-    unsigned steps_ = 0;
-};
-
-// A name with its sort key: each character folded on its own, as the
-// case-insensitive comparison of browserNameLess() folds them, so that
-// comparing keys code unit by code unit gives the browser's order.
-struct SortableName {
-    QString key;
-    QString name;
-};
-
-QString foldKey(const QString &name)
-{
-    QString key(name.size(), Qt::Uninitialized);
-    const auto *in = reinterpret_cast<const char16_t *>(name.utf16());
-    char16_t *out = reinterpret_cast<char16_t *>(key.data());
-    const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (QChar::isHighSurrogate(in[i]) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
-            out[i] = QChar::highSurrogate(folded);
-            out[i + 1] = QChar::lowSurrogate(folded);
-            ++i;
-        } else {
-            out[i] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(in[i])));
-        }
-    }
-    return key;
-}
-
-QStringList sortedNames(std::vector<SortableName> &names, StopCheck &stop)
-{
-    std::sort(names.begin(), names.end(), [&stop](const SortableName &a, const SortableName &b) {
-        stop.step();
-        const int folded = a.key.compare(b.key, Qt::CaseSensitive);
-        if (folded != 0)
-            return folded < 0;
-        return a.name.compare(b.name, Qt::CaseSensitive) < 0;
-    });
-    QStringList out;
-    out.reserve(static_cast<qsizetype>(names.size()));
-    for (SortableName &entry : names)
-        out.append(std::move(entry.name));
-    return out;
-}
-
-// One folder as the browser reads it (see FolderScan.h: matching files and
-// subfolders in browser order, hidden entries left out, links counted as
-// what they point to), read here so that a folder of a million entries
-// can be left at a stop request, and a folder already searched is not read
-// again.
-struct FolderRead {
-    enum Status { Ok, Failed, AlreadyVisited };
-    Status status = Failed;
-    QStringList files;
-    QStringList subfolders;
-};
-
-FolderRead readFolder(const QString &folder, const WildcardPattern &pattern, VisitedFolders &visited,
-                      StopCheck &stop)
-{
-    FolderRead read;
-    const QByteArray encoded = QFile::encodeName(folder);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return read;
-    struct stat self {};
-    if (::fstat(fd, &self) != 0) {
-        ::close(fd);
-        return read;
-    }
-    if (!visited.insert({self.st_dev, self.st_ino}).second) {
-        ::close(fd);
-        read.status = FolderRead::AlreadyVisited;
-        return read;
-    }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return read;
-    }
-    std::vector<SortableName> files;
-    std::vector<SortableName> subfolders;
-    bool readFailed = false;
-    try {
-        for (;;) {
-            stop.step();
-            errno = 0;
-            const dirent *entry = ::readdir(dir);
-            if (!entry) {
-                readFailed = errno != 0;
-                break;
-            }
-            const char *name = entry->d_name;
-            if (name[0] == '.')
-                continue; // ".", ".." and hidden entries
-            unsigned char type = entry->d_type;
-            if (type == DT_LNK || type == DT_UNKNOWN) {
-                struct stat target {};
-                if (::fstatat(fd, name, &target, 0) != 0)
-                    continue; // a broken link
-                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
-            if (type == DT_DIR) {
-                QString decoded = QFile::decodeName(name);
-                subfolders.push_back({foldKey(decoded), std::move(decoded)});
-            } else if (type == DT_REG) {
-                QString decoded = QFile::decodeName(name);
-                if (pattern.matches(decoded))
-                    files.push_back({foldKey(decoded), std::move(decoded)});
-            }
-        }
-    } catch (const StopRequested &) {
-        ::closedir(dir);
-        throw;
-    }
-    ::closedir(dir); // closes fd
-    if (readFailed)
-        return read;
-    read.files = sortedNames(files, stop);
-    read.subfolders = sortedNames(subfolders, stop);
-    read.status = FolderRead::Ok;
-    return read;
-}
-
 // A folder on the walk's stack: its own files wait until every subfolder
 // has been searched.
 struct OpenFolder {
@@ -193,27 +44,34 @@ SearchOutcome searchFolderTree(const QString &startFolder, const WildcardPattern
 {
     std::vector<OpenFolder> stack;
     VisitedFolders visited;
-    StopCheck stop(receiver);
     qsizetype found = 0;
+    bool stopped = false;
+    FolderScanOptions options;
+    options.shouldStop = [&receiver] { return receiver.shouldStop(); };
+    options.firstVisit = [&visited](dev_t device, ino_t inode) { return visited.insert({device, inode}).second; };
 
     const auto enter = [&](QString path) {
-        FolderRead read = readFolder(path, pattern, visited, stop);
-        if (read.status == FolderRead::Failed) {
+        FolderScan read = scanFolder(path, pattern, options);
+        if (read.status == FolderScan::Stopped) {
+            stopped = true;
+            return;
+        }
+        if (read.status == FolderScan::Failed) {
             receiver.folderFailed(path);
             return;
         }
-        if (read.status == FolderRead::AlreadyVisited)
+        if (read.status == FolderScan::AlreadyVisited)
             return;
         const qsizetype subfolderCount = read.subfolders.size();
         stack.push_back({std::move(path), std::move(read.files), std::move(read.subfolders), subfolderCount});
     };
 
-    try {
+    {
         if (receiver.shouldStop())
             return SearchOutcome::Cancelled;
         enter(startFolder);
         while (!stack.empty()) {
-            if (receiver.shouldStop())
+            if (stopped || receiver.shouldStop())
                 return SearchOutcome::Cancelled;
             OpenFolder &top = stack.back();
             if (top.remaining > 0) {
@@ -231,10 +89,8 @@ SearchOutcome searchFolderTree(const QString &startFolder, const WildcardPattern
             }
             stack.pop_back();
         }
-    } catch (const StopRequested &) {
-        return SearchOutcome::Cancelled;
     }
-    return SearchOutcome::Completed;
+    return stopped ? SearchOutcome::Cancelled : SearchOutcome::Completed;
 }
 
 // Collects entries into batches and posts them, with failures and the end,

@@ -11,9 +11,8 @@
 // left out, as in the browser. A folder that cannot be read is reported
 // once and the search goes on with the next folder.
 //
-// Folders are read here, not with scanFolder(), with the same rules (see
-// FolderScan.h) but so that a stop request is honoured in the middle of a
-// folder of a million entries, and a folder seen before is not read again.
+// Folders are read with scanFolder(), which honours a stop request in the
+// middle of a folder of a million entries and skips a folder seen before.
 
 #include "media/MediaKind.h"
 
