@@ -5,6 +5,7 @@
 #include "app/SplashWindow.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
+#include "media/RegisteredListEditor.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
 #include "platform/CommandButton.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QTimer>
 
 namespace quorvid {
 
@@ -47,6 +49,7 @@ void Application::loadMainWindow()
     state_.TwipsPerPixelX = screen.TwipsPerPixelX;
     state_.TwipsPerPixelY = screen.TwipsPerPixelY;
     mainWindow_ = new MainWindow(state_, settings_, startFolder_);
+    mainWindow_->handOver()->setPlayerHost(this);
     connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
 
     QApplication::restoreOverrideCursor();
@@ -73,8 +76,8 @@ void Application::loadMainWindow()
             splash_->close();
     } else {
         state_.CommandLineMode = 1;
-        mainWindow_->List2->addItems(pieces);
-        runRegisteredList();
+        mainWindow_->registeredList()->append(pieces);
+        mainWindow_->handOver()->run();
         if (splash_)
             splash_->close();
     }
@@ -110,9 +113,26 @@ void Application::requestClose()
         QCoreApplication::quit();
 }
 
-void Application::runRegisteredList()
+void Application::openPlayer()
 {
-    // The hand-over to the player window is wired here once it exists.
+    // There is no player window yet: the request is handed back at once,
+    // as the player's closing would, once the command has finished.
+    QTimer::singleShot(0, this, &Application::returnFromPlayer);
+}
+
+void Application::closePlayer()
+{
+}
+
+void Application::returnFromPlayer()
+{
+    state_.runMode = RunMode::Idle;
+    if (state_.CommandLineMode) {
+        QCoreApplication::quit();
+        return;
+    }
+    mainWindow_->setEnabled(true);
+    mainWindow_->show();
 }
 
 } // namespace quorvid

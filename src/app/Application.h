@@ -3,6 +3,7 @@
 // windows, runs start-up and wires the windows to each other.
 
 #include "core/ProgramState.h"
+#include "media/HandOver.h"
 #include "settings/Settings.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ namespace quorvid {
 class MainWindow;
 class SplashWindow;
 
-class Application : public QObject {
+class Application : public QObject, public PlayerHost {
     Q_OBJECT
 public:
     // `arguments`: what followed the program's name on its command line;
@@ -35,6 +36,10 @@ public:
     // or while it is never shown).
     void requestClose();
 
+    // PlayerHost: the player window is opened and closed here.
+    void openPlayer() override;
+    void closePlayer() override;
+
 signals:
     // Start-up has ended: the main window is shown, or the command-line
     // paths are registered and handed to Run.
@@ -43,7 +48,7 @@ signals:
 private:
     void loadMainWindow();
     void applyWindowLayout();
-    void runRegisteredList();
+    void returnFromPlayer();
 
     QStringList arguments_;
     QString startFolder_;

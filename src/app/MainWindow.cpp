@@ -8,6 +8,9 @@
 #include "media/DriveList.h"
 #include "media/FileList.h"
 #include "media/FolderList.h"
+#include "media/HandOver.h"
+#include "media/RegisteredListEditor.h"
+#include "media/SearchCommand.h"
 #include "media/MediaKind.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
@@ -220,7 +223,35 @@ void MainWindow::buildControls(const QString &startFolder)
     controls.SSCommand8 = SSCommand8;
     controls.SSCommand10 = SSCommand10;
     controls.SSCommand11 = SSCommand11;
-    browser_ = new Browser(controls, settings_, this);
+    browser_ = new Browser(controls, settings_, state_, this);
+
+    RegisteredListControls listControls;
+    listControls.List2 = List2;
+    listControls.Label7 = Label7;
+    listControls.SSCommand3 = SSCommand3;
+    listControls.SSCommand5 = SSCommand5;
+    listControls.SSCommand6 = SSCommand6;
+    listControls.SSCommand10 = SSCommand10;
+    listControls.SSCommand11 = SSCommand11;
+    listControls.SSCommand12 = SSCommand12;
+    listControls.SSCommand13 = SSCommand13;
+    listControls.dialogParent = this;
+    registered_ = new RegisteredListEditor(listControls, *browser_, this);
+
+    SearchControls searchControls;
+    searchControls.SSCommand9 = SSCommand9;
+    searchControls.SSPanel3 = SSPanel3;
+    searchControls.Label21 = Label21;
+    searchControls.SSCommand18 = SSCommand18;
+    searchControls.List2 = List2;
+    searchControls.window = this;
+    search_ = new SearchCommand(searchControls, *browser_, state_, FolderSearch::DefaultCapacity, this);
+
+    handOver_ = new HandOver(state_, *browser_, *registered_, this, this);
+    connect(SSCommand8, &QAbstractButton::clicked, handOver_, &HandOver::view);
+    connect(SSCommand2, &QAbstractButton::clicked, handOver_, &HandOver::catalog);
+    connect(SSCommand6, &QAbstractButton::clicked, handOver_, &HandOver::run);
+    connect(browser_, &Browser::viewRequested, handOver_, &HandOver::view);
 
     // The lists show the folder that was current when the program started.
     Drive1->showDriveOf(startFolder);

@@ -18,6 +18,9 @@ namespace quorvid {
 
 class AboutPanel;
 class Browser;
+class HandOver;
+class RegisteredListEditor;
+class SearchCommand;
 class CommandButton;
 class DriveList;
 class FileList;
@@ -43,6 +46,9 @@ public:
     void applyBoxFontSize(int points);
 
     Browser *browser() const { return browser_; }
+    RegisteredListEditor *registeredList() const { return registered_; }
+    SearchCommand *searchCommand() const { return search_; }
+    HandOver *handOver() const { return handOver_; }
     AboutPanel *aboutPanel() const { return SSPanel2; }
 
     DriveList *Drive1;
@@ -97,6 +103,9 @@ private:
     ProgramState &state_;
     Settings &settings_;
     Browser *browser_ = nullptr;
+    RegisteredListEditor *registered_ = nullptr;
+    SearchCommand *search_ = nullptr;
+    HandOver *handOver_ = nullptr;
     bool shutdownDone_ = false;
 };
 

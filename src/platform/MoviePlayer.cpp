@@ -638,6 +638,14 @@ void MoviePlayer::resizeEvent(QResizeEvent *)
         renderFrame();
 }
 
+void MoviePlayer::hideEvent(QHideEvent *event)
+{
+    // The full-screen picture must not stay over whatever the window shows
+    // instead of the movie.
+    hideFullScreenView();
+    QWidget::hideEvent(event);
+}
+
 QSize MoviePlayer::renderSize() const
 {
     if (ownPicture_.isEmpty() || phase_ != Phase::Open)

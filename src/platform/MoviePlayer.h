@@ -23,9 +23,12 @@
 //                         and for a picture too large to show. The
 //                         component's width and height follow at once.
 //   FullScreen            setFullScreen(true) shows the picture over the
-//                         whole screen in a frameless window while playing;
-//                         a key or a click there returns and clears the
-//                         flag. Returns false when there is no screen.
+//                         whole screen in a frameless window from the next
+//                         StartPlayback on (at once when playing); a key or
+//                         a click there returns and clears the flag. A new
+//                         SourcePath or hiding the component takes the view
+//                         down until the next StartPlayback. Returns false
+//                         when there is no screen.
 //   DisplayPanelVisible, ControlPanelVisible, PositionControlsVisible,
 //   SelectionControlsVisible, TrackerVisible
 //                         show or hide the parts of the panels; the
@@ -157,6 +160,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     enum class Phase { Closed, Opening, Open, Failed };

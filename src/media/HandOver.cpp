@@ -1,0 +1,75 @@
+#include "media/HandOver.h"
+
+#include "core/ProgramState.h"
+#include "media/Browser.h"
+#include "media/RegisteredListEditor.h"
+#include "platform/BusyPointer.h"
+
+#include <QWidget>
+
+namespace quorvid {
+
+QStringList playQueueFrom(const QStringList &registered)
+{
+    QStringList queue = registered.mid(0, PlayQueueSlots);
+    while (queue.size() < PlayQueueSlots)
+        queue << QString();
+    return queue;
+}
+
+HandOver::HandOver(ProgramState &state, Browser &browser, RegisteredListEditor &registered, QWidget *mainWindow,
+                   QObject *parent)
+    : QObject(parent)
+    , state_(state)
+    , browser_(browser)
+    , registered_(registered)
+    , mainWindow_(mainWindow)
+{
+}
+
+void HandOver::openPlayer()
+{
+    if (host_)
+        host_->openPlayer();
+}
+
+void HandOver::view()
+{
+    const BusyPointer busy;
+    mainWindow_->setEnabled(false);
+    state_.runMode = RunMode::SingleFile;
+    state_.CurrentPath = browser_.shownCurrentEntry();
+    openPlayer();
+}
+
+void HandOver::catalog()
+{
+    if (host_)
+        host_->closePlayer();
+    state_.runMode = RunMode::CatalogBuild;
+    state_.CurrentPath.clear();
+    const BusyPointer busy;
+    mainWindow_->hide();
+    openPlayer();
+}
+
+void HandOver::run()
+{
+    const QStringList registered = registered_.entries();
+    state_.PlayQueue = playQueueFrom(registered);
+    state_.CurrentPath = registered.value(0);
+    if (state_.PlayQueue.constFirst().isEmpty())
+        return;
+    state_.runMode = RunMode::ListPlay;
+    state_.CurrentIndex = 0;
+    const BusyPointer busy;
+    openPlayer();
+    if (state_.PlaySizeRefused) {
+        state_.PlaySizeRefused = 0;
+        mainWindow_->activateWindow();
+    } else {
+        mainWindow_->hide();
+    }
+}
+
+} // namespace quorvid

@@ -1,0 +1,61 @@
+#pragma once
+// The registered list (List2) and its commands: register, register all,
+// double-click adding, delete, delete all, save and load of list files,
+// with the counter Label7 and the four buttons that act on the list.
+
+#include <QObject>
+
+class QAbstractButton;
+class QLabel;
+class QListWidget;
+class QWidget;
+
+namespace quorvid {
+
+class Browser;
+
+struct RegisteredListControls {
+    QListWidget *List2 = nullptr;
+    QLabel *Label7 = nullptr;
+    QAbstractButton *SSCommand3 = nullptr;  // load
+    QAbstractButton *SSCommand5 = nullptr;  // save
+    QAbstractButton *SSCommand6 = nullptr;  // run
+    QAbstractButton *SSCommand10 = nullptr; // register
+    QAbstractButton *SSCommand11 = nullptr; // register all
+    QAbstractButton *SSCommand12 = nullptr; // delete
+    QAbstractButton *SSCommand13 = nullptr; // delete all
+    QWidget *dialogParent = nullptr;
+};
+
+// Every capacity failure of the registered list shows this.
+inline const QString CapacityMessage = QStringLiteral("これ以上登録リストに登録できません。");
+inline const QString ListFileFilter = QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd");
+inline const QString OverwriteQuestion = QStringLiteral("ファイルを上書きしますか？");
+inline const QString OverwriteTitle = QStringLiteral("上書き確認");
+
+class RegisteredListEditor : public QObject {
+    Q_OBJECT
+public:
+    RegisteredListEditor(const RegisteredListControls &controls, Browser &browser, QObject *parent = nullptr);
+
+    QStringList entries() const;
+    void append(const QStringList &paths);
+
+    void registerSelected();
+    void registerAll();
+    // A double click on the middle pane: no capacity test.
+    void appendOne(const QString &path);
+    void deleteSelected();
+    void deleteAll();
+    void save();
+    void load();
+
+private:
+    void updateCounter();
+    void setListButtons(bool enabled);
+
+    RegisteredListControls c_;
+    Browser &browser_;
+};
+
+} // namespace quorvid

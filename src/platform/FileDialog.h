@@ -1,0 +1,36 @@
+#pragma once
+// The program's open and save dialogs. Tests install an answerer that sees
+// each request and answers it without a window.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quorvid {
+
+struct FileDialogRequest {
+    enum Kind { Open, Save };
+    Kind kind = Open;
+    QString folder; // where the dialog opens
+    // File types as pairs of shown text and pattern, "|"-separated:
+    // "Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd".
+    QString filter;
+    int filterIndex = 1; // 1 the first pair
+};
+
+// The chosen file as a full path, or nothing when the user cancelled. The
+// save dialog asks no overwrite question of its own and adds no ending:
+// the caller decides both.
+std::optional<QString> runFileDialog(QWidget *parent, const FileDialogRequest &request);
+
+using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialogRequest &)>;
+// Replaces the dialog by `answerer`; an empty function restores the dialog.
+void setFileDialogAnswerer(FileDialogAnswerer answerer);
+
+// "text|pattern|text|pattern" as the name filters of a Qt file dialog
+// ("text (pattern)" unless the text already ends in that).
+QStringList nameFiltersOf(const QString &filter);
+
+} // namespace quorvid
