@@ -85,3 +85,47 @@ TEST(WildcardPattern, ManyStarsStayFast)
     const QString name = QString(5000, QLatin1Char('a'));
     EXPECT_FALSE(WildcardPattern(QString("*a").repeated(30) + "b").matches(name));
 }
+
+#include "media/Browser.h"
+#include "media/FolderScan.h"
+#include "media/HandOver.h"
+#include "core/ProgramState.h"
+
+TEST(Paths, OneSeparatorBetweenFolderAndName)
+{
+    EXPECT_EQ(joinPath("/", "a.mpg"), QStringLiteral("/a.mpg"));
+    EXPECT_EQ(joinPath("/media/cd", "a.mpg"), QStringLiteral("/media/cd/a.mpg"));
+    EXPECT_EQ(joinPath("/media/cd/", "a.mpg"), QStringLiteral("/media/cd/a.mpg"));
+}
+
+TEST(RightClick, RowUnderThePointer)
+{
+    struct Case {
+        int top;
+        double y, rowHeight;
+        int count, row;
+    } cases[] = {
+        {10, 500, 12 * 20, 50, 12}, // 500 twips below the top, rows of 12 points
+        {0, 0, 240, 3, 0},
+        {0, 239, 240, 3, 0},
+        {0, 240, 240, 3, 1},
+        {0, 720, 240, 3, -1}, // below the last row
+        {0, 10, 240, 0, -1},  // an empty list
+        {2, -5, 240, 9, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quorvid::rightClickRow(c.top, c.y, c.rowHeight, c.count), c.row) << c.top << " " << c.y;
+}
+
+TEST(PlayQueue, RunCopiesUpToTheSlots)
+{
+    const QStringList queue = quorvid::playQueueFrom({"a", "", "b"});
+    ASSERT_EQ(queue.size(), quorvid::PlayQueueSlots);
+    EXPECT_EQ(queue.mid(0, 4), QStringList({"a", "", "b", ""}));
+    QStringList many;
+    for (int i = 0; i < 2100; ++i)
+        many << QString::number(i);
+    const QStringList full = quorvid::playQueueFrom(many);
+    ASSERT_EQ(full.size(), quorvid::PlayQueueSlots);
+    EXPECT_EQ(full.last(), QStringLiteral("2001"));
+}

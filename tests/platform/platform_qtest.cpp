@@ -2,6 +2,7 @@
 // the Japanese font names, buttons as assistive technology sees them.
 
 #include "platform/CommandButton.h"
+#include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 
@@ -82,6 +83,14 @@ private slots:
         QFETCH(QString, family);
         QFETCH(QString, installed);
         QCOMPARE(QFontInfo(programFont(family, 12)).family(), installed);
+    }
+
+    void fileDialogFilters()
+    {
+        QCOMPARE(nameFiltersOf(QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd")),
+                 QStringList({QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)")}));
+        QCOMPARE(nameFiltersOf(QStringLiteral("BMP|*.bmp|JPEG|*.jpg;*.jpeg")),
+                 QStringList({QStringLiteral("BMP (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg)")}));
     }
 
     void commandButtonIsReadAndPressedLikeAnyButton()

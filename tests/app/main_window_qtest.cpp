@@ -1,0 +1,407 @@
+// The main window as a user drives it: browsing, searching, registering,
+// saving and loading list files, and the commands that hand over to the
+// player window. Message boxes and file dialogs are answered by script.
+
+#include "app/MainWindow.h"
+#include "core/ProgramState.h"
+#include "media/Browser.h"
+#include "media/DriveList.h"
+#include "media/FileList.h"
+#include "media/FolderList.h"
+#include "media/HandOver.h"
+#include "media/RegisteredListEditor.h"
+#include "media/SearchCommand.h"
+#include "media/SearchListModel.h"
+#include "platform/BusyPointer.h"
+#include "platform/CommandButton.h"
+#include "platform/FileDialog.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFolder.h"
+#include "settings/Settings.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvid;
+
+namespace {
+
+// Records what the player would have been asked to do.
+struct RecordingHost : PlayerHost {
+    int opened = 0;
+    int closed = 0;
+    void openPlayer() override { ++opened; }
+    void closePlayer() override { ++closed; }
+};
+
+void touch(const QString &path, const QByteArray &bytes = {})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QStringList texts(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir programDir_;
+    QTemporaryDir tree_;
+    ProgramState state_;
+    Settings settings_;
+    std::unique_ptr<MainWindow> w_;
+    RecordingHost host_;
+    QList<MessageBoxRequest> messages_;
+    MsgAnswer answer_ = MsgAnswer::Ok;
+    QList<FileDialogRequest> dialogs_;
+    std::optional<QString> dialogAnswer_;
+
+    QString root() const { return QDir(tree_.path()).canonicalPath(); }
+    QString at(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        setProgramFolderOverride(programDir_.path());
+        setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            messages_ << request;
+            return answer_;
+        });
+        setFileDialogAnswerer([this](const FileDialogRequest &request) {
+            dialogs_ << request;
+            return dialogAnswer_;
+        });
+        for (const char *name : {"a.mpg", "z.MPG", "note.txt", "A/x.mpg", "B/y.mpg", "B/.hidden.mpg", "C/none.txt"})
+            touch(at(QString::fromLatin1(name)));
+    }
+
+    void init()
+    {
+        state_ = ProgramState{};
+        messages_.clear();
+        dialogs_.clear();
+        host_ = RecordingHost{};
+        w_ = std::make_unique<MainWindow>(state_, settings_, root());
+        w_->handOver()->setPlayerHost(&host_);
+        w_->browser()->selectFilterEntry(2); // "動画"
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+
+    void cleanup() { w_.reset(); }
+
+    void fileListShowsMatchingFilesOfTheOpenFolder()
+    {
+        QCOMPARE(w_->File1->path(), root());
+        QCOMPARE(w_->File1->count(), 2);
+        QCOMPARE(w_->File1->item(0)->text(), QStringLiteral("a.mpg"));
+        QCOMPARE(w_->File1->fullPath(1), at("z.MPG"));
+        QCOMPARE(w_->Label6->text(), QStringLiteral(" 2"));
+    }
+
+    void singleClickHighlightsDoubleClickOpens()
+    {
+        FolderList *dir = w_->Dir1;
+        const int rowA = dir->count() - 3; // subfolders A, B, C are the last rows
+        QCOMPARE(dir->folderAt(0), at("A"));
+        QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualItemRect(dir->item(rowA)).center());
+        QCOMPARE(dir->listIndex(), 0);
+        QCOMPARE(dir->path(), root()); // only highlighted
+
+        // Search with another folder highlighted only opens that folder.
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QCOMPARE(dir->path(), at("A"));
+        QVERIFY(w_->SSPanel3->isHidden());
+        QCOMPARE(w_->File1->count(), 1);
+
+        const QRect parentRow = dir->visualItemRect(dir->item(dir->count() - 2)); // the root of the tree
+        QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, parentRow.center());
+        QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, parentRow.center());
+        QCOMPARE(dir->path(), root());
+        QCOMPARE(w_->File1->count(), 2);
+    }
+
+    void emptyFolderDisablesTheMiddleButtons()
+    {
+        w_->Dir1->setPath(at("C"));
+        QCOMPARE(w_->Label6->text(), QStringLiteral(" 0"));
+        for (QWidget *b : std::initializer_list<QWidget *>{w_->SSCommand2, w_->SSCommand8, w_->SSCommand10, w_->SSCommand11})
+            QVERIFY(!b->isEnabled());
+    }
+
+    void searchOrdersSubfoldersLastToFirstAndOwnFilesLast()
+    {
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        QCOMPARE(w_->browser()->searchList()->paths(),
+                 QStringList({at("B/y.mpg"), at("A/x.mpg"), at("a.mpg"), at("z.MPG")}));
+        QVERIFY(w_->List1->isVisible());
+        QVERIFY(!w_->File1->isVisible());
+        QCOMPARE(w_->browser()->searchListShown(), 1);
+        QCOMPARE(w_->Label6->text(), QStringLiteral(" 4"));
+        QCOMPARE(w_->Label21->text(), QStringLiteral("動画"));
+        QVERIFY(w_->SSPanel3->isHidden());
+        QVERIFY(w_->List1->selectionModel()->selectedIndexes().isEmpty());
+        for (QWidget *b : std::initializer_list<QWidget *>{w_->Drive1, w_->Dir1, w_->List1, w_->List2, w_->SSCommand9,
+                                                            w_->SSCommand8, w_->SSCommand10})
+            QVERIFY(b->isEnabled());
+
+        // A new pattern updates the counter from the file list, which stays hidden.
+        w_->browser()->selectFilterEntry(5);
+        QCOMPARE(w_->Label6->text(), QStringLiteral(" 3"));
+        QVERIFY(w_->List1->isVisible());
+        // Opening a folder brings the file list back.
+        w_->Dir1->setPath(at("A"));
+        QVERIFY(w_->File1->isVisible());
+        QVERIFY(!w_->List1->isVisible());
+        QCOMPARE(w_->browser()->searchListShown(), 0);
+    }
+
+    void searchThatFindsNothing()
+    {
+        w_->Dir1->setPath(at("C"));
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        QVERIFY(w_->List1->isVisible());
+        QCOMPARE(w_->Label6->text(), QStringLiteral("0"));
+        for (QWidget *b : std::initializer_list<QWidget *>{w_->SSCommand2, w_->SSCommand8, w_->SSCommand10, w_->SSCommand11})
+            QVERIFY(!b->isEnabled());
+    }
+
+    void cancelBringsBackTheStartFolder()
+    {
+        w_->searchCommand()->folderSearch().setPaused(true); // holds the search at its first step
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QVERIFY(w_->searchCommand()->isRunning());
+        QVERIFY(w_->SSPanel3->isVisible());
+        QVERIFY(!w_->Dir1->isEnabled());
+        QVERIFY(!w_->SSCommand9->isEnabled());
+        QVERIFY(w_->SSCommand18->isEnabled());
+        QCOMPARE(w_->SSPanel3->pos(), QPoint(183, 126)); // (8730 - 3255) / 2, (5595 - 1815) / 2
+        QTest::mouseClick(w_->SSCommand18, Qt::LeftButton);
+        w_->searchCommand()->folderSearch().setPaused(false);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        QVERIFY(w_->File1->isVisible());
+        QVERIFY(!w_->List1->isVisible());
+        QCOMPARE(w_->browser()->searchListShown(), 0);
+        QCOMPARE(w_->Dir1->path(), root());
+        QCOMPARE(w_->Label6->text(), QStringLiteral(" 2"));
+        QVERIFY(w_->SSPanel3->isHidden());
+        QVERIFY(w_->Dir1->isEnabled());
+        QVERIFY(w_->SSCommand8->isEnabled());
+    }
+
+    void registerAndDelete()
+    {
+        w_->File1->selectAll();
+        QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        QCOMPARE(texts(w_->List2), QStringList({at("a.mpg"), at("z.MPG")}));
+        QCOMPARE(w_->Label7->text(), QStringLiteral(" 2"));
+        for (QWidget *b : std::initializer_list<QWidget *>{w_->SSCommand5, w_->SSCommand6, w_->SSCommand12, w_->SSCommand13})
+            QVERIFY(b->isEnabled());
+        QVERIFY(!busyPointerShown());
+
+        // Double click adds the file under the pointer.
+        QListWidget *files = w_->File1;
+        const QPoint second = files->visualItemRect(files->item(1)).center();
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(w_->List2->count(), 3);
+        QCOMPARE(w_->List2->item(2)->text(), at("z.MPG"));
+
+        QTest::mouseClick(w_->SSCommand11, Qt::LeftButton); // register all
+        QCOMPARE(w_->List2->count(), 5);
+        // Delete entries 2 and 5 (1-based).
+        w_->List2->clearSelection();
+        w_->List2->item(1)->setSelected(true);
+        w_->List2->item(4)->setSelected(true);
+        QTest::mouseClick(w_->SSCommand12, Qt::LeftButton);
+        QCOMPARE(texts(w_->List2), QStringList({at("a.mpg"), at("z.MPG"), at("a.mpg")}));
+        QCOMPARE(w_->Label7->text(), QStringLiteral(" 3"));
+        QTest::mouseClick(w_->SSCommand13, Qt::LeftButton);
+        QCOMPARE(w_->List2->count(), 0);
+        QCOMPARE(w_->Label7->text(), QStringLiteral(" 0"));
+        QVERIFY(!w_->SSCommand6->isEnabled());
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void registeringStopsAtTwoThousand()
+    {
+        QStringList present;
+        for (int i = 0; i < 1999; ++i)
+            present << QStringLiteral("/x/%1.mpg").arg(i);
+        w_->registeredList()->append(present);
+        touch(at("D/1.mpg"));
+        touch(at("D/2.mpg"));
+        touch(at("D/3.mpg"));
+        w_->Dir1->setPath(at("D"));
+        w_->File1->selectAll();
+        QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        QCOMPARE(w_->List2->count(), 2000);
+        QCOMPARE(w_->List2->item(1999)->text(), at("D/1.mpg"));
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("これ以上登録リストに登録できません。"));
+        QCOMPARE(int(messages_[0].icon), int(MsgIcon::Exclamation));
+        QCOMPARE(messages_[0].title, QStringLiteral("Quorvid"));
+        QVERIFY(!busyPointerShown());
+    }
+
+    void saveNamesAndTheOverwriteQuestion_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no dot") << "list" << "list.mxd";
+        QTest::newRow("ends in a dot") << "list." << "list.mxd";
+        QTest::newRow("other ending") << "list.txt" << "list.txtmxd";
+        QTest::newRow("mxd") << "list.mxd" << "list.mxd";
+    }
+    void saveNamesAndTheOverwriteQuestion()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        w_->registeredList()->append({"/m/a.mpg", "/m/b.jpg"});
+        w_->SSCommand5->setEnabled(true);
+        dialogAnswer_ = QDir(programDir_.path()).filePath(chosen);
+        const QString target = QDir(programDir_.path()).filePath(written);
+        QFile::remove(target);
+        QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        QCOMPARE(dialogs_.size(), 1);
+        QCOMPARE(dialogs_[0].kind, FileDialogRequest::Save);
+        QCOMPARE(dialogs_[0].filter, QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd"));
+        QCOMPARE(dialogs_[0].folder, programDir_.path());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("/m/a.mpg\r\n/m/b.jpg\r\n"));
+        file.close();
+        QVERIFY(messages_.isEmpty());
+
+        // Again: the question comes; No leaves the file as it was.
+        w_->registeredList()->append({"/m/c.mpg"});
+        answer_ = MsgAnswer::No;
+        QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        answer_ = MsgAnswer::Ok;
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("ファイルを上書きしますか？"));
+        QCOMPARE(messages_[0].title, QStringLiteral("上書き確認"));
+        QCOMPARE(int(messages_[0].buttons), int(MsgButtons::YesNo));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("/m/a.mpg\r\n/m/b.jpg\r\n"));
+        QVERIFY(!busyPointerShown());
+        dialogAnswer_.reset();
+    }
+
+    void loadAppendsUpToTheFirstEmptyLine()
+    {
+        const QString path = QDir(programDir_.path()).filePath("three.mxd");
+        touch(path, "/m/1.mpg\r\n/m/2.mpg\r\n\r\n/m/4.mpg\r\n");
+        w_->registeredList()->append({"/m/1.mpg"});
+        dialogAnswer_ = path;
+        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        dialogAnswer_.reset();
+        QCOMPARE(texts(w_->List2), QStringList({"/m/1.mpg", "/m/1.mpg", "/m/2.mpg"}));
+        QCOMPARE(w_->Label7->text(), QStringLiteral(" 3"));
+        QVERIFY(messages_.isEmpty());
+
+        // A file that cannot be read: the capacity message, nothing added.
+        touch(path, QByteArray("\x00\x01\x02", 3));
+        dialogAnswer_ = path;
+        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        dialogAnswer_.reset();
+        QCOMPARE(w_->List2->count(), 3);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("これ以上登録リストに登録できません。"));
+    }
+
+    void loadCancelledStillEnablesTheListButtonsAndRunDoesNothing()
+    {
+        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton); // the dialog answers cancel
+        for (QWidget *b : std::initializer_list<QWidget *>{w_->SSCommand5, w_->SSCommand6, w_->SSCommand12, w_->SSCommand13})
+            QVERIFY(b->isEnabled());
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QCOMPARE(host_.opened, 0);
+        QCOMPARE(int(state_.runMode), int(RunMode::Idle));
+        QVERIFY(w_->isVisible());
+    }
+
+    void viewDisablesRunHidesCatalogHides()
+    {
+        w_->File1->setCurrentRow(1);
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(host_.opened, 1);
+        QCOMPARE(int(state_.runMode), int(RunMode::SingleFile));
+        QCOMPARE(state_.CurrentPath, at("z.MPG"));
+        QVERIFY(w_->isVisible());
+        QVERIFY(!w_->isEnabled());
+        QVERIFY(!busyPointerShown());
+        w_->setEnabled(true);
+
+        w_->registeredList()->append({"/m/1.mpg", "/m/2.jpg"});
+        w_->SSCommand6->setEnabled(true);
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QCOMPARE(host_.opened, 2);
+        QCOMPARE(int(state_.runMode), int(RunMode::ListPlay));
+        QCOMPARE(state_.CurrentIndex, 0);
+        QCOMPARE(state_.CurrentPath, QStringLiteral("/m/1.mpg"));
+        QCOMPARE(state_.PlayQueue.size(), PlayQueueSlots);
+        QCOMPARE(state_.PlayQueue.mid(0, 3), QStringList({"/m/1.mpg", "/m/2.jpg", ""}));
+        QVERIFY(!w_->isVisible());
+
+        w_->show();
+        QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
+        QCOMPARE(host_.closed, 1);
+        QCOMPARE(host_.opened, 3);
+        QCOMPARE(int(state_.runMode), int(RunMode::CatalogBuild));
+        QCOMPARE(state_.CurrentPath, QString());
+        QVERIFY(!w_->isVisible());
+    }
+
+    void rightClickViewsTheRowUnderThePointer()
+    {
+        QListWidget *files = w_->File1;
+        files->setCurrentRow(0);
+        const QRect second = files->visualItemRect(files->item(1));
+        QTest::mouseClick(files->viewport(), Qt::RightButton, {}, second.center());
+        QCOMPARE(host_.opened, 1);
+        QCOMPARE(state_.CurrentPath, at("z.MPG"));
+        QVERIFY(!files->item(0)->isSelected());
+        QVERIFY(files->item(1)->isSelected());
+        w_->setEnabled(true);
+        // Below the last row nothing happens.
+        QTest::mouseClick(files->viewport(), Qt::RightButton, {}, QPoint(5, files->viewport()->height() - 3));
+        QCOMPARE(host_.opened, 1);
+    }
+
+    void driveThatCannotBeOpenedReturnsToTheLastGoodOne()
+    {
+        const QString folderBefore = w_->Dir1->path();
+        const int before = w_->Drive1->currentIndex();
+        w_->Drive1->addItem(QStringLiteral("/no/such/mount"));
+        w_->Drive1->setCurrentIndex(w_->Drive1->count() - 1);
+        emit w_->Drive1->activated(w_->Drive1->count() - 1);
+        QCOMPARE(w_->Drive1->currentIndex(), before);
+        QCOMPARE(w_->Dir1->path(), folderBefore);
+        QCOMPARE(w_->File1->count(), 2);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_qtest.moc"
