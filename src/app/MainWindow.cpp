@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QStyle>
+#include <QTimer>
 
 namespace quorvid {
 
@@ -127,6 +128,7 @@ void MainWindow::buildControls(const QString &startFolder)
     List1->setFont(listFont);
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setUniformItemSizes(true);
+    List1->setTextElideMode(Qt::ElideNone);
     List1->setAccessibleName(texts::SearchListHeader);
     place(List1, {2415, 1080, 2775, 3420});
     List1->hide();
@@ -149,7 +151,7 @@ void MainWindow::buildControls(const QString &startFolder)
     List2 = named<QListWidget>("List2", this);
     List2->setFont(listFont);
     List2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    List2->setUniformItemSizes(true);
+    List2->setTextElideMode(Qt::ElideNone);
     List2->setAccessibleName(texts::RegisteredHeader);
     place(List2, {5280, 1080, 3255, 3420});
 
@@ -333,6 +335,10 @@ void MainWindow::applyLayoutRule()
                                                 twipsGeometry(SSCommand10, tx, ty).height);
     if (r.action == MainLayoutResult::Enlarge) {
         setOuterTwipsSize(this, r.outerWidth, r.outerHeight, tx, ty);
+        // The window system may report the new size without a further
+        // resize event (it already matches what the window holds), so the
+        // rule runs once more on its own.
+        QTimer::singleShot(0, this, &MainWindow::applyLayoutRule);
         return;
     }
     if (r.action != MainLayoutResult::Place)

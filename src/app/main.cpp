@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -16,6 +18,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
     QApplication::setWindowIcon(quorvid::programIcon());
     quorvid::installFontSubstitutions();
+    // The program speaks Japanese; so do the toolkit's own dialogs and buttons.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
 
     quorvid::Application quorvid(QApplication::arguments().mid(1), startFolder);
     quorvid::TerminationRequests termination;

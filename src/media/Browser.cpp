@@ -7,6 +7,7 @@
 #include "media/FolderList.h"
 #include "media/MediaKind.h"
 #include "media/SearchListModel.h"
+#include "media/WidestRowDelegate.h"
 #include "platform/Screen.h"
 #include "settings/Settings.h"
 
@@ -40,6 +41,8 @@ Browser::Browser(const BrowserControls &controls, const Settings &settings, cons
     , searchList_(new SearchListModel(this))
 {
     c_.List1->setModel(searchList_);
+    c_.List1->setItemDelegate(
+        new WidestRowDelegate([model = searchList_] { return model->longestRow(); }, c_.List1));
     connect(c_.Combo1, &QComboBox::activated, this, [this] { applyFilterEntry(); });
     c_.Combo1->installEventFilter(this);
     connect(c_.Text1, &QLineEdit::returnPressed, this, &Browser::applyTypedPattern);

@@ -1,6 +1,7 @@
 #include "media/FileList.h"
 
 #include "media/FolderScan.h"
+#include "media/WidestRowDelegate.h"
 
 namespace quorvid {
 
@@ -9,6 +10,8 @@ FileList::FileList(QWidget *parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new WidestRowDelegate([this] { return longestRow_; }, this));
 }
 
 void FileList::setPath(const QString &folder)
@@ -28,9 +31,14 @@ void FileList::setPattern(const QString &pattern)
 void FileList::refresh()
 {
     clear();
+    longestRow_ = -1;
     if (path_.isEmpty())
         return;
     const FolderScan scan = scanFolder(path_, WildcardPattern(pattern_), {true, false, {}, {}});
+    for (qsizetype i = 0; i < scan.files.size(); ++i) {
+        if (longestRow_ < 0 || scan.files.at(i).size() > scan.files.at(longestRow_).size())
+            longestRow_ = static_cast<int>(i);
+    }
     addItems(scan.files);
 }
 

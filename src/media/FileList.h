@@ -24,6 +24,9 @@ public:
     // The full path of entry `row`: the folder, one "/" and the name.
     QString fullPath(int row) const;
 
+    // The row with the longest name, or -1 when the list is empty.
+    int longestRow() const { return longestRow_; }
+
 signals:
     void pathChanged();
     void patternChanged();
@@ -31,6 +34,7 @@ signals:
 private:
     QString path_;
     QString pattern_;
+    int longestRow_ = -1;
 };
 
 } // namespace quorvid

@@ -24,7 +24,11 @@ void SearchListModel::appendPaths(const QStringList &paths)
         return;
     const int first = static_cast<int>(paths_.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(paths.size()) - 1);
-    paths_.append(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (longestRow_ < 0 || paths.at(i).size() > paths_.at(longestRow_).size())
+            longestRow_ = first + static_cast<int>(i);
+        paths_.append(paths.at(i));
+    }
     endInsertRows();
 }
 
@@ -34,6 +38,7 @@ void SearchListModel::clear()
         return;
     beginResetModel();
     paths_.clear();
+    longestRow_ = -1;
     endResetModel();
 }
 

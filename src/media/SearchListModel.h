@@ -23,9 +23,12 @@ public:
     const QStringList &paths() const { return paths_; }
     // The path in `row`; empty outside the rows.
     QString pathAt(int row) const;
+    // The row holding the longest path (by characters); -1 when empty.
+    int longestRow() const { return longestRow_; }
 
 private:
     QStringList paths_;
+    int longestRow_ = -1;
 };
 
 } // namespace quorvid

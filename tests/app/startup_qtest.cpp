@@ -92,6 +92,10 @@ private slots:
         // Centred at 8670 x 5220 on the 800 x 600 screen, then enlarged.
         QTRY_COMPARE(frame(w).size(), QSize(582, 373));
         QCOMPARE(frame(w).topLeft(), QPoint(111, 126));
+        // ... and the controls are laid out for that size.
+        QTRY_COMPARE(w->SSCommand12->pos(), QPoint(372, 311)); // 5580, 4665 twips
+        QCOMPARE(w->SSCommand1->pos(), QPoint(539, 312));      // 8730 - 650, 5595 - 920
+        QCOMPARE(w->Dir1->height(), 231);                      // 4170 - 700
         QCOMPARE(w->Combo1->currentIndex(), 0);
         QCOMPARE(w->Text1->text(), filterPattern(0, 0, {}));
         QCOMPARE(app_->settings(), DefaultSettings);
