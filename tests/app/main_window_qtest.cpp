@@ -29,6 +29,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvid;
 
@@ -208,6 +211,47 @@ private slots:
         QVERIFY(w_->SSPanel3->isHidden());
         QVERIFY(w_->Dir1->isEnabled());
         QVERIFY(w_->SSCommand8->isEnabled());
+    }
+
+    void fullSearchListStopsTheSearchWithItsMessage()
+    {
+        w_->searchCommand()->folderSearch().setCapacity(2);
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        w_->searchCommand()->folderSearch().setCapacity(FolderSearch::DefaultCapacity);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("ﾘｽﾄ ﾎﾞｯｸｽがいっぱいになりました。検索を中止します。"));
+        QCOMPARE(int(messages_[0].icon), int(MsgIcon::None));
+        QCOMPARE(messages_[0].title, QStringLiteral("Quorvid"));
+        QCOMPARE(w_->browser()->searchList()->paths(), QStringList({at("B/y.mpg"), at("A/x.mpg")}));
+        QVERIFY(w_->List1->isVisible());
+        QCOMPARE(w_->Label6->text(), QStringLiteral(" 2"));
+    }
+
+    void unreadableFolderIsReportedOnceAndTheSearchGoesOn()
+    {
+        QTemporaryDir locked;
+        const QString top = QDir(locked.path()).canonicalPath();
+        touch(top + "/open/o.mpg");
+        touch(top + "/shut/s.mpg");
+        touch(top + "/t.mpg");
+        QVERIFY(::chmod(QFile::encodeName(top).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(top + "/open").constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(top + "/shut").constData(), 0) == 0);
+        w_->Dir1->setPath(top);
+        // As root every folder can be read: the search thread then reads as
+        // an ordinary user (it takes the file-system identity it starts with).
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot)
+            ::setfsuid(65534);
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        if (asRoot)
+            ::setfsuid(0);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        ::chmod(QFile::encodeName(top + "/shut").constData(), 0755);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, QStringLiteral("検索中にエラーが発生しました。\n正しく検索されない場合があります。検索を続けます。"));
+        QCOMPARE(w_->browser()->searchList()->paths(), QStringList({top + "/open/o.mpg", top + "/t.mpg"}));
     }
 
     void registerAndDelete()
