@@ -102,9 +102,10 @@ void MoviePicture::paintEvent(QPaintEvent *)
 
 void MoviePicture::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        click();
+    const bool clicked = event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     QWidget::mouseReleaseEvent(event);
+    if (clicked)
+        click(); // last: a handler may destroy the player
 }
 
 MovieFullScreenView::MovieFullScreenView(const MpvFrameBuffer *frame, QWidget *owner)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <clocale>
@@ -288,10 +289,15 @@ void MpvCore::drain()
     }
     // Handlers may run nested event loops that drain again; those take the
     // oldest events first, so the order stays as libmpv sent it.
+    // A handler may also destroy this object (the window holding the
+    // player closes at the end of a movie).
+    QPointer<MpvCore> alive(this);
     while (!queue_.empty()) {
         Event ev = std::move(queue_.front());
         queue_.pop_front();
         dispatch(ev);
+        if (!alive)
+            return;
     }
     emit drained();
 }

@@ -84,6 +84,9 @@ private slots:
     void newPathWinsOverOneStillOpening();
     void clicksAndAccessibleControls();
     void fullScreenAndBack();
+    void audioOutputComesFromTheEnvironment();
+    void handlersMayDestroyThePlayer_data();
+    void handlersMayDestroyThePlayer();
 
 private:
     QString path(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
@@ -543,6 +546,71 @@ void MoviePlayerTest::fullScreenAndBack()
     QVERIFY(!view->isVisible());
     QVERIFY(!player_->FullScreen());
     QCOMPARE(player_->playState(), int(MovieRunning));
+
+    // Switched on while playing it shows at once; hiding the component
+    // (the player shows a picture item instead) takes it down.
+    QVERIFY(player_->setFullScreen(true));
+    QVERIFY(view->isVisible());
+    player_->hide();
+    QVERIFY(!view->isVisible());
+}
+
+void MoviePlayerTest::audioOutputComesFromTheEnvironment()
+{
+    // The "pcm" output writes audiodump.wav into the working folder.
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    const QByteArray ao = qgetenv("QUORVID_MPV_AO");
+    QVERIFY(QDir::setCurrent(work.path()));
+    qputenv("QUORVID_MPV_AO", "pcm");
+    auto *player = new MoviePlayer(window_.get());
+    qputenv("QUORVID_MPV_AO", ao);
+    QSignalSpy opened(player, &MoviePlayer::OpenCompleted);
+    player->setSourcePath(path("sound.wav"));
+    const bool ok = opened.wait(10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(work.filePath(QStringLiteral("audiodump.wav"))), 5000);
+    delete player;
+    QDir::setCurrent(before);
+    QVERIFY(ok);
+}
+
+void MoviePlayerTest::handlersMayDestroyThePlayer_data()
+{
+    // The player window closes, and destroys the component, from inside
+    // these events.
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("open completed") << "open" << "movie.mpg";
+    QTest::newRow("end of playback") << "end" << "sound.wav";
+    QTest::newRow("playback error") << "error" << "truncated.mpg";
+}
+
+void MoviePlayerTest::handlersMayDestroyThePlayer()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, file);
+    QPointer<MoviePlayer> player(player_);
+    auto destroy = [&] { delete player.data(); };
+    if (event == QLatin1String("open")) {
+        connect(player_, &MoviePlayer::OpenCompleted, this, destroy);
+    } else if (event == QLatin1String("end")) {
+        connect(player_, &MoviePlayer::OpenCompleted, this, [&] {
+            player->setPositionSeconds(player->LengthSeconds() - 0.3);
+            player->StartPlayback();
+        });
+        connect(player_, &MoviePlayer::PlayStateChanged, this, [&](int, int state) {
+            if (state == MovieStopped)
+                destroy();
+        });
+    } else {
+        connect(player_, &MoviePlayer::PlaybackError, this, destroy);
+    }
+    player_->setSourcePath(dir_.filePath(file));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 10000);
+    player_ = nullptr;
+    QVERIFY(reports_.isEmpty()); // no report from a component that is gone
+    // Events still queued for it must come to nothing.
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(MoviePlayerTest)
