@@ -1,0 +1,130 @@
+#include "playback/PlayLayout.h"
+
+#include <cmath>
+
+namespace quorvid {
+
+TwipsSize playSizeFor(int playSize, TwipsSize own, TwipsSize screen)
+{
+    switch (playSize) {
+    case 1:
+        return {2 * own.width, 2 * own.height};
+    case 2:
+        return {screen.width / 4, screen.height / 4};
+    case 3:
+        return {screen.width / 2, screen.height / 2};
+    case 4:
+        return {screen.width / std::sqrt(2.0), screen.height / std::sqrt(2.0)};
+    case 5:
+        return {screen.width - 100, screen.height - 1100};
+    default:
+        return own;
+    }
+}
+
+TwipsSize windowForPicture(TwipsSize surface)
+{
+    return {surface.width + 100, surface.height + 1140};
+}
+
+TwipsSize windowForMovie(TwipsSize movie)
+{
+    return {movie.width + 100, movie.height + 1200};
+}
+
+namespace {
+
+// The window reacts to a size change by running the handler again.
+void resizeWindow(PlayerResize &r, double width, double height, int depth);
+
+void centre(PlayerResize &r)
+{
+    r.left = std::max(0.0, (r.screen.width - r.width) / 2);
+    r.top = std::max(0.0, (r.screen.height - r.height) / 2);
+}
+
+void handle(PlayerResize &r, int depth)
+{
+    if (r.scrollSetUpDone)
+        return;
+    if (r.catalogBuild) {
+        r.left = (r.screen.width - r.width) / 2;
+        r.top = (r.screen.height - r.height) / 2;
+        return;
+    }
+    if (r.width < MinPlayerWidth)
+        resizeWindow(r, MinPlayerWidth, r.height, depth);
+    if (!r.fullScreenView && (r.itemKind == 0 || r.itemKind == 2)) {
+        if (r.playSize == 0 || r.playSize == 1) {
+            const double P = r.surface.width;
+            const double Q = r.surface.height;
+            if (r.width > r.screen.width)
+                resizeWindow(r, r.screen.width, r.height, depth);
+            if (r.height > r.screen.height)
+                resizeWindow(r, r.width, r.screen.height, depth);
+            bool bothBars = false;
+            if (P > r.innerWidth() && P > r.screen.width - 120) {
+                if (r.scrollSetUpDone)
+                    return;
+                r.scrollSetUpDone = true;
+                if (r.height + 320 <= r.screen.height) {
+                    resizeWindow(r, r.width, r.height + 260, depth);
+                } else {
+                    bothBars = true;
+                    r.vScroll = {true, r.innerWidth() - ScrollBarThickness, 675, ScrollBarThickness,
+                                 r.innerHeight() - 675 - ScrollBarThickness,
+                                 static_cast<int>(std::lround(Q - (r.innerHeight() - 720) + 260))};
+                }
+                r.hScroll = {true, 0, r.innerHeight() - ScrollBarThickness, r.innerWidth(), ScrollBarThickness,
+                             static_cast<int>(std::lround(P - r.innerWidth() + (bothBars ? 260 : 0)))};
+            } else {
+                r.hScroll.visible = false;
+            }
+            if (!bothBars) {
+                if (Q > r.innerHeight() - 700 && Q > r.screen.height - 1060) {
+                    if (r.scrollSetUpDone)
+                        return;
+                    r.scrollSetUpDone = true;
+                    if (r.width + 320 <= r.screen.width) {
+                        resizeWindow(r, r.width + 260, r.height, depth);
+                    } else {
+                        bothBars = true;
+                        r.hScroll = {true, 0, r.innerHeight() - ScrollBarThickness, r.innerWidth(),
+                                     ScrollBarThickness,
+                                     static_cast<int>(std::lround(P - r.innerWidth() + 260))};
+                    }
+                    r.vScroll = {true,
+                                 r.innerWidth() - ScrollBarThickness,
+                                 675,
+                                 ScrollBarThickness,
+                                 r.innerHeight() - 675 - (bothBars ? ScrollBarThickness : 0),
+                                 static_cast<int>(std::lround(Q - r.innerHeight() + 720 + (bothBars ? 260 : 0)))};
+                } else {
+                    r.vScroll.visible = false;
+                }
+            }
+        }
+        centre(r);
+    }
+    if (r.itemKind == 1 && !r.fullScreenView)
+        centre(r);
+}
+
+void resizeWindow(PlayerResize &r, double width, double height, int depth)
+{
+    if (width == r.width && height == r.height)
+        return;
+    r.width = width;
+    r.height = height;
+    if (depth < 8) // each nested run changes the size towards a fixed point
+        handle(r, depth + 1);
+}
+
+} // namespace
+
+void runPlayerResize(PlayerResize &r)
+{
+    handle(r, 0);
+}
+
+} // namespace quorvid

@@ -1,0 +1,69 @@
+#pragma once
+// Arithmetic of the player window: the play-size table and the resize
+// handler that clamps the window to the screen, adds scroll bars for a
+// picture larger than the screen and centres the window. All in twips.
+
+namespace quorvid {
+
+struct TwipsSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const TwipsSize &) const = default;
+};
+
+// Size at which an item is shown: 0 its own size, 1 double, 2 to 4 a
+// sixteenth, a quarter and a half of the screen, 5 the largest the screen
+// holds (sizes 2 to 5 follow the screen's proportions). Other values count
+// as 0.
+TwipsSize playSizeFor(int playSize, TwipsSize own, TwipsSize screen);
+
+// Window sizes around a surface: a picture or JPEG (toolbar above, borders
+// around) and a movie (its panels below it as well).
+TwipsSize windowForPicture(TwipsSize surface);
+TwipsSize windowForMovie(TwipsSize movie);
+
+constexpr double MinPlayerWidth = 5140;
+constexpr double ScrollBarThickness = 255;
+
+struct ScrollBarPlace {
+    bool visible = false;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    int maximum = 0;
+    bool operator==(const ScrollBarPlace &) const = default;
+};
+
+// What the resize handler sees and changes. The window's outer size may
+// differ from its inner size by the frame the window system draws.
+struct PlayerResize {
+    // given
+    TwipsSize screen;
+    double frameWidth = 0;  // outer width - inner width
+    double frameHeight = 0; // outer height - inner height
+    bool catalogBuild = false;
+    int itemKind = 0;       // 0 picture, 1 movie, 2 JPEG
+    int playSize = 0;
+    bool fullScreenView = false;
+    TwipsSize surface;      // P and Q: the shown picture's size
+    // changed by the handler
+    double left = 0;
+    double top = 0;
+    double width = 0;  // outer
+    double height = 0; // outer
+    bool scrollSetUpDone = false;
+    ScrollBarPlace hScroll;
+    ScrollBarPlace vScroll;
+
+    double innerWidth() const { return width - frameWidth; }
+    double innerHeight() const { return height - frameHeight; }
+};
+
+// Runs the resize handler on `r` after a change of the window's size. A
+// size change it makes raises the handler again at once, inside the run
+// that made it, as the window system does; the nested run sees the flag
+// the outer one may already have set.
+void runPlayerResize(PlayerResize &r);
+
+} // namespace quorvid
