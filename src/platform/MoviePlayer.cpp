@@ -119,8 +119,11 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(core, &MpvCore::logMessage, this, &MoviePlayer::onLogMessage);
     connect(core, &MpvCore::drained, this, &MoviePlayer::tryCompleteOpen);
     connect(core, &MpvCore::frameAvailable, this, [this] {
-        if (core_->takeFrameUpdate())
-            renderFrame();
+        if (!core_->takeFrameUpdate())
+            return;
+        renderFrame();
+        if (!frame_.isEmpty())
+            emit pictureUpdated();
     });
     connect(core, &MpvCore::coreShutDown, this, [this] {
         if (phase_ == Phase::Opening)

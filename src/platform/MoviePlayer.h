@@ -50,6 +50,9 @@
 //                                  to the range end, which is LengthSeconds
 //                                  when no earlier end was set.
 //   Clicked()                      the user clicked the picture.
+//   pictureUpdated()               a new frame has been drawn into the
+//                                  picture (after a seek while paused too);
+//                                  a grab taken after it shows that frame.
 //   PlaybackError(code, description, source, cancelDisplay)
 //                                  code 578: the file opened but only some
 //                                  of its streams can be played (playback
@@ -156,6 +159,7 @@ signals:
     void OpenCompleted();
     void PlayStateChanged(int oldState, int newState);
     void Clicked();
+    void pictureUpdated();
     void PlaybackError(qint16 code, const QString &description, const QString &source, bool &cancelDisplay);
 
 protected:

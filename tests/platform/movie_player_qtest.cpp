@@ -268,8 +268,10 @@ void MoviePlayerTest::refusesModesItCannotShow()
 void MoviePlayerTest::seeksToTheExactPosition()
 {
     QVERIFY(openAndWait(path("movie.mpg")));
+    QSignalSpy updated(player_, &MoviePlayer::pictureUpdated);
     player_->setPositionSeconds(1.24);
     QCOMPARE(player_->PositionSeconds(), 1.24);
+    QVERIFY(updated.wait(5000)); // the frame there is drawn while paused
     // The cached position is not overwritten by libmpv's older notices.
     QTRY_COMPARE_WITH_TIMEOUT(player_->PositionSeconds(), 1.24, 300);
     player_->setPositionSeconds(50);
@@ -456,6 +458,22 @@ void MoviePlayerTest::newPathWinsOverOneStillOpening()
     QCOMPARE(opened.count(), 1);
     QVERIFY(errors_.isEmpty());
     QCOMPARE(player_->PictureWidth(), 0);
+
+    // Leaving a playing file stops it, told with that file's position and
+    // length, so no end of item is seen.
+    QVERIFY(openAndWait(path("movie.mpg")));
+    player_->StartPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.2, 5000);
+    double lengthAtStop = -1;
+    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](int, int state) {
+        if (state == MovieStopped)
+            lengthAtStop = player_->LengthSeconds();
+    });
+    player_->setSourcePath(path("sound.wav"));
+    QCOMPARE(states_.last(), qMakePair(2, 0));
+    QVERIFY(std::abs(lengthAtStop - 2.0) < 0.1);
+    QCOMPARE(player_->LengthSeconds(), 0.0);
+    QVERIFY(opened.wait(10000));
 
     // Opened and closed again and again, every open completes.
     for (int i = 0; i < 10; ++i) {
