@@ -1,0 +1,492 @@
+#include "platform/ImagingKit.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <turbojpeg.h>
+
+namespace quorvid {
+
+namespace {
+
+void setError(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+}
+
+// One TurboJPEG instance for the length of a call.
+class TjHandle {
+public:
+    explicit TjHandle(bool compress) : h_(compress ? tjInitCompress() : tjInitDecompress()) {}
+    ~TjHandle()
+    {
+        if (h_)
+            tjDestroy(h_);
+    }
+    TjHandle(const TjHandle &) = delete;
+    TjHandle &operator=(const TjHandle &) = delete;
+    tjhandle get() const { return h_; }
+    QString error() const { return QString::fromLocal8Bit(tjGetErrorStr2(h_)); }
+
+private:
+    tjhandle h_;
+};
+
+bool isFrameMarker(quint8 m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// Walks the markers from the start of image to the first scan: whether the
+// image is progressive, hierarchical or sequential with more than one scan
+// (the first scan holds fewer components than the frame). Such images are
+// decoded through a buffer of the whole image's coefficients. False when
+// the markers are damaged or no frame header comes before the scan.
+bool scanFrameKind(const QByteArray &data, bool *multiScan, QString *why)
+{
+    const auto *p = reinterpret_cast<const quint8 *>(data.constData());
+    const qint64 n = data.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) {
+        *why = QStringLiteral("not a JPEG file");
+        return false;
+    }
+    int frameComponents = 0;
+    qint64 i = 2;
+    while (i + 1 < n) {
+        if (p[i] != 0xFF) {
+            *why = QStringLiteral("corrupt JPEG: no marker at %1").arg(i);
+            return false;
+        }
+        while (i < n && p[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            break;
+        const quint8 marker = p[i++];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        if (marker == 0xD9) {
+            *why = QStringLiteral("corrupt JPEG: image ends before its scan");
+            return false;
+        }
+        if (i + 2 > n)
+            break;
+        const int length = (p[i] << 8) | p[i + 1];
+        if (length < 2) {
+            *why = QStringLiteral("corrupt JPEG: marker length %1").arg(length);
+            return false;
+        }
+        if (isFrameMarker(marker)) {
+            if (frameComponents != 0) {
+                *why = QStringLiteral("corrupt JPEG: two frame headers");
+                return false;
+            }
+            if (i + 8 > n)
+                break;
+            frameComponents = qMax(1, int(p[i + 7]));
+            *multiScan = !(marker == 0xC0 || marker == 0xC1 || marker == 0xC9);
+        }
+        if (marker == 0xDA) {
+            if (frameComponents == 0) {
+                *why = QStringLiteral("corrupt JPEG: scan before the frame header");
+                return false;
+            }
+            if (i + 3 > n)
+                break;
+            if (p[i + 2] < frameComponents)
+                *multiScan = true;
+            return true;
+        }
+        i += length;
+    }
+    *why = QStringLiteral("truncated JPEG header");
+    return false;
+}
+
+QImage::Format formatFor(int pixelFormat)
+{
+    return pixelFormat == TJPF_GRAY ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+}
+
+// Adobe CMYK as JPEG files store it (inverted), into RGB32 in place.
+void cmykToRgb(QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<quint8 *>(image.scanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(row);
+        for (int x = 0; x < image.width(); ++x) {
+            const int c = row[4 * x], m = row[4 * x + 1], yy = row[4 * x + 2], k = row[4 * x + 3];
+            out[x] = qRgb(c * k / 255, m * k / 255, yy * k / 255);
+        }
+    }
+}
+
+bool readFileBytes(const QString &path, QByteArray *data, QString *error, qint64 *size = nullptr,
+                   QDateTime *modified = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (size)
+        *size = file.size();
+    if (modified)
+        *modified = QFileInfo(file).lastModified();
+    if (file.size() > MaxJpegFileBytes) {
+        setError(error, QStringLiteral("file of %1 bytes is beyond the limit").arg(file.size()));
+        return false;
+    }
+    *data = file.read(MaxJpegFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (data->size() > MaxJpegFileBytes) {
+        setError(error, QStringLiteral("file beyond the size limit"));
+        return false;
+    }
+    if (data->isEmpty()) {
+        setError(error, QStringLiteral("empty file"));
+        return false;
+    }
+    return true;
+}
+
+bool isJpegData(const QByteArray &data)
+{
+    return data.size() >= 3 && quint8(data[0]) == 0xFF && quint8(data[1]) == 0xD8
+        && quint8(data[2]) == 0xFF;
+}
+
+} // namespace
+
+bool readJpegHeader(const QByteArray &data, JpegHeader *header, QString *error)
+{
+    QString why;
+    bool progressive = false;
+    if (!scanFrameKind(data, &progressive, &why)) {
+        setError(error, why);
+        return false;
+    }
+    TjHandle tj(false);
+    if (!tj.get()) {
+        setError(error, QStringLiteral("TurboJPEG could not start"));
+        return false;
+    }
+    int w = 0, h = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(tj.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                            static_cast<unsigned long>(data.size()), &w, &h, &subsampling,
+                            &colourspace)
+        != 0) {
+        setError(error, tj.error());
+        return false;
+    }
+    const qint64 pixels = qint64(w) * h;
+    if (w < 1 || h < 1 || pixels > MaxJpegSourcePixels
+        || (progressive && pixels > MaxPicturePixels)) {
+        setError(error, QStringLiteral("JPEG of %1 x %2 pixels%3 is beyond the limit")
+                            .arg(w)
+                            .arg(h)
+                            .arg(progressive ? QStringLiteral(" (progressive)") : QString()));
+        return false;
+    }
+    if (header) {
+        header->width = w;
+        header->height = h;
+        header->progressive = progressive;
+        header->colourspace = colourspace;
+    }
+    return true;
+}
+
+QSize jpegDecodeSizeFor(const QSize &own, const QSize &shown)
+{
+    if (!shown.isValid() || shown.isEmpty()
+        || (shown.width() >= own.width() && shown.height() >= own.height()))
+        return own;
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    QSize best = own;
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom)
+            continue;
+        const QSize scaled(TJSCALED(own.width(), f), TJSCALED(own.height(), f));
+        if (scaled.width() >= shown.width() && scaled.height() >= shown.height()
+            && qint64(scaled.width()) * scaled.height() < qint64(best.width()) * best.height())
+            best = scaled;
+    }
+    return best;
+}
+
+QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QSize *ownSize)
+{
+    JpegHeader header;
+    if (!readJpegHeader(data, &header, error))
+        return {};
+    const QSize own(header.width, header.height);
+    if (ownSize)
+        *ownSize = own;
+    const QSize size = jpegDecodeSizeFor(own, shown);
+    if (!pictureSizeAllowed(size.width(), size.height())) {
+        setError(error, QStringLiteral("decoded size %1 x %2 is beyond the limit")
+                            .arg(size.width())
+                            .arg(size.height()));
+        return {};
+    }
+    const bool cmyk = header.colourspace == TJCS_CMYK || header.colourspace == TJCS_YCCK;
+    int pixelFormat = TJPF_BGRX;
+    if (header.colourspace == TJCS_GRAY)
+        pixelFormat = TJPF_GRAY;
+    else if (cmyk)
+        pixelFormat = TJPF_CMYK;
+    else if (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+        pixelFormat = TJPF_XRGB;
+    QImage image(size, formatFor(pixelFormat));
+    if (image.isNull()) {
+        setError(error, QStringLiteral("no memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
+        return {};
+    }
+    TjHandle tj(false);
+    if (!tj.get()) {
+        setError(error, QStringLiteral("TurboJPEG could not start"));
+        return {};
+    }
+    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    if (tjDecompress2(tj.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                      static_cast<unsigned long>(data.size()), image.bits(), size.width(),
+                      int(image.bytesPerLine()), size.height(), pixelFormat, flags)
+        != 0) {
+        const bool warning = tjGetErrorCode(tj.get()) == TJERR_WARNING;
+        setError(error, (warning ? QStringLiteral("damaged JPEG: ") : QString()) + tj.error());
+        return {};
+    }
+    if (cmyk)
+        cmykToRgb(image);
+    return image;
+}
+
+QImage decodeJpegForSize(const QString &path, const QSize &target, QString *error, QSize *ownSize)
+{
+    QByteArray data;
+    if (!readFileBytes(path, &data, error))
+        return {};
+    return decodeJpeg(data, target, error, ownSize);
+}
+
+bool PreparedJpeg::stillCurrent() const
+{
+    const QFileInfo info(path);
+    return info.exists() && info.size() == fileSize && info.lastModified() == modified;
+}
+
+PreparedJpeg prepareJpeg(const QString &path, const QSize &shown)
+{
+    PreparedJpeg prepared;
+    prepared.path = path;
+    if (!readFileBytes(path, &prepared.data, &prepared.error, &prepared.fileSize, &prepared.modified))
+        return prepared;
+    prepared.image = decodeJpeg(prepared.data, shown, &prepared.error, &prepared.ownSize);
+    return prepared;
+}
+
+int clampJpegQuality(int quality)
+{
+    return qBound(1, quality, 100);
+}
+
+QByteArray encodeJpeg(const QImage &image, int quality, JpegColour colour, QString *error)
+{
+    if (image.isNull()) {
+        setError(error, QStringLiteral("no image to write"));
+        return {};
+    }
+    const bool greySource = image.format() == QImage::Format_Grayscale8;
+    const QImage source = greySource ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull()) {
+        setError(error, QStringLiteral("no memory to convert the image"));
+        return {};
+    }
+    int pixelFormat = greySource ? TJPF_GRAY : (Q_BYTE_ORDER == Q_BIG_ENDIAN ? TJPF_XRGB : TJPF_BGRX);
+    const int subsampling = (colour == JpegColour::Grey || greySource) ? TJSAMP_GRAY : TJSAMP_420;
+    TjHandle tj(true);
+    if (!tj.get()) {
+        setError(error, QStringLiteral("TurboJPEG could not start"));
+        return {};
+    }
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    if (tjCompress2(tj.get(), source.constBits(), source.width(), int(source.bytesPerLine()),
+                    source.height(), pixelFormat, &out, &outSize, subsampling,
+                    clampJpegQuality(quality), 0)
+        != 0) {
+        setError(error, tj.error());
+        tjFree(out);
+        return {};
+    }
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    tjFree(out);
+    return bytes;
+}
+
+bool writeJpeg(const QImage &image, const QString &path, int quality, JpegColour colour,
+               QString *error)
+{
+    const QByteArray bytes = encodeJpeg(image, quality, colour, error);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        setError(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- the kit ----
+
+ImgKitHandle ImagingKit::add(KitImage image)
+{
+    do {
+        lastHandle_ = lastHandle_ == std::numeric_limits<ImgKitHandle>::max() ? 1 : lastHandle_ + 1;
+    } while (images_.contains(lastHandle_));
+    images_.insert(lastHandle_, std::move(image));
+    return lastHandle_;
+}
+
+ImgKitHandle ImagingKit::ImgKitFileLoad(const QString &path, const QSize &shownHint, QString *error)
+{
+    QByteArray data;
+    if (!readFileBytes(path, &data, error))
+        return 0;
+    KitImage image;
+    if (isJpegData(data)) {
+        // Without a hint the smallest scale is the cheapest full check.
+        const QSize hint = shownHint.isValid() && !shownHint.isEmpty() ? shownHint : QSize(1, 1);
+        image.decoded = decodeJpeg(data, hint, error, &image.ownSize);
+        if (image.decoded.isNull())
+            return 0;
+        image.jpeg = std::move(data);
+    } else {
+        PictureLoad load = loadPictureData(data);
+        if (!load.ok()) {
+            setError(error, load.error);
+            return 0;
+        }
+        image.ownSize = load.image.size();
+        image.decoded = std::move(load.image);
+    }
+    return add(std::move(image));
+}
+
+ImgKitHandle ImagingKit::adoptPrepared(PreparedJpeg prepared)
+{
+    if (!prepared.ok() || prepared.data.isEmpty())
+        return 0;
+    KitImage image;
+    image.jpeg = std::move(prepared.data);
+    image.ownSize = prepared.ownSize;
+    image.decoded = std::move(prepared.image);
+    return add(std::move(image));
+}
+
+ImgKitHandle ImagingKit::adoptImage(const QImage &picture)
+{
+    if (picture.isNull())
+        return 0;
+    KitImage image;
+    image.ownSize = picture.size();
+    image.decoded = picture;
+    return add(std::move(image));
+}
+
+QImage ImagingKit::image(ImgKitHandle handle, const QSize &shown, QString *error)
+{
+    auto it = images_.find(handle);
+    if (it == images_.end()) {
+        setError(error, handle == 0 ? QStringLiteral("no image") : QStringLiteral("unknown image"));
+        return {};
+    }
+    KitImage &kept = it.value();
+    if (kept.jpeg.isEmpty())
+        return kept.decoded;
+    const QSize size = jpegDecodeSizeFor(kept.ownSize, shown);
+    if (kept.decoded.size() == size)
+        return kept.decoded;
+    QImage decoded = decodeJpeg(kept.jpeg, size == kept.ownSize ? QSize() : size, error);
+    if (!decoded.isNull())
+        kept.decoded = decoded;
+    return decoded;
+}
+
+ImgKitStatus ImagingKit::ImgKitFileWriteJpeg(ImgKitHandle handle, const QString &path, int quality,
+                                             JpegColour colour, QString *error)
+{
+    if (handle == 0)
+        return ImgKitStatus::NoHandle;
+    if (!contains(handle))
+        return ImgKitStatus::UnknownHandle;
+    const QImage whole = image(handle, QSize(), error);
+    if (whole.isNull() || !writeJpeg(whole, path, quality, colour, error))
+        return ImgKitStatus::Failed;
+    return ImgKitStatus::Ok;
+}
+
+ImgKitStatus ImagingKit::ImgKitImageInfo(ImgKitHandle handle, ImgKitInfo *info) const
+{
+    if (handle == 0)
+        return ImgKitStatus::NoHandle;
+    const auto it = images_.constFind(handle);
+    if (it == images_.constEnd())
+        return ImgKitStatus::UnknownHandle;
+    if (info) {
+        info->width = it->ownSize.width();
+        info->height = it->ownSize.height();
+    }
+    return ImgKitStatus::Ok;
+}
+
+ImgKitStatus ImagingKit::ImgKitMemFree(ImgKitHandle handle)
+{
+    if (handle == 0)
+        return ImgKitStatus::NoHandle;
+    return images_.remove(handle) ? ImgKitStatus::Ok : ImgKitStatus::UnknownHandle;
+}
+
+ImgKitStatus ImagingKit::ImgKitEffect(ImgKitHandle handle, int action, QString *error)
+{
+    if (handle == 0)
+        return ImgKitStatus::NoHandle;
+    if (!contains(handle))
+        return ImgKitStatus::UnknownHandle;
+    if (action != ImgKitEffectClipboardAction) {
+        setError(error, QStringLiteral("effect action %1 is not offered").arg(action));
+        return ImgKitStatus::Failed;
+    }
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app) {
+        setError(error, QStringLiteral("no clipboard without a graphical application"));
+        return ImgKitStatus::Failed;
+    }
+    const QImage whole = image(handle, QSize(), error);
+    if (whole.isNull())
+        return ImgKitStatus::Failed;
+    QGuiApplication::clipboard()->setImage(whole);
+    return ImgKitStatus::Ok;
+}
+
+} // namespace quorvid

@@ -1,0 +1,179 @@
+#pragma once
+// The imaging kit: JPEG images on TurboJPEG, kept as memory images named by
+// handles.
+//
+// Handles: an ImgKitHandle is a positive int naming one image owned by an
+// ImagingKit object; 0 names no image. Numbers are handed out in rising
+// order and not reused within a run, so a stale handle never names a newer
+// image. The kit is used on the user-interface thread; the free functions
+// below are reentrant and may run on any thread (preloading).
+//
+// A loaded JPEG keeps its compressed bytes; it is decoded at the size it is
+// shown: when the shown size is smaller than the image, at the smallest
+// TurboJPEG DCT scale whose result still covers the shown size in both
+// directions (a 4000 x 3000 photo shown at 400 x 300 decodes at 1/8, 500 x
+// 375). Loading decodes once at the smallest scale (or at the size asked
+// for), so a damaged file fails at load.
+//
+// Damaged files: a fatal TurboJPEG error fails, and so does a warning
+// (truncated data, corrupt entropy-coded data, extraneous bytes): decoding
+// stops at the first warning, since the kit cannot tell how much of the
+// picture it spoiled, and the file takes the item's failure path instead
+// of being shown half grey.
+//
+// Limits, from the header before any pixel memory is taken: a JPEG of more
+// than MaxJpegSourcePixels pixels (a header claiming 30000 x 30000 among
+// them) fails, a progressive or multi-scan one already above
+// MaxPicturePixels (its decoder keeps every coefficient of the whole image,
+// whatever the scale); the decoded image obeys pictureSizeAllowed.
+//
+// Other image files (the BMP swap file of the cut clipboard) load through
+// the picture loader and are kept decoded.
+
+#include "platform/PictureLoader.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace quorvid {
+
+using ImgKitHandle = int;
+
+inline constexpr qint64 MaxJpegSourcePixels = 400'000'000;
+inline constexpr qint64 MaxJpegFileBytes = qint64(256) << 20;
+
+// Record filled by ImgKitImageInfo: width and height in pixels.
+struct ImgKitInfo {
+    qint32 width = 0;
+    qint32 height = 0;
+};
+
+enum class ImgKitStatus {
+    Ok,
+    NoHandle,      // handle 0: nothing done
+    UnknownHandle, // never handed out or already freed: nothing done
+    Failed,        // the operation failed; the error text says why
+};
+
+enum class JpegColour { Colour, Grey };
+
+// ImgKitFile actions of the program.
+inline constexpr int ImgKitFileLoadAction = 0;
+inline constexpr int ImgKitFileColourJpegAction = 6;
+inline constexpr int ImgKitFileGreyJpegAction = 7;
+// ImgKitEffect action that puts the whole image on the clipboard.
+inline constexpr int ImgKitEffectClipboardAction = 12;
+
+// Header facts of a JPEG, read without decoding.
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    bool progressive = false; // progressive or otherwise decoded from several scans
+    int colourspace = 0;      // TurboJPEG's TJCS_*
+};
+
+// Reads the header of the JPEG in `data`; false with `error` set when it is
+// no JPEG, damaged, or beyond the limits above.
+bool readJpegHeader(const QByteArray &data, JpegHeader *header, QString *error = nullptr);
+
+// The size a JPEG of `own` pixels is decoded at for showing at `shown`:
+// `own` when `shown` is invalid, empty or not smaller in both directions.
+QSize jpegDecodeSizeFor(const QSize &own, const QSize &shown);
+
+// Decodes the JPEG in `data` at jpegDecodeSizeFor(own, shown). A grey JPEG
+// gives Format_Grayscale8, every other one Format_RGB32 (CMYK converted).
+// Null with `error` set on failure; `ownSize` receives the header's size.
+QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error = nullptr,
+                  QSize *ownSize = nullptr);
+
+// The same from a file, for preloading off the user-interface thread.
+QImage decodeJpegForSize(const QString &path, const QSize &target, QString *error = nullptr,
+                         QSize *ownSize = nullptr);
+
+// A JPEG read and decoded ahead of time, to be handed to the kit
+// (ImagingKit::adoptPrepared) when it is shown.
+struct PreparedJpeg {
+    QString path;
+    QByteArray data;   // the file's bytes
+    QSize ownSize;
+    QImage image;      // decoded for the size asked for
+    QString error;
+    qint64 fileSize = -1;
+    QDateTime modified;
+    bool ok() const { return !image.isNull(); }
+    // True while the file on disk still has the size and time it had when
+    // it was read (a preload of a file changed since is stale).
+    bool stillCurrent() const;
+};
+PreparedJpeg prepareJpeg(const QString &path, const QSize &shown);
+
+// Quality as the JPEG writer takes it: above 100 is 100, 0 and below are 1.
+int clampJpegQuality(int quality);
+
+// The JPEG file of `image` at `quality` (clamped): colour (4:2:0) or 8-bit
+// grey (one component). Empty with `error` set on failure.
+QByteArray encodeJpeg(const QImage &image, int quality, JpegColour colour,
+                      QString *error = nullptr);
+
+// Writes encodeJpeg's result to `path` through QSaveFile: a failed write
+// leaves no partial file and an older file whole.
+bool writeJpeg(const QImage &image, const QString &path, int quality, JpegColour colour,
+               QString *error = nullptr);
+
+class ImagingKit {
+public:
+    ImagingKit() = default;
+    ImagingKit(const ImagingKit &) = delete;
+    ImagingKit &operator=(const ImagingKit &) = delete;
+
+    // ImgKitFile Action 0: loads an image file into a new memory image. A
+    // JPEG is checked by a decode for `shownHint` (or at the smallest scale
+    // when the hint is invalid). 0 with `error` set on failure.
+    ImgKitHandle ImgKitFileLoad(const QString &path, const QSize &shownHint = {},
+                                QString *error = nullptr);
+
+    // A new memory image from a preload (it must be ok()).
+    ImgKitHandle adoptPrepared(PreparedJpeg prepared);
+    // A new memory image holding `image` (not null).
+    ImgKitHandle adoptImage(const QImage &image);
+
+    // ImgKitFile Actions 6 and 7: writes the image as a colour or grey JPEG.
+    ImgKitStatus ImgKitFileWriteJpeg(ImgKitHandle handle, const QString &path, int quality,
+                                     JpegColour colour, QString *error = nullptr);
+
+    // Width and height in pixels (from the header, without decoding).
+    ImgKitStatus ImgKitImageInfo(ImgKitHandle handle, ImgKitInfo *info) const;
+
+    // Frees the image. Freeing 0 gives NoHandle, freeing a handle again
+    // UnknownHandle; neither does anything else.
+    ImgKitStatus ImgKitMemFree(ImgKitHandle handle);
+
+    // ImgKitEffect: action 12 puts the whole image at its own size on the
+    // system clipboard (needs a QGuiApplication). Other actions fail.
+    ImgKitStatus ImgKitEffect(ImgKitHandle handle, int action, QString *error = nullptr);
+
+    // The image of `handle` for showing at `shown` (decoded at
+    // jpegDecodeSizeFor; the own size for an invalid `shown`). The last
+    // decode is kept, so showing again at the same size costs nothing.
+    QImage image(ImgKitHandle handle, const QSize &shown, QString *error = nullptr);
+
+    bool contains(ImgKitHandle handle) const { return images_.contains(handle); }
+    int count() const { return int(images_.size()); }
+
+private:
+    struct KitImage {
+        QByteArray jpeg;   // compressed bytes; empty for an image kept decoded
+        QSize ownSize;
+        QImage decoded;    // the last decode, or the whole image
+    };
+    ImgKitHandle add(KitImage image);
+
+    QHash<ImgKitHandle, KitImage> images_;
+    ImgKitHandle lastHandle_ = 0;
+};
+
+} // namespace quorvid
