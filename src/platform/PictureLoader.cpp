@@ -357,6 +357,15 @@ PictureLoad loadEmf(const QByteArray &data, double dpi)
     const qint64 headerSize = b.u32(4);
     if (headerSize < 88 || !b.has(0, headerSize))
         return failure(PictureFormat::Emf, QStringLiteral("truncated metafile header"));
+    // The converter reads the header's description and pixel format where
+    // the header says, without checking: the description (never shown) is
+    // dropped from the copy it gets, and a pixel format must lie inside the
+    // header.
+    if (headerSize >= 100) {
+        const qint64 bytes = b.u32(88), offset = b.u32(92);
+        if (bytes != 0 && (offset < 88 || offset > headerSize || bytes > headerSize - offset))
+            return failure(PictureFormat::Emf, QStringLiteral("corrupt metafile header"));
+    }
     // Every record: type, size (a multiple of 4, at least 8), inside the
     // file; the last one is the end-of-file record.
     bool ended = false;
@@ -394,6 +403,8 @@ PictureLoad loadEmf(const QByteArray &data, double dpi)
     {
         std::lock_guard lock(emfMutex);
         QByteArray input = data; // the converter takes a writable buffer
+        qToLittleEndian<quint32>(0, input.data() + 60); // no description
+        qToLittleEndian<quint32>(0, input.data() + 64);
         generatorOptions options{};
         char noNamespace[] = "";
         options.nameSpace = noNamespace;

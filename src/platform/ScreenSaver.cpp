@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -28,8 +29,27 @@ bool canSuspend(Display *display)
 
 } // namespace
 
+namespace {
+
+// The session bus when there is one. Without an address in the environment
+// or the user's bus socket, none: asking for the session bus then would let
+// the bus library start a bus launcher program.
+QDBusConnection sessionBusIfAny()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return QDBusConnection::sessionBus();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socket = runtime + QStringLiteral("/bus");
+    if (!runtime.isEmpty() && QFileInfo(socket).exists())
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + socket,
+                                             QStringLiteral("quorvid-session"));
+    return QDBusConnection(QStringLiteral("quorvid-no-bus"));
+}
+
+} // namespace
+
 ScreenSaverSwitch::ScreenSaverSwitch(QObject *parent)
-    : ScreenSaverSwitch(QDBusConnection::sessionBus(), qgetenv("DISPLAY"), parent)
+    : ScreenSaverSwitch(sessionBusIfAny(), qgetenv("DISPLAY"), parent)
 {
 }
 

@@ -34,7 +34,8 @@ class ScreenSaverSwitch : public QObject {
     Q_OBJECT
 
 public:
-    // The session bus and $DISPLAY.
+    // The session bus (from DBUS_SESSION_BUS_ADDRESS or the user's bus
+    // socket; none otherwise, never a launched one) and $DISPLAY.
     explicit ScreenSaverSwitch(QObject *parent = nullptr);
     // A given bus (which may be unconnected) and X display name (empty: none).
     ScreenSaverSwitch(const QDBusConnection &bus, const QByteArray &x11Display,

@@ -131,6 +131,8 @@ TEST(PictureLoaderTest, LoadsEachFormatAtItsOwnSize)
     const QByteArray bmp24 = encoded(twoColours(40, 30), "bmp");
     const QByteArray bmp8 = encoded(twoColours(41, 7, QImage::Format_Indexed8), "bmp");
     const QByteArray png48 = encoded(twoColours(48, 48, QImage::Format_ARGB32), "png");
+    QByteArray emfStrayDescription = fixture("shapes.emf");
+    put32(emfStrayDescription, 64, 0x6C); // description offset past the header, no length
     struct Case {
         const char *name;
         QByteArray data;
@@ -153,6 +155,8 @@ TEST(PictureLoaderTest, LoadsEachFormatAtItsOwnSize)
          96, PictureFormat::Ico, {32, 24}, true},
         {"emf at 96 dpi", fixture("shapes.emf"), 96, PictureFormat::Emf, {96, 48}, true},
         {"emf at 192 dpi", fixture("shapes.emf"), 192, PictureFormat::Emf, {192, 96}, true},
+        {"emf with a stray description offset", emfStrayDescription, 96, PictureFormat::Emf,
+         {96, 48}, true},
         {"placeable wmf", fixture("shapes.wmf"), 96, PictureFormat::Wmf, {96, 48}, true},
         {"placeable wmf at 144 dpi", fixture("shapes.wmf"), 144, PictureFormat::Wmf, {144, 72}, true},
         {"wmf without placeable header", fixture("shapes_plain.wmf"), 96, PictureFormat::Wmf,
