@@ -9,6 +9,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
 #include "platform/CommandButton.h"
+#include "platform/ScreenSaver.h"
+#include "playback/PlayerWindow.h"
+#include "playback/ScreenSaverControl.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,6 +29,7 @@ Application::Application(const QStringList &arguments, const QString &startFolde
 
 Application::~Application()
 {
+    delete player_;
     delete mainWindow_;
     delete splash_;
 }
@@ -50,6 +54,9 @@ void Application::loadMainWindow()
     state_.TwipsPerPixelY = screen.TwipsPerPixelY;
     mainWindow_ = new MainWindow(state_, settings_, startFolder_);
     mainWindow_->handOver()->setPlayerHost(this);
+    // Shutdown: the cut clipboard, catalog, player and print windows close
+    // in that order (those that exist).
+    connect(mainWindow_, &MainWindow::closeOtherWindows, this, &Application::closePlayer);
     connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
 
     QApplication::restoreOverrideCursor();
@@ -115,24 +122,50 @@ void Application::requestClose()
 
 void Application::openPlayer()
 {
-    // There is no player window yet: the request is handed back at once,
-    // as the player's closing would, once the command has finished.
-    QTimer::singleShot(0, this, &Application::returnFromPlayer);
+    if (player_)
+        player_->close();
+    if (!saver_) {
+        saverSwitch_ = std::make_unique<ScreenSaverSwitch>();
+        saver_ = std::make_unique<DesktopScreenSaver>(*saverSwitch_);
+    }
+    PlayerContext context;
+    context.state = &state_;
+    context.settings = &settings_;
+    context.screenSaver = saver_.get();
+    context.registeredCount = [this] { return mainWindow_ ? mainWindow_->List2->count() : 0; };
+    player_ = new PlayerWindow(context);
+    connect(player_, &PlayerWindow::handBack, this, &Application::returnFromPlayer);
+    connect(player_, &PlayerWindow::endProgramRequested, this, [] { QCoreApplication::quit(); },
+            Qt::QueuedConnection);
+    player_->show();
 }
 
 void Application::closePlayer()
 {
+    if (player_)
+        player_->close();
 }
 
-void Application::returnFromPlayer()
+void Application::returnFromPlayer(RunMode mode)
 {
-    state_.runMode = RunMode::Idle;
-    if (state_.CommandLineMode) {
-        QCoreApplication::quit();
-        return;
-    }
     mainWindow_->setEnabled(true);
-    mainWindow_->show();
+    switch (mode) {
+    case RunMode::SingleFile:
+    case RunMode::CatalogBuild:
+    case RunMode::ListPlay:
+        mainWindow_->show();
+        if (state_.PlaySizeRefused) {
+            // The player refused the play size: the main window stays in
+            // front for the user to change it.
+            state_.PlaySizeRefused = 0;
+            mainWindow_->raise();
+            mainWindow_->activateWindow();
+        }
+        break;
+    case RunMode::CatalogItem:
+    case RunMode::Idle:
+        break;
+    }
 }
 
 } // namespace quorvid

@@ -4,15 +4,19 @@
 
 #include "core/ProgramState.h"
 #include "media/HandOver.h"
+#include "playback/PlayerWindow.h"
 #include "settings/Settings.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 namespace quorvid {
 
+class DesktopScreenSaver;
 class MainWindow;
+class ScreenSaverSwitch;
 class SplashWindow;
 
 class Application : public QObject, public PlayerHost {
@@ -30,6 +34,7 @@ public:
     ProgramState &state() { return state_; }
     Settings &settings() { return settings_; }
     MainWindow *mainWindow() const { return mainWindow_; }
+    PlayerWindow *playerWindow() const { return player_; }
 
     // The session ends or the user asked the process to stop: close the
     // main window as its close box would (or end at once before it exists
@@ -48,7 +53,7 @@ signals:
 private:
     void loadMainWindow();
     void applyWindowLayout();
-    void returnFromPlayer();
+    void returnFromPlayer(RunMode mode);
 
     QStringList arguments_;
     QString startFolder_;
@@ -56,6 +61,9 @@ private:
     Settings settings_;
     QPointer<SplashWindow> splash_;
     MainWindow *mainWindow_ = nullptr;
+    QPointer<PlayerWindow> player_;
+    std::unique_ptr<ScreenSaverSwitch> saverSwitch_;
+    std::unique_ptr<DesktopScreenSaver> saver_;
     int pendingFilterIndex_ = 0;
 };
 

@@ -1,0 +1,722 @@
+#include "playback/PlayerWindow.h"
+
+#include "core/Twips.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/ImgKitDisp.h"
+#include "platform/MoviePlayer.h"
+#include "platform/PictureBox.h"
+#include "platform/Screen.h"
+#include "platform/StretchCopy.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayerTexts.h"
+#include "playback/Preloader.h"
+#include "playback/ScreenSaverControl.h"
+#include "playback/Sequencer.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quorvid {
+
+namespace pt = playertexts;
+
+namespace {
+
+template <typename T, typename... Args>
+T *named(const char *name, Args &&...args)
+{
+    T *widget = new T(std::forward<Args>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , state_(*context.state)
+    , settings_(*context.settings)
+    , screenSaver_(context.screenSaver)
+    , registeredCount_(context.registeredCount)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    sequencer_ = std::make_unique<Sequencer>(*this, state_, settings_, registeredCount_);
+    preloader_ = std::make_unique<Preloader>(this);
+    load();
+}
+
+PlayerWindow::~PlayerWindow()
+{
+    if (!unloaded_)
+        unload();
+    // The sequencer goes before the controls it drives.
+    sequencer_.reset();
+}
+
+void PlayerWindow::buildControls()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    QStyle *st = style();
+
+    // The work pictures and surfaces first, so the toolbar and panels lie
+    // over them.
+    Picture1 = named<PictureBox>("Picture1", this);
+    Picture1->hide();
+    Picture2 = named<PictureBox>("Picture2", this);
+    Picture2->setAccessibleName(QStringLiteral("画像"));
+    Picture2->hide();
+    Picture3 = named<PictureBox>("Picture3", this);
+    Picture3->hide();
+    Picture4 = named<PictureBox>("Picture4", this);
+    Picture4->hide();
+    Shape1 = named<QFrame>("Shape1", Picture4);
+    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Shape1->hide();
+    Picture5 = named<PictureBox>("Picture5", this);
+    Picture5->hide();
+    Picture6 = named<PictureBox>("Picture6", this);
+    Picture6->hide();
+    Picture7 = named<PictureBox>("Picture7", this);
+    Picture7->hide();
+
+    ActiveMovie1 = named<MoviePlayer>("ActiveMovie1", this);
+    ActiveMovie1->setTwipsGeometry(0, 720, 3990, 1200, tx, ty);
+    ActiveMovie1->hide();
+    ImgKitDisp1 = named<ImgKitDisp>("ImgKitDisp1", kit_, this);
+    ImgKitDisp1->setAccessibleName(QStringLiteral("画像"));
+
+    HScroll1 = named<QScrollBar>("HScroll1", Qt::Horizontal, this);
+    VScroll1 = named<QScrollBar>("VScroll1", Qt::Vertical, this);
+    for (QScrollBar *bar : {HScroll1, VScroll1}) {
+        bar->setMinimum(0);
+        bar->setSingleStep(50);
+        bar->setPageStep(200);
+        bar->hide();
+    }
+    HScroll1->setAccessibleName(QStringLiteral("横スクロール"));
+    VScroll1->setAccessibleName(QStringLiteral("縦スクロール"));
+
+    SSPanel4 = named<QFrame>("SSPanel4", this);
+    SSPanel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel4->setAutoFillBackground(true);
+    place(SSPanel4, {600, 60, 4455, 555});
+    SSCommand10 = new CommandButton(pt::Release, QIcon(), SSPanel4);
+    SSCommand10->setObjectName(QStringLiteral("SSCommand10"));
+    place(SSCommand10, {0, 0, 550, 555});
+    Label3 = named<QLabel>("Label3", pt::Marking, SSPanel4);
+    Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette yellow = Label3->palette();
+    yellow.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    Label3->setPalette(yellow);
+    place(Label3, {600, 150, 1095, 225});
+    Label4 = named<QLabel>("Label4", pt::NoSize, SSPanel4);
+    Label4->setAlignment(Qt::AlignCenter);
+    Label4->setFont(programFont(FontPGothic, 12));
+    place(Label4, {1800, 150, 1575, 255});
+    Combo1 = named<QComboBox>("Combo1", SSPanel4);
+    Combo1->addItem(pt::UnitMillimetre, 6);
+    Combo1->addItem(pt::UnitDot, 3);
+    Combo1->addItem(pt::UnitInch, 5);
+    Combo1->addItem(pt::UnitCentimetre, 7);
+    Combo1->setAccessibleName(QStringLiteral("単位"));
+    place(Combo1, {3480, 120, 855, 300});
+
+    SSPanel1 = named<QFrame>("SSPanel1", this);
+    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel1->setAutoFillBackground(true);
+    SSPanel1->setFont(programFont(FontPGothic, 9));
+    SSPanel4->setFont(programFont(FontPGothic, 9));
+    place(SSPanel1, {0, 0, 5070, 675});
+    struct ButtonDef {
+        CommandButton **member;
+        const char *name;
+        QString caption;
+        QStyle::StandardPixmap icon;
+        TwipsRect rect;
+    };
+    const ButtonDef buttons[] = {
+        {&SSCommand1, "SSCommand1", pt::Close, QStyle::SP_DialogCloseButton, {60, 60, 555, 555}},
+        {&SSCommand2, "SSCommand2", pt::Up, QStyle::SP_MediaSkipForward, {600, 60, 550, 555}},
+        {&SSCommand3, "SSCommand3", pt::Down, QStyle::SP_MediaSkipBackward, {1150, 60, 555, 555}},
+        {&SSCommand8, "SSCommand8", pt::Stop, QStyle::SP_MediaPause, {1700, 60, 550, 555}},
+        {&SSCommand11, "SSCommand11", QString(), QStyle::SP_TitleBarMaxButton, {2250, 60, 550, 555}},
+        {&SSCommand4, "SSCommand4", pt::Copy, QStyle::SP_FileDialogContentsView, {2800, 60, 550, 555}},
+        {&SSCommand5, "SSCommand5", pt::Cut, QStyle::SP_FileDialogNewFolder, {3350, 60, 550, 555}},
+        {&SSCommand6, "SSCommand6", pt::Print, QStyle::SP_DialogSaveButton, {3900, 60, 555, 555}},
+        {&SSCommand7, "SSCommand7", pt::Settings, QStyle::SP_FileDialogDetailedView, {4440, 60, 555, 555}},
+    };
+    for (const ButtonDef &def : buttons) {
+        auto *button = new CommandButton(def.caption, def.caption.isEmpty() ? st->standardIcon(def.icon) : QIcon(),
+                                         SSPanel1);
+        button->setObjectName(QLatin1String(def.name));
+        place(button, def.rect);
+        *def.member = button;
+    }
+    SSCommand11->setAccessibleName(pt::FullScreen);
+    SSCommand11->setToolTip(pt::FullScreen);
+    const auto ribbon = [&](const char *name, const QString &accessible, const TwipsRect &rect) {
+        auto *button = named<QToolButton>(name, SSPanel1);
+        button->setCheckable(true);
+        button->setAccessibleName(accessible);
+        button->setToolTip(accessible);
+        place(button, rect);
+        button->raise();
+        return button;
+    };
+    SSRibbon1 = ribbon("SSRibbon1", pt::CutRangeRibbon, {3250, 60, 180, 195});
+    SSRibbon2 = ribbon("SSRibbon2", pt::PrintRangeRibbon, {3900, 60, 180, 195});
+
+    SSPanel3 = named<QFrame>("SSPanel3", this);
+    SSPanel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel3->setAutoFillBackground(true);
+    place(SSPanel3, {120, 2520, 4575, 3135});
+    Label2 = named<QLabel>("Label2", pt::Unreadable, SSPanel3);
+    Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label2->setPalette(yellow);
+    place(Label2, {120, 120, 4335, 300});
+    List1 = named<QListWidget>("List1", SSPanel3);
+    place(List1, {120, 480, 4335, 2040});
+    SSCommand9 = new CommandButton(pt::Confirm, QIcon(), SSPanel3);
+    SSCommand9->setObjectName(QStringLiteral("SSCommand9"));
+    place(SSCommand9, {1200, 2580, 2175, 435});
+    SSPanel3->hide();
+
+    SSPanel2 = named<QFrame>("SSPanel2", this);
+    SSPanel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel2->setAutoFillBackground(true);
+    place(SSPanel2, {0, 1920, 3375, 705});
+    auto *swapNotice = new QLabel(pt::MakingSwapFile, SSPanel2);
+    swapNotice->setWordWrap(true);
+    swapNotice->setGeometry(SSPanel2->rect().adjusted(4, 4, -4, -4));
+    SSPanel2->hide();
+
+    Timer1 = named<QTimer>("Timer1", this);
+    Timer1->setSingleShot(false);
+    Timer2 = named<QTimer>("Timer2", this);
+
+    connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
+        if (sequencer_->itemKind() == 1)
+            ActiveMovie1->StopPlayback();
+        close();
+    });
+    connect(SSCommand2, &QAbstractButton::clicked, this, [this] { sequencer_->NextItem(); });
+    connect(SSCommand3, &QAbstractButton::clicked, this, [this] { sequencer_->PreviousItem(); });
+    connect(SSCommand8, &QAbstractButton::clicked, this, [this] { sequencer_->TogglePlay(); });
+    connect(SSCommand11, &QAbstractButton::clicked, this, &PlayerWindow::enterFullScreen);
+    connect(SSCommand4, &QAbstractButton::clicked, this, &PlayerWindow::copyRequested);
+    connect(SSCommand5, &QAbstractButton::clicked, this, &PlayerWindow::cutRequested);
+    connect(SSCommand6, &QAbstractButton::clicked, this, &PlayerWindow::printRequested);
+    connect(SSCommand7, &QAbstractButton::clicked, this, &PlayerWindow::onSettingsButton);
+    connect(SSRibbon1, &QToolButton::toggled, this, [this](bool on) { settings_.CutRange = on ? 1 : 0; });
+    connect(SSRibbon2, &QToolButton::toggled, this, [this](bool on) { settings_.PrintRange = on ? 1 : 0; });
+    connect(SSCommand9, &QAbstractButton::clicked, this, [this] {
+        state_.runMode = RunMode::Idle;
+        emit handBack(RunMode::CatalogBuild);
+        emit catalogFocusRequested();
+        close();
+    });
+    connect(Picture2, &PictureBox::clicked, this, &PlayerWindow::onPictureClicked);
+    connect(Picture7, &PictureBox::clicked, this, [this] {
+        if (state_.runMode == RunMode::CatalogBuild)
+            state_.CatalogInterrupt = 1;
+    });
+    connect(ImgKitDisp1, &ImgKitDisp::clicked, this, &PlayerWindow::onKitDisplayClicked);
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this](int value) {
+        const int kind = sequencer_->itemKind();
+        QWidget *surface = kind == 0 ? static_cast<QWidget *>(Picture2) : kind == 2 ? ImgKitDisp1 : nullptr;
+        if (surface)
+            surface->move(-twipsToPixels(value, state_.TwipsPerPixelX), surface->y());
+    });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) {
+        const int kind = sequencer_->itemKind();
+        QWidget *surface = kind == 0 ? static_cast<QWidget *>(Picture2) : kind == 2 ? ImgKitDisp1 : nullptr;
+        if (surface)
+            surface->move(surface->x(), twipsToPixels(720 - value, state_.TwipsPerPixelY));
+    });
+}
+
+// ---------------------------------------------------------------- geometry
+
+TwipsSize PlayerWindow::innerSize() const
+{
+    return {pixelsToTwips(width(), state_.TwipsPerPixelX), pixelsToTwips(height(), state_.TwipsPerPixelY)};
+}
+
+TwipsSize PlayerWindow::outerSize() const
+{
+    const TwipsSize inner = innerSize();
+    return {inner.width + FrameAllowanceWidth, inner.height + FrameAllowanceHeight};
+}
+
+double PlayerWindow::outerLeft() const
+{
+    return pixelsToTwips(frameGeometry().x(), state_.TwipsPerPixelX);
+}
+
+double PlayerWindow::outerTop() const
+{
+    return pixelsToTwips(frameGeometry().y(), state_.TwipsPerPixelY);
+}
+
+void PlayerWindow::setOuterSize(double width, double height)
+{
+    const int w = std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX));
+    const int h = std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY));
+    // A fixed border: the user cannot drag the window's size.
+    setFixedSize(std::min(w, 32767), std::min(h, 32767));
+}
+
+void PlayerWindow::moveOuter(double left, double top)
+{
+    move(twipsToPixels(left, state_.TwipsPerPixelX), twipsToPixels(top, state_.TwipsPerPixelY));
+}
+
+// ---------------------------------------------------------- image display
+
+namespace {
+TwipsSize screenTwips()
+{
+    const ScreenMetrics screen = primaryScreenMetrics();
+    return {screen.widthTwips(), screen.heightTwips()};
+}
+} // namespace
+
+void PlayerWindow::drawPicture()
+{
+    const QImage &source = Picture1->picture();
+    if (source.isNull() || Picture2->width() <= 0 || Picture2->height() <= 0)
+        return;
+    const QImage prepared = sequencer_->takePreparedPicture(Picture2->size());
+    if (!prepared.isNull()) {
+        Picture2->setPicture(prepared);
+        return;
+    }
+    Picture2->setPicture(stretchedCopy(source, Picture2->size(), rasterOpFromSetting(settings_.CaptureRasterOp)));
+}
+
+void PlayerWindow::LayOutPicture()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    if (settings_.FullScreenPlay == 0) {
+        const TwipsSize own{pixelsToTwips(Picture1->picture().width(), tx),
+                            pixelsToTwips(Picture1->picture().height(), ty)};
+        const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+        setTwipsGeometry(Picture2, {0, 720, shown.width, shown.height}, tx, ty);
+        const TwipsSize window = windowForPicture(shown);
+        setOuterSize(window.width, window.height);
+    } else {
+        state_.FullScreenView = 1;
+        const TwipsSize screen = screenTwips();
+        moveOuter(0, 0);
+        setOuterSize(screen.width, screen.height);
+        const TwipsSize inner = innerSize();
+        setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
+        SSPanel1->raise();
+    }
+    drawPicture();
+}
+
+void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    ImgKitDisp1->setHandle(ImgKitFile1Handle);
+    if (settings_.FullScreenPlay == 0) {
+        const TwipsSize own{pixelsToTwips(pixelWidth, tx), pixelsToTwips(pixelHeight, ty)};
+        const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+        TwipsRect place = twipsGeometry(ImgKitDisp1, tx, ty);
+        place.width = shown.width;
+        place.height = shown.height;
+        if (settings_.PlaySize == 0 || settings_.PlaySize == 1) {
+            place.left = 0;
+            place.top = 700;
+        }
+        setTwipsGeometry(ImgKitDisp1, place, tx, ty);
+        if (settings_.PlaySize == 0 || settings_.PlaySize == 1)
+            QCoreApplication::processEvents();
+        ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSize : ImgKitDisp::Stretched);
+        ImgKitDisp1->execute();
+        const TwipsSize window = windowForPicture(shown);
+        setOuterSize(window.width, window.height);
+    } else {
+        state_.FullScreenView = 1;
+        const TwipsSize screen = screenTwips();
+        moveOuter(0, 0);
+        setOuterSize(screen.width, screen.height);
+        const TwipsSize inner = innerSize();
+        setTwipsGeometry(ImgKitDisp1, {0, 700, inner.width, inner.height}, tx, ty);
+        ImgKitDisp1->setAction(ImgKitDisp::Stretched);
+        ImgKitDisp1->execute();
+    }
+    ImgKitDisp1->show();
+}
+
+void PlayerWindow::FitToMovie()
+{
+    const TwipsSize window = windowForMovie(
+        {ActiveMovie1->widthTwips(state_.TwipsPerPixelX), ActiveMovie1->heightTwips(state_.TwipsPerPixelY)});
+    setOuterSize(window.width, window.height);
+}
+
+void PlayerWindow::ParkKitDisplay(double top)
+{
+    setTwipsGeometry(ImgKitDisp1, {-100, top, 50, 50}, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+}
+
+void PlayerWindow::freeKitImage()
+{
+    if (ImgKitFile1Handle != 0) {
+        kit_.ImgKitMemFree(ImgKitFile1Handle);
+        ImgKitFile1Handle = 0;
+    }
+    ImgKitDisp1->setHandle(0);
+}
+
+void PlayerWindow::hideScrollBars()
+{
+    HScroll1->hide();
+    VScroll1->hide();
+}
+
+void PlayerWindow::enterFullScreen()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    state_.FullScreenView = 1;
+    SSPanel4->hide();
+    SSPanel1->hide();
+    hideScrollBars();
+    const TwipsSize screen = screenTwips();
+    switch (sequencer_->itemKind()) {
+    case 0: {
+        Picture2->clearPicture();
+        moveOuter(0, 0);
+        setOuterSize(screen.width, screen.height);
+        const TwipsSize inner = innerSize();
+        setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
+        drawPicture();
+        break;
+    }
+    case 1:
+        ActiveMovie1->setFullScreen(true);
+        ActiveMovie1->PausePlayback();
+        QCoreApplication::processEvents();
+        ActiveMovie1->StartPlayback();
+        break;
+    case 2: {
+        moveOuter(0, 0);
+        setOuterSize(screen.width, screen.height);
+        const TwipsSize inner = innerSize();
+        setTwipsGeometry(ImgKitDisp1, {0, 0, inner.width, inner.height}, tx, ty);
+        ImgKitDisp1->setAction(ImgKitDisp::Stretched);
+        ImgKitDisp1->execute();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PlayerWindow::leaveFullScreenPicture()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    state_.FullScreenView = 0;
+    state_.ScrollSetUpDone = 0;
+    SSPanel4->show();
+    SSPanel1->show();
+    SSPanel1->raise();
+    hideScrollBars();
+    Picture2->clearPicture();
+    const TwipsSize own{pixelsToTwips(Picture1->picture().width(), tx), pixelsToTwips(Picture1->picture().height(), ty)};
+    const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+    setTwipsGeometry(Picture2, {0, 720, shown.width, shown.height}, tx, ty);
+    const TwipsSize window = windowForPicture(shown);
+    setOuterSize(window.width, window.height);
+    drawPicture();
+}
+
+void PlayerWindow::leaveFullScreenJpeg()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    state_.FullScreenView = 0;
+    state_.ScrollSetUpDone = 0;
+    SSPanel4->show();
+    SSPanel1->show();
+    SSPanel1->raise();
+    hideScrollBars();
+    ImgKitInfo info;
+    kit_.ImgKitImageInfo(ImgKitFile1Handle, &info);
+    Picture2->clearPicture();
+    const TwipsSize own{pixelsToTwips(info.width, tx), pixelsToTwips(info.height, ty)};
+    const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+    setTwipsGeometry(ImgKitDisp1, {0, 700, shown.width, shown.height}, tx, ty);
+    ImgKitDisp1->setHandle(ImgKitFile1Handle);
+    ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSizeScrolled : ImgKitDisp::Stretched);
+    ImgKitDisp1->execute();
+    const TwipsSize window = windowForPicture(shown);
+    setOuterSize(window.width, window.height);
+}
+
+void PlayerWindow::onResized()
+{
+    if (applyingLayout_)
+        return;
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    PlayerResize r;
+    r.screen = screenTwips();
+    r.frameWidth = FrameAllowanceWidth;
+    r.frameHeight = FrameAllowanceHeight;
+    r.catalogBuild = state_.runMode == RunMode::CatalogBuild;
+    r.itemKind = sequencer_->itemKind();
+    r.playSize = settings_.PlaySize;
+    r.fullScreenView = state_.FullScreenView != 0;
+    const QWidget *surface = r.itemKind == 2 ? static_cast<QWidget *>(ImgKitDisp1) : Picture2;
+    r.surface = {pixelsToTwips(surface->width(), tx), pixelsToTwips(surface->height(), ty)};
+    const TwipsSize outer = outerSize();
+    r.left = outerLeft();
+    r.top = outerTop();
+    r.width = outer.width;
+    r.height = outer.height;
+    r.scrollSetUpDone = state_.ScrollSetUpDone != 0;
+    r.hScroll.visible = !HScroll1->isHidden();
+    r.vScroll.visible = !VScroll1->isHidden();
+    if (r.scrollSetUpDone)
+        return;
+    runPlayerResize(r);
+
+    applyingLayout_ = true;
+    state_.ScrollSetUpDone = r.scrollSetUpDone ? 1 : 0;
+    if (r.width != outer.width || r.height != outer.height)
+        setOuterSize(r.width, r.height);
+    moveOuter(r.left, r.top);
+    const auto placeBar = [tx, ty](QScrollBar *bar, const ScrollBarPlace &p) {
+        if (!p.visible) {
+            bar->hide();
+            return;
+        }
+        setTwipsGeometry(bar, {p.left, p.top, p.width, p.height}, tx, ty);
+        bar->setMaximum(std::max(0, p.maximum));
+        bar->show();
+        bar->raise();
+    };
+    placeBar(HScroll1, r.hScroll);
+    placeBar(VScroll1, r.vScroll);
+    applyingLayout_ = false;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void PlayerWindow::load()
+{
+    ParkKitDisplay(700);
+    state_.PlayerOpen = 1;
+    firstActivation_ = true;
+    Combo1->setCurrentIndex(0);
+    if (screenSaver_ && (settings_.StopScreenSaver == 1 || state_.runMode == RunMode::CatalogBuild) &&
+        screenSaver_->isActive()) {
+        state_.ScreenSaverSuspended = 1;
+        screenSaver_->switchOff();
+    }
+    SSCommand8->setText(settings_.AutoStart == 1 ? pt::Stop : pt::Play);
+    switch (state_.runMode) {
+    case RunMode::SingleFile:
+    case RunMode::CatalogItem:
+        SSCommand2->setEnabled(false);
+        SSCommand3->setEnabled(false);
+        [[fallthrough]];
+    case RunMode::ListPlay:
+        SSRibbon1->setChecked(settings_.CutRange == 1);
+        SSRibbon2->setChecked(settings_.PrintRange == 1);
+        ActiveMovie1->setDisplayPanelVisible(settings_.ShowDisplayPanel == 1);
+        break;
+    case RunMode::CatalogBuild:
+        raise();
+        SSPanel1->hide();
+        SSPanel4->hide();
+        ActiveMovie1->setDisplayPanelVisible(false);
+        ActiveMovie1->setControlPanelVisible(false);
+        ActiveMovie1->setWindowSizeMode(0);
+        Timer1->setInterval(500);
+        Timer1->start();
+        return;
+    case RunMode::Idle:
+        return;
+    }
+    ActiveMovie1->setControlPanelVisible(settings_.ShowControlPanel == 1);
+    ActiveMovie1->setPositionControlsVisible(settings_.ShowPositionControls == 1);
+    ActiveMovie1->setSelectionControlsVisible(settings_.ShowSelectionControls == 1);
+    ActiveMovie1->setTrackerVisible(settings_.ShowTracker == 1);
+    ActiveMovie1->setRepeatCount(settings_.PlayCount);
+}
+
+void PlayerWindow::activate()
+{
+    if (firstActivation_ && state_.runMode != RunMode::CatalogBuild) {
+        firstActivation_ = false;
+        sequencer_->start();
+    }
+    if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == 1) {
+        FitToMovie();
+        QCoreApplication::processEvents();
+        state_.SettingsFromPlayer = 0;
+    } else if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == 0) {
+        LayOutPicture();
+        state_.SettingsFromPlayer = 0;
+    }
+}
+
+void PlayerWindow::unload()
+{
+    unloaded_ = true;
+    sequencer_->stopAll();
+    preloader_->cancel();
+    if (sequencer_->itemKind() == 2) {
+        freeKitImage();
+        ParkKitDisplay(700);
+    }
+    state_.PlayerOpen = 0;
+    if (state_.ScreenSaverSuspended == 1) {
+        state_.ScreenSaverSuspended = 0;
+        if (screenSaver_)
+            screenSaver_->switchOn();
+    }
+    const RunMode mode = state_.runMode;
+    if (state_.CommandLineMode == 1) {
+        emit endProgramRequested();
+        return;
+    }
+    emit handBack(mode);
+    setDefaultCursor();
+    state_.CatalogInterrupt = 0;
+    state_.runMode = RunMode::Idle;
+}
+
+bool PlayerWindow::event(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool handled = QWidget::event(event);
+    // Without a window manager a window may never be activated: its first
+    // showing counts, and so does being enabled again after the settings
+    // dialog.
+    if (type == QEvent::WindowActivate || type == QEvent::Show ||
+        (type == QEvent::EnabledChange && isEnabled())) {
+        QPointer<PlayerWindow> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->unloaded_ && self->isVisible() && self->isEnabled())
+                self->activate();
+        });
+    }
+    return handled;
+}
+
+void PlayerWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    onResized();
+}
+
+void PlayerWindow::closeEvent(QCloseEvent *event)
+{
+    if (!unloaded_)
+        unload();
+    event->accept();
+}
+
+void PlayerWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (state_.runMode == RunMode::CatalogBuild)
+        state_.CatalogInterrupt = 1;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PlayerWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (state_.runMode == RunMode::ListPlay) {
+        if (event->key() == Qt::Key_PageDown) {
+            sequencer_->NextItem();
+            return;
+        }
+        if (event->key() == Qt::Key_PageUp) {
+            sequencer_->PreviousItem();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlayerWindow::onPictureClicked()
+{
+    if (state_.runMode == RunMode::CatalogBuild) {
+        state_.CatalogInterrupt = 1;
+        return;
+    }
+    if (state_.FullScreenView == 0)
+        sequencer_->TogglePlay();
+    else
+        leaveFullScreenPicture();
+}
+
+void PlayerWindow::onKitDisplayClicked()
+{
+    if (state_.runMode == RunMode::CatalogBuild) {
+        state_.CatalogInterrupt = 1;
+        return;
+    }
+    if (state_.FullScreenView == 0)
+        sequencer_->TogglePlay();
+    else
+        leaveFullScreenJpeg();
+}
+
+void PlayerWindow::pauseForTool()
+{
+    if (playing()) {
+        state_.PausedForTool = 1;
+        sequencer_->TogglePlay();
+    }
+}
+
+void PlayerWindow::onSettingsButton()
+{
+    // The program opens the settings dialog on the request (disabling
+    // this window while it is open); the pause happens here.
+    pauseForTool();
+    emit settingsRequested();
+}
+
+bool PlayerWindow::playing() const
+{
+    return SSCommand8->text() == pt::Stop;
+}
+
+void PlayerWindow::setDefaultCursor()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void PlayerWindow::setBusyCursor()
+{
+    if (!QApplication::overrideCursor())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+} // namespace quorvid

@@ -1,0 +1,168 @@
+#pragma once
+// Form1: the player window. It shows one item at a time (a picture in
+// Picture2, a JPEG image in the kit display, a movie or sound in the movie
+// component), steps through the play queue (Sequencer) and lays every item
+// out for the play size (PlayLayout). The copy, cut, print and settings
+// buttons pause playback and ask the program for their tool by signal.
+
+#include "core/ProgramState.h"
+#include "platform/ImagingKit.h"
+#include "playback/PlayLayout.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+
+namespace quorvid {
+
+class CommandButton;
+class ImgKitDisp;
+class MoviePlayer;
+class PictureBox;
+class Preloader;
+class ScreenSaverControl;
+class Sequencer;
+struct Settings;
+
+struct PlayerContext {
+    ProgramState *state = nullptr;
+    Settings *settings = nullptr;
+    ScreenSaverControl *screenSaver = nullptr;
+    // Entries of the registered list now (for the caption).
+    std::function<int()> registeredCount;
+};
+
+class PlayerWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlayerWindow(const PlayerContext &context, QWidget *parent = nullptr);
+    ~PlayerWindow() override;
+
+    Sequencer &sequencer() const { return *sequencer_; }
+    ImagingKit &kit() { return kit_; }
+    Preloader &preloader() const { return *preloader_; }
+
+    // The window's outer rectangle as the layout rules count it: the
+    // client area plus a frame of FrameAllowance, whatever frame the window
+    // system draws around it.
+    static constexpr double FrameAllowanceWidth = 100;
+    static constexpr double FrameAllowanceHeight = 420;
+    TwipsSize outerSize() const;
+    double outerLeft() const;
+    double outerTop() const;
+    void setOuterSize(double width, double height);
+    void moveOuter(double left, double top);
+    TwipsSize innerSize() const;
+
+    // Image display (laid out for PlaySize and FullScreenPlay).
+    void LayOutPicture();
+    void LayOutJpeg(int pixelWidth, int pixelHeight);
+    void FitToMovie();
+    void enterFullScreen();
+    void leaveFullScreenPicture();
+    void leaveFullScreenJpeg();
+    void ParkKitDisplay(double top);
+    void drawPicture();
+    void hideScrollBars();
+    // Frees the kit display's image, once.
+    void freeKitImage();
+
+    void setDefaultCursor();
+    void setBusyCursor();
+    bool playing() const; // the toggle offers "停止"
+
+    // Toolbar
+    QFrame *SSPanel1;
+    CommandButton *SSCommand1; // close
+    CommandButton *SSCommand2; // next
+    CommandButton *SSCommand3; // previous
+    CommandButton *SSCommand8; // play / stop
+    CommandButton *SSCommand11; // full screen
+    CommandButton *SSCommand4; // copy
+    QToolButton *SSRibbon1;    // cut and copy take the selected range
+    CommandButton *SSCommand5; // cut
+    CommandButton *SSCommand6; // print
+    QToolButton *SSRibbon2;    // print takes the selected range
+    CommandButton *SSCommand7; // settings
+    // Range tools
+    QFrame *SSPanel4;
+    CommandButton *SSCommand10;
+    QLabel *Label3;
+    QLabel *Label4;
+    QComboBox *Combo1;
+    // End of a catalog build; swap-file notice
+    QFrame *SSPanel3;
+    QLabel *Label2;
+    QListWidget *List1;
+    CommandButton *SSCommand9;
+    QFrame *SSPanel2;
+    // Pictures
+    PictureBox *Picture1; // the loaded picture at its own size (hidden)
+    PictureBox *Picture2; // the shown picture
+    PictureBox *Picture3;
+    PictureBox *Picture4;
+    QFrame *Shape1;
+    PictureBox *Picture5;
+    PictureBox *Picture6;
+    PictureBox *Picture7;
+    QScrollBar *HScroll1;
+    QScrollBar *VScroll1;
+    QTimer *Timer1;
+    QTimer *Timer2;
+    MoviePlayer *ActiveMovie1;
+    ImgKitDisp *ImgKitDisp1;
+    ImgKitHandle ImgKitFile1Handle = 0;
+
+signals:
+    void copyRequested();
+    void cutRequested();
+    void printRequested();
+    void settingsRequested();
+    // The catalog panel's button: the catalog window is to get the focus.
+    void catalogFocusRequested();
+    // Unload: the program ends (command-line mode) ...
+    void endProgramRequested();
+    // ... or the window that opened the player takes over again.
+    void handBack(quorvid::RunMode mode);
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildControls();
+    void load();
+    void activate();
+    void unload();
+    void onResized();
+    void onPictureClicked();
+    void onKitDisplayClicked();
+    void onSettingsButton();
+    void pauseForTool();
+
+    friend class Sequencer;
+    ProgramState &state_;
+    Settings &settings_;
+    ScreenSaverControl *screenSaver_;
+    std::function<int()> registeredCount_;
+    ImagingKit kit_;
+    std::unique_ptr<Sequencer> sequencer_;
+    std::unique_ptr<Preloader> preloader_;
+    bool firstActivation_ = true;
+    bool unloaded_ = false;
+    bool applyingLayout_ = false;
+};
+
+} // namespace quorvid

@@ -1,0 +1,467 @@
+#include "playback/Sequencer.h"
+
+#include "core/Twips.h"
+#include "media/MediaKind.h"
+#include "platform/CommandButton.h"
+#include "platform/ImgKitDisp.h"
+#include "platform/MessageBox.h"
+#include "platform/MoviePlayer.h"
+#include "platform/PictureBox.h"
+#include "platform/Screen.h"
+#include "playback/PlayerTexts.h"
+#include "playback/PlayerWindow.h"
+#include "playback/SequencerRules.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace quorvid {
+
+namespace pt = playertexts;
+
+Sequencer::Sequencer(PlayerWindow &window, ProgramState &state, Settings &settings,
+                     std::function<int()> registeredCount)
+    : QObject(&window)
+    , w_(window)
+    , state_(state)
+    , settings_(settings)
+    , registeredCount_(std::move(registeredCount))
+{
+    connect(w_.Timer1, &QTimer::timeout, this, &Sequencer::onTimer1);
+    connect(w_.Timer2, &QTimer::timeout, this, &Sequencer::onTimer2);
+    MoviePlayer *movie = w_.ActiveMovie1;
+    connect(movie, &MoviePlayer::OpenCompleted, this, &Sequencer::onOpenCompleted);
+    connect(movie, &MoviePlayer::PlayStateChanged, this, &Sequencer::onPlayStateChanged);
+    connect(movie, &MoviePlayer::PlaybackError, this,
+            [this](qint16 code, const QString &, const QString &, bool &) { onPlaybackError(code); },
+            Qt::DirectConnection);
+    connect(movie, &MoviePlayer::Clicked, this, [this] {
+        if (state_.runMode == RunMode::CatalogBuild)
+            state_.CatalogInterrupt = 1;
+    });
+}
+
+Sequencer::~Sequencer() = default;
+
+void Sequencer::setCaption()
+{
+    w_.setWindowTitle(playerCaption(state_.runMode, state_.CurrentIndex,
+                                    registeredCount_ ? registeredCount_() : queueLength(state_.PlayQueue),
+                                    state_.CurrentPath));
+}
+
+void Sequencer::stopTimer1()
+{
+    w_.Timer1->stop();
+    w_.Timer1->setInterval(0);
+}
+
+void Sequencer::startImageTimer()
+{
+    w_.Timer1->start(1000 * settings_.ImageSeconds);
+}
+
+void Sequencer::stopAll()
+{
+    stopped_ = true;
+    stopTimer1();
+    w_.Timer2->stop();
+    w_.preloader().cancel();
+}
+
+void Sequencer::start()
+{
+    stepBackward_ = 0;
+    ShowItem();
+}
+
+void Sequencer::ShowItem()
+{
+    if (stopped_)
+        return;
+    switch (mediaKindOf(state_.CurrentPath)) {
+    case MediaKind::PictureItem:
+        ShowPictureItem();
+        break;
+    case MediaKind::JpegItem:
+        ShowJpegItem();
+        break;
+    case MediaKind::MovieItem:
+        ShowMovieItem();
+        break;
+    }
+}
+
+void Sequencer::NextItem()
+{
+    if (stopped_)
+        return;
+    w_.setBusyCursor();
+    stopTimer1();
+    stepBackward_ = 0;
+    w_.hideScrollBars();
+    stepping_ = true;
+    if (movieErrorSeen_ == 0 && !w_.ActiveMovie1->SourcePath().isEmpty())
+        w_.ActiveMovie1->StopPlayback();
+    stepping_ = false;
+    movieErrorSeen_ = 0;
+    state_.CurrentIndex = nextQueueIndex(state_.PlayQueue, state_.CurrentIndex);
+    state_.CurrentPath = state_.PlayQueue.value(state_.CurrentIndex);
+    ShowItem();
+}
+
+void Sequencer::PreviousItem()
+{
+    if (stopped_)
+        return;
+    w_.setBusyCursor();
+    stopTimer1();
+    w_.hideScrollBars();
+    stepBackward_ = 1;
+    stepping_ = true;
+    if (!w_.ActiveMovie1->SourcePath().isEmpty())
+        w_.ActiveMovie1->StopPlayback();
+    stepping_ = false;
+    if (w_.SSCommand8->text() == pt::Play)
+        TogglePlay();
+    state_.CurrentIndex = std::max(0, previousQueueIndex(state_.PlayQueue, state_.CurrentIndex));
+    state_.CurrentPath = state_.PlayQueue.value(state_.CurrentIndex);
+    ShowItem();
+}
+
+void Sequencer::TogglePlay()
+{
+    if (w_.SSCommand8->text() != pt::Stop) {
+        w_.SSCommand8->setText(pt::Stop);
+        if (itemKind_ == 0 || itemKind_ == 2)
+            startImageTimer();
+        else
+            w_.ActiveMovie1->StartPlayback();
+    } else {
+        w_.SSCommand8->setText(pt::Play);
+        if (itemKind_ == 0 || itemKind_ == 2)
+            stopTimer1();
+        else
+            w_.ActiveMovie1->PausePlayback();
+    }
+}
+
+void Sequencer::onTimer1()
+{
+    stopTimer1();
+    switch (state_.runMode) {
+    case RunMode::SingleFile:
+    case RunMode::CatalogItem:
+        closePlayer();
+        break;
+    case RunMode::CatalogBuild:
+        emit catalogBuildRequested();
+        break;
+    case RunMode::ListPlay:
+        NextItem();
+        break;
+    case RunMode::Idle:
+        break;
+    }
+}
+
+void Sequencer::onTimer2()
+{
+    w_.Timer2->stop();
+    w_.Timer2->setInterval(0);
+    QPointer<Sequencer> self(this);
+    QCoreApplication::processEvents();
+    if (!self || stopped_)
+        return;
+    w_.ActiveMovie1->StartPlayback();
+    QCoreApplication::processEvents();
+}
+
+PreloadRequest Sequencer::requestFor(const QString &path, int kind) const
+{
+    PreloadRequest request;
+    request.path = path;
+    request.kind = kind;
+    request.playSize = settings_.PlaySize;
+    request.fullScreenPlay = settings_.FullScreenPlay;
+    request.rasterOp = settings_.CaptureRasterOp;
+    request.twipsPerPixelX = state_.TwipsPerPixelX;
+    request.twipsPerPixelY = state_.TwipsPerPixelY;
+    const ScreenMetrics screen = primaryScreenMetrics();
+    request.screenPixels = QSize(screen.widthPixels, screen.heightPixels);
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        request.dpi = primary->logicalDotsPerInch();
+    return request;
+}
+
+QImage Sequencer::takePreparedPicture(QSize size)
+{
+    QImage prepared;
+    if (preparedPicture_.size() == size)
+        prepared = preparedPicture_;
+    preparedPicture_ = QImage();
+    return prepared;
+}
+
+void Sequencer::ShowPictureItem()
+{
+    if (itemKind_ == 2)
+        w_.freeKitImage();
+    state_.ScrollSetUpDone = 0;
+    itemKind_ = 0;
+    w_.SSCommand8->setEnabled(settings_.AutoStart != 0);
+    setCaption();
+    w_.ParkKitDisplay(0);
+    w_.ActiveMovie1->hide();
+    w_.Picture2->move(0, twipsToPixels(720, state_.TwipsPerPixelY));
+    w_.HScroll1->setValue(0);
+    w_.VScroll1->setValue(0);
+    w_.Picture2->clearPicture();
+
+    const PreloadRequest request = requestFor(state_.CurrentPath, 0);
+    PreloadResult loaded = w_.preloader().take(request);
+    if (!loaded.ok)
+        loaded = preloadNow(request);
+    if (!loaded.ok) {
+        failurePath();
+        return;
+    }
+    w_.Picture1->setPicture(loaded.ownPicture);
+    w_.Picture1->resize(loaded.ownPicture.size());
+    preparedPicture_ = loaded.shownPicture;
+    w_.LayOutPicture();
+    w_.Picture2->show();
+    w_.SSPanel1->raise();
+    if (settings_.AutoStart == 1)
+        startImageTimer();
+    w_.setDefaultCursor();
+    itemSucceeded();
+}
+
+void Sequencer::ShowJpegItem()
+{
+    if (itemKind_ == 2)
+        w_.freeKitImage();
+    w_.ImgKitDisp1->move(0, twipsToPixels(700, state_.TwipsPerPixelY));
+    itemKind_ = 2;
+    w_.SSCommand8->setEnabled(settings_.AutoStart != 0);
+    setCaption();
+    w_.ActiveMovie1->hide();
+    w_.Picture2->move(0, twipsToPixels(720, state_.TwipsPerPixelY));
+    state_.ScrollSetUpDone = 0;
+    w_.HScroll1->setValue(0);
+    w_.VScroll1->setValue(0);
+
+    const PreloadRequest request = requestFor(state_.CurrentPath, 2);
+    PreloadResult loaded = w_.preloader().take(request);
+    if (!loaded.ok)
+        loaded = preloadNow(request);
+    if (!loaded.ok) {
+        failurePath();
+        return;
+    }
+    w_.ImgKitFile1Handle = w_.kit().adoptPrepared(std::move(loaded.jpeg));
+    ImgKitInfo info;
+    if (w_.kit().ImgKitImageInfo(w_.ImgKitFile1Handle, &info) != ImgKitStatus::Ok) {
+        failurePath();
+        return;
+    }
+    w_.setDefaultCursor();
+    w_.LayOutJpeg(info.width, info.height);
+    w_.Picture2->clearPicture();
+    w_.Picture2->hide();
+    w_.setDefaultCursor();
+    QPointer<Sequencer> self(this);
+    QCoreApplication::processEvents();
+    if (!self || stopped_)
+        return;
+    if (settings_.AutoStart == 1)
+        startImageTimer();
+    itemSucceeded();
+}
+
+void Sequencer::ShowMovieItem()
+{
+    state_.ScrollSetUpDone = 0;
+    movieOpened_ = 0;
+    movieErrorSeen_ = 0;
+    movieErrorCode_ = 0;
+    if (itemKind_ == 2) {
+        w_.freeKitImage();
+        w_.ParkKitDisplay(0);
+    }
+    // A picture's timer started by going back must not cut the movie short.
+    stopTimer1();
+    itemKind_ = 1;
+    setCaption();
+    w_.ActiveMovie1->moveTwips(0, 720, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    w_.ActiveMovie1->show();
+    w_.ParkKitDisplay(0);
+    w_.Picture2->clearPicture();
+    w_.Picture2->hide();
+    waitingForOpen_ = true;
+    // The open continues in onOpenCompleted or fails in onPlaybackError;
+    // the component gives up on a file that neither opens nor fails.
+    w_.ActiveMovie1->setSourcePath(state_.CurrentPath);
+}
+
+void Sequencer::continueMovieItem()
+{
+    waitingForOpen_ = false;
+    MoviePlayer *movie = w_.ActiveMovie1;
+    if (!movie->setWindowSizeMode(settings_.PlaySize) || !movie->setFullScreen(settings_.FullScreenPlay == 1)) {
+        playSizeFailure();
+        return;
+    }
+    QPointer<Sequencer> self(this);
+    QCoreApplication::processEvents();
+    if (!self || stopped_)
+        return;
+    w_.FitToMovie();
+    w_.setDefaultCursor();
+    QCoreApplication::processEvents();
+    if (!self || stopped_)
+        return;
+    itemSucceeded();
+}
+
+void Sequencer::onOpenCompleted()
+{
+    if (stopped_)
+        return;
+    movieOpened_ = 1;
+    MoviePlayer *movie = w_.ActiveMovie1;
+    if (state_.runMode == RunMode::CatalogBuild) {
+        movie->setPositionSeconds(settings_.CatalogGrabSecond);
+        return;
+    }
+    movie->setRangeEndSeconds(movie->LengthSeconds());
+    if (settings_.AutoStart == 1)
+        w_.Timer2->start(500);
+    if (waitingForOpen_)
+        continueMovieItem();
+}
+
+void Sequencer::onPlaybackError(qint16 code)
+{
+    movieErrorSeen_ = 1;
+    movieErrorCode_ = code;
+    if (waitingForOpen_ && code != MoviePlayer::PartialPlayback && !stopped_) {
+        waitingForOpen_ = false;
+        // After the component's own report: the handler returns first.
+        QPointer<Sequencer> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->stopped_)
+                self->failurePath();
+        });
+    }
+}
+
+void Sequencer::onPlayStateChanged(int, int newState)
+{
+    if (stopped_ || stepping_)
+        return;
+    MoviePlayer *movie = w_.ActiveMovie1;
+    if (movieItemEnded(movie->PositionSeconds(), movie->LengthSeconds(), settings_.PlayCount) && newState == 0 &&
+        movieOpened_) {
+        if (state_.runMode == RunMode::SingleFile || state_.runMode == RunMode::CatalogItem) {
+            closePlayer();
+            return;
+        }
+        if (state_.runMode == RunMode::ListPlay)
+            NextItem();
+    }
+    if (newState == 1 && w_.SSCommand8->text() == pt::Stop)
+        w_.SSCommand8->setText(pt::Play);
+    else if (newState == 2 && w_.SSCommand8->text() == pt::Play)
+        w_.SSCommand8->setText(pt::Stop);
+}
+
+void Sequencer::itemSucceeded()
+{
+    failuresInARow_ = 0;
+    emit itemShown(state_.CurrentPath);
+    preloadNext();
+}
+
+void Sequencer::preloadNext()
+{
+    if (state_.runMode != RunMode::ListPlay)
+        return;
+    const int index = stepBackward_ ? std::max(0, previousQueueIndex(state_.PlayQueue, state_.CurrentIndex))
+                                    : nextQueueIndex(state_.PlayQueue, state_.CurrentIndex);
+    const QString path = state_.PlayQueue.value(index);
+    const MediaKind kind = mediaKindOf(path);
+    if (path.isEmpty() || kind == MediaKind::MovieItem)
+        return;
+    w_.preloader().start(requestFor(path, kind == MediaKind::PictureItem ? 0 : 2));
+}
+
+void Sequencer::failurePath()
+{
+    if (stopped_)
+        return;
+    w_.setDefaultCursor();
+    switch (failureActionFor(state_.runMode, settings_.QuietErrors)) {
+    case FailureAction::InformAndClose:
+        messageBox(&w_, pt::cannotHandle(state_.CurrentPath), MsgIcon::Information, MsgButtons::Ok, pt::Title);
+        closePlayer();
+        return;
+    case FailureAction::AskWhetherToGoOn: {
+        QPointer<Sequencer> self(this);
+        const MsgAnswer answer = messageBox(&w_, pt::cannotHandleGoOn(state_.CurrentPath), MsgIcon::Question,
+                                            MsgButtons::YesNo, pt::Title);
+        if (!self || stopped_)
+            return;
+        if (answer != MsgAnswer::Yes) {
+            closePlayer();
+            return;
+        }
+        break;
+    }
+    case FailureAction::SkipQuietly:
+        break;
+    case FailureAction::Nothing:
+        return;
+    }
+    // Skip in the direction of the last step, from the event loop, so a
+    // long run of bad files never nests one call in the next; after a whole
+    // pass without a file that could be shown, give up.
+    if (++failuresInARow_ >= std::max(1, queueLength(state_.PlayQueue))) {
+        closePlayer();
+        return;
+    }
+    QPointer<Sequencer> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->stopped_)
+            return;
+        if (self->stepBackward_)
+            self->PreviousItem();
+        else
+            self->NextItem();
+    });
+}
+
+void Sequencer::playSizeFailure()
+{
+    w_.setDefaultCursor();
+    state_.PlaySizeRefused = 1;
+    messageBox(&w_, pt::PlaySizeRefused, MsgIcon::Exclamation, MsgButtons::Ok, pt::Title);
+    closePlayer();
+}
+
+void Sequencer::closePlayer()
+{
+    if (stopped_)
+        return;
+    stopAll();
+    QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+}
+
+} // namespace quorvid
