@@ -23,6 +23,11 @@ TwipsSize windowForPicture(TwipsSize surface);
 TwipsSize windowForMovie(TwipsSize movie);
 
 constexpr double MinPlayerWidth = 5140;
+// The frame the layout counts around the player window's client area (a
+// border and a title bar), in whole pixels at 15 twips per pixel; the
+// window system's own frame comes on top of the client area.
+constexpr double FrameAllowanceWidth = 105;
+constexpr double FrameAllowanceHeight = 420;
 constexpr double ScrollBarThickness = 255;
 
 struct ScrollBarPlace {

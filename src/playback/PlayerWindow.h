@@ -54,8 +54,6 @@ public:
     // The window's outer rectangle as the layout rules count it: the
     // client area plus a frame of FrameAllowance, whatever frame the window
     // system draws around it.
-    static constexpr double FrameAllowanceWidth = 100;
-    static constexpr double FrameAllowanceHeight = 420;
     TwipsSize outerSize() const;
     double outerLeft() const;
     double outerTop() const;

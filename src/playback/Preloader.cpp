@@ -32,7 +32,8 @@ QSize shownPixelsFor(const PreloadRequest &r, QSize own)
                            pixelsToTwips(r.screenPixels.height(), r.twipsPerPixelY)};
     if (r.fullScreenPlay) {
         // The whole screen less the frame the layout counts around the window.
-        return {twipsToPixels(screen.width - 100, r.twipsPerPixelX), twipsToPixels(screen.height - 420, r.twipsPerPixelY)};
+        return {twipsToPixels(screen.width - FrameAllowanceWidth, r.twipsPerPixelX),
+                twipsToPixels(screen.height - FrameAllowanceHeight, r.twipsPerPixelY)};
     }
     const TwipsSize ownTwips{pixelsToTwips(own.width(), r.twipsPerPixelX), pixelsToTwips(own.height(), r.twipsPerPixelY)};
     const TwipsSize shown = playSizeFor(r.playSize, ownTwips, screen);
