@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace quorvid {
 
@@ -81,7 +82,6 @@ PreloadResult preloadNow(const PreloadRequest &request)
 
 Preloader::Preloader(QObject *parent)
     : QObject(parent)
-    , generation_(std::make_shared<std::atomic<quint64>>(0))
 {
 }
 
@@ -90,55 +90,102 @@ Preloader::~Preloader()
     cancel();
 }
 
-void Preloader::start(const PreloadRequest &request)
+void Preloader::start(const QList<PreloadRequest> &requests)
 {
-    const quint64 generation = ++*generation_;
-    started_ = generation;
-    busy_ = true;
-    result_ = PreloadResult{};
+    QList<std::shared_ptr<Job>> kept;
+    for (const std::shared_ptr<Job> &job : std::as_const(jobs_)) {
+        const bool wanted = std::any_of(requests.begin(), requests.end(),
+                                        [&job](const PreloadRequest &r) { return r.sameShowingAs(job->request); });
+        if (wanted)
+            kept << job;
+        else
+            drop(job);
+    }
+    jobs_ = kept;
+    for (const PreloadRequest &request : requests) {
+        const bool running = std::any_of(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
+            return job->request.sameShowingAs(request);
+        });
+        if (!running)
+            launch(request);
+    }
+}
+
+void Preloader::launch(const PreloadRequest &request)
+{
+    auto job = std::make_shared<Job>();
+    job->request = request;
+    jobs_ << job;
     QPointer<Preloader> self(this);
-    std::shared_ptr<std::atomic<quint64>> current = generation_;
-    QThreadPool::globalInstance()->start([self, current, generation, request] {
-        if (current->load() != generation)
-            return;
-        PreloadResult result = preloadNow(request);
-        if (current->load() != generation)
-            return;
+    QThreadPool::globalInstance()->start([self, job] {
+        {
+            const std::lock_guard lock(job->mutex);
+            if (job->cancelled) {
+                job->finished = true;
+                job->done.notify_all();
+                return;
+            }
+            job->started = true;
+        }
+        PreloadResult result = preloadNow(job->request);
+        {
+            const std::lock_guard lock(job->mutex);
+            job->result = std::move(result);
+            job->finished = true;
+        }
+        job->done.notify_all();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, current, generation, result = std::move(result)]() mutable {
-                if (!self || current->load() != generation)
-                    return;
-                self->result_ = std::move(result);
-                self->busy_ = false;
-                emit self->finished();
+            [self, job] {
+                if (self && self->jobs_.contains(job))
+                    emit self->finished();
             },
             Qt::QueuedConnection);
     });
 }
 
+void Preloader::drop(const std::shared_ptr<Job> &job)
+{
+    const std::lock_guard lock(job->mutex);
+    job->cancelled = true;
+}
+
 void Preloader::cancel()
 {
-    ++*generation_;
-    busy_ = false;
-    result_ = PreloadResult{};
+    for (const std::shared_ptr<Job> &job : std::as_const(jobs_))
+        drop(job);
+    jobs_.clear();
+}
+
+bool Preloader::busy() const
+{
+    return std::any_of(jobs_.begin(), jobs_.end(), [](const std::shared_ptr<Job> &job) {
+        const std::lock_guard lock(job->mutex);
+        return !job->finished;
+    });
 }
 
 PreloadResult Preloader::take(const PreloadRequest &request)
 {
-    if (busy_) {
-        // Still working on it: the caller loads the item itself, so the
-        // preload's work is of no more use.
-        cancel();
-        return PreloadResult{};
+    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
+        return job->request.sameShowingAs(request);
+    });
+    if (found == jobs_.end())
+        return {};
+    const std::shared_ptr<Job> job = *found;
+    jobs_.erase(found);
+    std::unique_lock lock(job->mutex);
+    if (!job->started && !job->finished) {
+        // Not begun yet: the caller reads the item itself.
+        job->cancelled = true;
+        return {};
     }
-    if (!result_.ok || !result_.request.sameShowingAs(request) || !result_.stillCurrent()) {
-        result_ = PreloadResult{};
-        return PreloadResult{};
-    }
-    PreloadResult taken = std::move(result_);
-    result_ = PreloadResult{};
-    return taken;
+    job->done.wait(lock, [&job] { return job->finished; });
+    PreloadResult result = std::move(job->result);
+    lock.unlock();
+    if (!result.ok || !result.stillCurrent())
+        return {};
+    return result;
 }
 
 } // namespace quorvid

@@ -1,9 +1,8 @@
 #pragma once
-// Reads and decodes the next picture or JPEG image of the play queue off
-// the user-interface thread, at the size it will be shown, so stepping to
-// it only draws it. One item at a time; a result is used only for the
-// same file, unchanged on disk, shown at the same size and with the same
-// settings.
+// Reads and decodes the next pictures or JPEG images of the play queue off
+// the user-interface thread, at the size they will be shown, so stepping
+// to one only draws it. A result is used only for the same file, unchanged
+// on disk, shown at the same size and with the same settings.
 
 #include "platform/ImagingKit.h"
 
@@ -12,8 +11,9 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace quorvid {
 
@@ -55,23 +55,34 @@ public:
     explicit Preloader(QObject *parent = nullptr);
     ~Preloader() override;
 
-    // Starts preloading `request` (dropping any earlier one).
-    void start(const PreloadRequest &request);
+    // Preloads these items, each on a worker of its own: preloads already
+    // under way for them go on, those for other items are dropped.
+    void start(const QList<PreloadRequest> &requests);
+    void start(const PreloadRequest &request) { start(QList<PreloadRequest>{request}); }
     void cancel();
-    // The finished result for `request`, taken out of the preloader; an
-    // empty result (ok false) when there is none, it is for another file
-    // or showing, is unfinished, or the file changed meanwhile.
+    // The result for `request`, taken out of the preloader. A preload of
+    // that file and showing that is under way is waited for (it started
+    // earlier than a new read could). Empty (ok false) when there is none,
+    // it is for another file or showing, or the file changed meanwhile.
     PreloadResult take(const PreloadRequest &request);
-    bool busy() const { return busy_; }
+    bool busy() const;
 
 signals:
     void finished();
 
 private:
-    std::shared_ptr<std::atomic<quint64>> generation_;
-    quint64 started_ = 0;
-    bool busy_ = false;
-    PreloadResult result_;
+    struct Job {
+        PreloadRequest request;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool started = false;
+        bool finished = false;
+        bool cancelled = false;
+        PreloadResult result;
+    };
+    void launch(const PreloadRequest &request);
+    static void drop(const std::shared_ptr<Job> &job);
+    QList<std::shared_ptr<Job>> jobs_;
 };
 
 } // namespace quorvid

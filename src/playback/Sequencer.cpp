@@ -394,13 +394,20 @@ void Sequencer::preloadNext()
 {
     if (state_.runMode != RunMode::ListPlay)
         return;
-    const int index = stepBackward_ ? std::max(0, previousQueueIndex(state_.PlayQueue, state_.CurrentIndex))
-                                    : nextQueueIndex(state_.PlayQueue, state_.CurrentIndex);
-    const QString path = state_.PlayQueue.value(index);
-    const MediaKind kind = mediaKindOf(path);
-    if (path.isEmpty() || kind == MediaKind::MovieItem)
-        return;
-    w_.preloader().start(requestFor(path, kind == MediaKind::PictureItem ? 0 : 2));
+    // The next two items in the direction of the last step, so stepping on
+    // at once still finds one under way.
+    QList<PreloadRequest> requests;
+    int index = state_.CurrentIndex;
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        index = stepBackward_ ? std::max(0, previousQueueIndex(state_.PlayQueue, index))
+                              : nextQueueIndex(state_.PlayQueue, index);
+        const QString path = state_.PlayQueue.value(index);
+        const MediaKind kind = mediaKindOf(path);
+        if (path.isEmpty() || kind == MediaKind::MovieItem || path == state_.CurrentPath)
+            continue;
+        requests << requestFor(path, kind == MediaKind::PictureItem ? 0 : 2);
+    }
+    w_.preloader().start(requests);
 }
 
 void Sequencer::failurePath()
