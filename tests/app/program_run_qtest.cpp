@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -79,6 +80,38 @@ private slots:
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(layoutFile(), QByteArray("-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n"));
+    }
+
+    void commandLinePlaysTheFilesAndClosingEndsTheProgram()
+    {
+        // Two pictures: the player opens at once on the first with the list
+        // caption; the main window never shows.
+        QTemporaryDir media;
+        for (const char *name : {"one.bmp", "two.bmp"}) {
+            QImage image(120, 90, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(QDir(media.path()).filePath(QString::fromLatin1(name)), "BMP"));
+        }
+        const QString one = QDir(media.path()).filePath(QStringLiteral("one.bmp"));
+        const QString two = QDir(media.path()).filePath(QStringLiteral("two.bmp"));
+        const QByteArray layoutBefore = layoutFile();
+        QProcess program;
+        startProgram(program, {one, two});
+        const QString caption = QStringLiteral(" 1/ 2  ") + one;
+        QTRY_VERIFY_WITH_TIMEOUT(windowRect(caption).isValid(), 10000);
+        QVERIFY(!windowRect(QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
+        // The second after ImageSeconds (5 by default).
+        QTRY_VERIFY_WITH_TIMEOUT(windowRect(QStringLiteral(" 2/ 2  ") + two).isValid(), 10000);
+        // Its close button "終了" (at 60, 60 twips, 555 wide) ends the
+        // program; no layout is written.
+        QProcess click;
+        click.start(QStringLiteral("xdotool"), {"search", "--name", " 2/ 2 ", "mousemove", "--window", "%1", "20",
+                                                "20", "click", "1"});
+        QVERIFY(click.waitForFinished(5000));
+        QCOMPARE(click.exitCode(), 0);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(layoutFile(), layoutBefore);
     }
 };
 
