@@ -155,9 +155,13 @@ MpvCore::MpvCore(QObject *parent)
         return;
     for (const auto &option : CoreOptions)
         mpv_set_option_string(handle_, option[0], option[1]);
-    const QByteArray ao = qgetenv("QUORVID_MPV_AO");
-    if (!ao.isEmpty())
-        mpv_set_option_string(handle_, "ao", ao.constData());
+    // The sound goes to the first audio system that answers; without any
+    // (no sound device) it is dropped silently and the file plays on,
+    // instead of a sound file failing as if it were damaged.
+    QByteArray ao = qgetenv("QUORVID_MPV_AO");
+    if (ao.isEmpty())
+        ao = "pipewire,pulse,alsa,null";
+    mpv_set_option_string(handle_, "ao", ao.constData());
     if (mpv_initialize(handle_) < 0) {
         mpv_terminate_destroy(handle_);
         handle_ = nullptr;
