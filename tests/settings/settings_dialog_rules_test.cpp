@@ -1,0 +1,63 @@
+#include "settings/SettingsDialogRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvid;
+
+TEST(SettingsDialogRules, LeadingNumber)
+{
+    struct Case {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"100", 100}, {" 150.5", 150.5}, {"12abc", 12}, {"-5", -5}, {"+7", 7}, {"", 0},
+        {"abc", 0},   {".", 0},          {"1.2.3", 1.2}, {"  -", 0}, {"0.5%", 0.5}, {"1e5", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(SettingsDialogRules, HalvesRoundToEven)
+{
+    EXPECT_EQ(roundHalfEven(2.5), 2);
+    EXPECT_EQ(roundHalfEven(3.5), 4);
+    EXPECT_EQ(roundHalfEven(84.4), 84);
+    EXPECT_EQ(roundHalfEven(-0.5), 0);
+}
+
+TEST(SettingsDialogRules, EditFlipBothWays)
+{
+    for (int flip = 0; flip < 4; ++flip)
+        EXPECT_EQ(editFlipFrom(flipsVertically(flip), flipsHorizontally(flip)), flip);
+    EXPECT_EQ(editFlipFrom(true, false), 1);
+    EXPECT_EQ(editFlipFrom(false, true), 2);
+}
+
+TEST(SettingsDialogRules, DrawWaitLabel)
+{
+    EXPECT_EQ(drawWaitLabel(3000), QStringLiteral("3.0"));
+    EXPECT_EQ(drawWaitLabel(3100), QStringLiteral("3.1"));
+    EXPECT_EQ(drawWaitLabel(100), QStringLiteral("0.1"));
+    EXPECT_EQ(drawWaitLabel(0), QStringLiteral("0.0"));
+    EXPECT_EQ(drawWaitLabel(10000), QStringLiteral("10.0"));
+}
+
+TEST(SettingsDialogRules, TheFirstChangeAfterEnteringIsNotChecked)
+{
+    PercentEntry entry;
+    // Typing 1500: the fourth digit is out of range.
+    entry.entered();
+    EXPECT_FALSE(entry.changed("1"));
+    EXPECT_FALSE(entry.changed("15"));
+    EXPECT_FALSE(entry.changed("150"));
+    EXPECT_TRUE(entry.changed("1500"));
+    // A minus sign, then a digit.
+    entry.reset();
+    entry.entered();
+    EXPECT_FALSE(entry.changed("-"));
+    EXPECT_TRUE(entry.changed("-5"));
+    // Before any box was entered, nothing is checked.
+    PercentEntry fresh;
+    EXPECT_FALSE(fresh.changed("5000"));
+    EXPECT_EQ(fresh.state(), 0);
+}
