@@ -9,7 +9,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
 #include "platform/CommandButton.h"
+#include "platform/BusyPointer.h"
 #include "platform/ScreenSaver.h"
+#include "settings/SettingsDialog.h"
 #include "playback/PlayerWindow.h"
 #include "playback/ScreenSaverControl.h"
 
@@ -29,6 +31,7 @@ Application::Application(const QStringList &arguments, const QString &startFolde
 
 Application::~Application()
 {
+    delete settingsDialog_;
     delete player_;
     delete mainWindow_;
     delete splash_;
@@ -57,6 +60,7 @@ void Application::loadMainWindow()
     // Shutdown: the cut clipboard, catalog, player and print windows close
     // in that order (those that exist).
     connect(mainWindow_, &MainWindow::closeOtherWindows, this, &Application::closePlayer);
+    connect(mainWindow_->SSCommand7, &QAbstractButton::clicked, this, [this] { openSettings(false); });
     connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
 
     QApplication::restoreOverrideCursor();
@@ -135,9 +139,39 @@ void Application::openPlayer()
     context.registeredCount = [this] { return mainWindow_ ? mainWindow_->List2->count() : 0; };
     player_ = new PlayerWindow(context);
     connect(player_, &PlayerWindow::handBack, this, &Application::returnFromPlayer);
+    connect(player_, &PlayerWindow::settingsRequested, this, [this] { openSettings(true); });
     connect(player_, &PlayerWindow::endProgramRequested, this, [] { QCoreApplication::quit(); },
             Qt::QueuedConnection);
     player_->show();
+}
+
+void Application::openSettings(bool fromPlayer)
+{
+    if (settingsDialog_)
+        return;
+    QWidget *opener = fromPlayer ? static_cast<QWidget *>(player_.data()) : mainWindow_;
+    if (!opener)
+        return;
+    SettingsDialog *dialog = nullptr;
+    {
+        const BusyPointer busy;
+        state_.SettingsFromPlayer = fromPlayer ? 1 : 0;
+        opener->setEnabled(false);
+        dialog = new SettingsDialog(settings_, state_, fromPlayer ? player_->ActiveMovie1 : nullptr);
+    }
+    settingsDialog_ = dialog;
+    connect(dialog, &SettingsDialog::listFontSizeApplied, mainWindow_, &MainWindow::applySettingsFontSize);
+    QPointer<QWidget> openerGuard(opener);
+    connect(dialog, &QDialog::finished, this, [this, openerGuard] {
+        if (state_.SettingsFromPlayer == 0) {
+            mainWindow_->setEnabled(true);
+        } else {
+            state_.PausedForTool = 0;
+            if (openerGuard)
+                openerGuard->setEnabled(true);
+        }
+    });
+    dialog->show();
 }
 
 void Application::closePlayer()

@@ -54,6 +54,7 @@ private:
     void loadMainWindow();
     void applyWindowLayout();
     void returnFromPlayer(RunMode mode);
+    void openSettings(bool fromPlayer);
 
     QStringList arguments_;
     QString startFolder_;
@@ -64,6 +65,7 @@ private:
     QPointer<PlayerWindow> player_;
     std::unique_ptr<ScreenSaverSwitch> saverSwitch_;
     std::unique_ptr<DesktopScreenSaver> saver_;
+    QPointer<QWidget> settingsDialog_;
     int pendingFilterIndex_ = 0;
 };
 

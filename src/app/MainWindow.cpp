@@ -279,6 +279,14 @@ void MainWindow::applyBoxFontSize(int points)
     }
 }
 
+void MainWindow::applySettingsFontSize(int points)
+{
+    applyListFontSize(points);
+    QFont font = Combo1->font();
+    font.setPointSize(points);
+    Combo1->setFont(font);
+}
+
 void MainWindow::applyStoredPlacement(const WindowLayout &layout)
 {
     if (layout.WindowState == 0) {

@@ -44,6 +44,9 @@ public:
     // the two boxes (Combo1, Text1).
     void applyListFontSize(int points);
     void applyBoxFontSize(int points);
+    // The settings dialog's OK: the lists and the file-type box (the
+    // pattern box keeps its size until the next start).
+    void applySettingsFontSize(int points);
 
     Browser *browser() const { return browser_; }
     RegisteredListEditor *registeredList() const { return registered_; }
