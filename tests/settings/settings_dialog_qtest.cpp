@@ -1,0 +1,266 @@
+// The settings dialog as a user works it: opening, the number boxes, the
+// spin bars, OK, save and cancel.
+
+#include "core/ProgramState.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/MoviePlayer.h"
+#include "settings/Settings.h"
+#include "settings/SettingsDialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvid;
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+
+    ProgramState state_;
+    Settings settings_;
+    QPointer<SettingsDialog> dialog_;
+    QList<MessageBoxRequest> messages_;
+
+    SettingsDialog *open(MoviePlayer *movie = nullptr)
+    {
+        dialog_ = new SettingsDialog(settings_, state_, movie);
+        dialog_->show();
+        dialog_->activateWindow();
+        QTest::qWaitForWindowActive(dialog_);
+        return dialog_;
+    }
+
+    static Settings unusual()
+    {
+        Settings s;
+        s.PlaySize = 4;
+        s.CaptureRasterOp = RasterOpNotSrcCopy;
+        s.CutRange = 1;
+        s.AutoStart = 0;
+        s.CutZoom = 150.5;
+        s.EditFlip = 3;
+        s.PrintRange = 1;
+        s.PrintZoom = 33;
+        s.ListFontSize = 14;
+        s.ImageSeconds = 9;
+        s.CatalogDrawWait = 2500;
+        s.StopScreenSaver = 1;
+        s.ShowDisplayPanel = 0;
+        s.ShowControlPanel = 0;
+        s.ShowPositionControls = 0;
+        s.ShowSelectionControls = 1;
+        s.ShowTracker = 0;
+        s.PlayCount = 0;
+        s.CatalogGrabSecond = 7;
+        s.QuietErrors = 1;
+        s.FullScreenPlay = 1;
+        s.IncludeDat = 1;
+        s.ImageSaveFormat = 2;
+        s.JpegQuality = 85;
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        setMessageBoxAnswerer([this](const MessageBoxRequest &r) {
+            messages_ << r;
+            return MsgAnswer::Ok;
+        });
+    }
+
+    void init()
+    {
+        state_ = ProgramState{};
+        settings_ = Settings{};
+        messages_.clear();
+    }
+
+    void cleanup()
+    {
+        if (dialog_)
+            dialog_->close();
+        QTRY_VERIFY(!dialog_);
+    }
+
+    void okWithoutChangesKeepsEverything_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("defaults") << 0;
+        QTest::newRow("unusual") << 1;
+    }
+    void okWithoutChangesKeepsEverything()
+    {
+        QFETCH(int, which);
+        settings_ = which ? unusual() : Settings{};
+        const Settings before = settings_;
+        open();
+        QCOMPARE(dialog_->windowTitle(), QStringLiteral("Quorvidの設定"));
+        QCOMPARE(dialog_->SSTab1->currentIndex(), 0);
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_, before);
+    }
+
+    void enteringANumberBoxEmptiesIt()
+    {
+        open();
+        dialog_->SSTab1->setCurrentIndex(1);
+        dialog_->Text1->setFocus();
+        QTRY_VERIFY(dialog_->Text1->hasFocus());
+        QCOMPARE(dialog_->Text1->text(), QString());
+        dialog_->Text3->setFocus(); // the JPEG quality box is disabled for BMP...
+        dialog_->Option14->setChecked(true);
+        QVERIFY(dialog_->Text3->isEnabled());
+        dialog_->Text3->setFocus();
+        QTRY_VERIFY(dialog_->Text3->hasFocus());
+        QCOMPARE(dialog_->Text3->text(), QString());
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.CutZoom, 100.0);
+        QCOMPARE(settings_.JpegQuality, 0);
+        QCOMPARE(settings_.ImageSaveFormat, 1);
+    }
+
+    void typingOutOfRangeResetsTo100()
+    {
+        open();
+        dialog_->SSTab1->setCurrentIndex(1);
+        dialog_->Text2->setFocus();
+        QTRY_VERIFY(dialog_->Text2->hasFocus());
+        QTest::keyClicks(dialog_->Text2, QStringLiteral("150"));
+        QCOMPARE(dialog_->Text2->text(), QStringLiteral("150"));
+        QTest::keyClicks(dialog_->Text2, QStringLiteral("0"));
+        QCOMPARE(dialog_->Text2->text(), QStringLiteral("100"));
+        dialog_->Text1->setFocus();
+        QTRY_VERIFY(dialog_->Text1->hasFocus());
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("-5"));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("100"));
+        QTest::keyClick(dialog_->Text1, Qt::Key_End);
+        QTest::keyClicks(dialog_->Text1, QStringLiteral(".5"));
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.CutZoom, 100.5);
+        QCOMPARE(settings_.PrintZoom, 100.0);
+    }
+
+    void spinBarsAndTheirLabels()
+    {
+        settings_.CatalogDrawWait = 3000;
+        open();
+        QCOMPARE(dialog_->Label20->text(), QStringLiteral("3.0"));
+        dialog_->VScroll3->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the lower arrow
+        QCOMPARE(dialog_->Label20->text(), QStringLiteral("3.1"));
+        dialog_->VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub); // the upper arrow
+        QCOMPARE(dialog_->Label13->text(), QStringLiteral("11"));
+        QCOMPARE(dialog_->Label15->text(), QStringLiteral("5"));
+        QTest::mouseClick(dialog_->Check1, Qt::LeftButton);
+        QCOMPARE(dialog_->Label15->text(), QStringLiteral("Ω"));
+        QVERIFY(!dialog_->VScroll2->isEnabled());
+        QVERIFY(!dialog_->Label15->isEnabled());
+        QTest::mouseClick(dialog_->Check1, Qt::LeftButton);
+        QCOMPARE(dialog_->Label15->text(), QStringLiteral("5"));
+        QSignalSpy fonts(dialog_.data(), &SettingsDialog::listFontSizeApplied);
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.CatalogDrawWait, 3100);
+        QCOMPARE(settings_.ListFontSize, 11);
+        QCOMPARE(fonts.count(), 1);
+        QCOMPARE(fonts.at(0).at(0).toInt(), 11);
+    }
+
+    void enableRules()
+    {
+        open();
+        QVERIFY(!dialog_->Text3->isEnabled()); // BMP
+        QVERIFY(!dialog_->Label17->isEnabled());
+        dialog_->Option15->setChecked(true); // JPEG grey
+        QVERIFY(dialog_->Text3->isEnabled());
+        QVERIFY(dialog_->Label17->isEnabled());
+        dialog_->Option13->setChecked(true);
+        QVERIFY(!dialog_->Text3->isEnabled());
+        QVERIFY(dialog_->Frame6->isEnabled());
+        dialog_->Check6->setChecked(false);
+        QVERIFY(!dialog_->Frame6->isEnabled());
+        QVERIFY(dialog_->Check7->isChecked()); // marks kept
+    }
+
+    void loopAndTheMovieComponent()
+    {
+        MoviePlayer movie;
+        movie.setRepeatCount(1);
+        // From the main window the component is never touched.
+        state_.SettingsFromPlayer = 0;
+        open(&movie);
+        dialog_->Check10->setChecked(true);
+        dialog_->Option8->setChecked(true);
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.PlayCount, 0);
+        QCOMPARE(settings_.PlaySize, 3);
+        QCOMPARE(movie.RepeatCount(), 1);
+        QCOMPARE(movie.WindowSizeMode(), 0);
+        // From the player window it is.
+        state_.SettingsFromPlayer = 1;
+        open(&movie);
+        dialog_->Check5->setChecked(false);
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(movie.RepeatCount(), 0);
+        QCOMPARE(movie.WindowSizeMode(), 3);
+        QVERIFY(!movie.DisplayPanelVisible());
+        QVERIFY(!movie.FullScreen());
+    }
+
+    void saveWritesTheFile()
+    {
+        QTemporaryDir folder;
+        open();
+        QVERIFY(dialog_->applyAndSave(folder.path()));
+        QTRY_VERIFY(!dialog_);
+        QFile file(QDir(folder.path()).filePath(SettingsFileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), settingsFileLines(DefaultSettings).join("\r\n").toUtf8() + "\r\n");
+        QCOMPARE(settingsFileLines(DefaultSettings).join("|"),
+                 QStringLiteral(" 0 | 13369376 | 0 | 1 | 100 | 0 | 0 | 100 | 12 | 5 | 3000 | 0 | 1 | 1 | 1 | 0 | 1 "
+                                "| 1 | 0 | 0 | 0 | 0 | 0 | 100 "));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void saveThatCannotWriteTellsTheUserAndKeepsTheSettings()
+    {
+        open();
+        dialog_->Option2->setChecked(true);
+        QVERIFY(!dialog_->applyAndSave(QStringLiteral("/no/such/folder")));
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.PlaySize, 1);
+        QCOMPARE(messages_.size(), 1);
+    }
+
+    void cancelChangesNothing()
+    {
+        const Settings before = settings_;
+        open();
+        dialog_->Option12->setChecked(true);
+        dialog_->Check2->setChecked(true);
+        QSignalSpy finished(dialog_.data(), &QDialog::finished);
+        QTest::mouseClick(dialog_->SSCommand16, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(settings_, before);
+    }
+};
+
+QTEST_MAIN(SettingsDialogTest)
+#include "settings_dialog_qtest.moc"
