@@ -16,20 +16,42 @@ class ProgramRunTest : public QObject {
     QTemporaryDir programDir_;
     QString binary_;
 
-    // Outer rectangle of the window titled `title`, from the X server.
-    static QRect windowRect(const QString &title)
+    static QString run(const QString &program, const QStringList &arguments)
     {
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
-        if (!info.waitForFinished(5000) || info.exitCode() != 0)
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(5000) || process.exitCode() != 0)
             return {};
-        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The visible window of `process` whose title is exactly `title` (other
+    // tests may show windows of the same name meanwhile); 0 when none.
+    static QString windowId(const QProcess &process, const QString &title)
+    {
+        const QStringList ids =
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(process.processId()),
+                                            QStringLiteral("--name"), QStringLiteral(".")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id.trimmed()}).trimmed() == title.trimmed())
+                return id.trimmed();
+        }
+        return {};
+    }
+
+    // Outer rectangle of that window, from the X server.
+    static QRect windowRect(const QProcess &process, const QString &title)
+    {
+        const QString id = windowId(process, title);
+        if (id.isEmpty())
+            return {};
+        const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
         const auto value = [&out](const char *key) {
             const QRegularExpression re(QString::fromLatin1(key) + QStringLiteral(":\\s+(-?\\d+)"));
             return re.match(out).captured(1).toInt();
         };
-        if (!out.contains(QStringLiteral("IsViewable")))
-            return {};
         return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
                      value("Height"));
     }
@@ -63,7 +85,7 @@ private slots:
         startProgram(first);
         // Centred at its initial size on the 800 x 600 screen, then enlarged
         // to the minimum of 8730 x 5595 twips.
-        QTRY_COMPARE_WITH_TIMEOUT(windowRect(title), QRect(111, 126, 582, 373), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowRect(first, title), QRect(111, 126, 582, 373), 10000);
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
@@ -76,7 +98,7 @@ private slots:
         file.close();
         QProcess second;
         startProgram(second);
-        QTRY_COMPARE_WITH_TIMEOUT(windowRect(title), QRect(-20, 40, 600, 400), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowRect(second, title), QRect(-20, 40, 600, 400), 10000);
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(layoutFile(), QByteArray("-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n"));
@@ -98,15 +120,16 @@ private slots:
         QProcess program;
         startProgram(program, {one, two});
         const QString caption = QStringLiteral(" 1/ 2  ") + one;
-        QTRY_VERIFY_WITH_TIMEOUT(windowRect(caption).isValid(), 10000);
-        QVERIFY(!windowRect(QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(windowRect(program, caption).isValid(), 10000);
+        QVERIFY(!windowRect(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
         // The second after ImageSeconds (5 by default).
-        QTRY_VERIFY_WITH_TIMEOUT(windowRect(QStringLiteral(" 2/ 2  ") + two).isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowRect(program, QStringLiteral(" 2/ 2  ") + two).isValid(), 10000);
         // Its close button "終了" (at 60, 60 twips, 555 wide) ends the
         // program; no layout is written.
+        const QString player = windowId(program, QStringLiteral(" 2/ 2  ") + two);
+        QVERIFY(!player.isEmpty());
         QProcess click;
-        click.start(QStringLiteral("xdotool"), {"search", "--name", " 2/ 2 ", "mousemove", "--window", "%1", "20",
-                                                "20", "click", "1"});
+        click.start(QStringLiteral("xdotool"), {"mousemove", "--window", player, "20", "20", "click", "1"});
         QVERIFY(click.waitForFinished(5000));
         QCOMPARE(click.exitCode(), 0);
         QVERIFY(program.waitForFinished(10000));
