@@ -179,6 +179,12 @@ void Sequencer::onTimer2()
     QCoreApplication::processEvents();
     if (!self || stopped_)
         return;
+    if (!w_.ActiveMovie1->isOpen() && movieErrorSeen_ == 0 && ++startRetries_ < 50) {
+        // Still settling after its open: start a little later.
+        w_.Timer2->start(100);
+        return;
+    }
+    startRetries_ = 0;
     w_.ActiveMovie1->StartPlayback();
     QCoreApplication::processEvents();
 }
@@ -342,6 +348,7 @@ void Sequencer::onOpenCompleted()
         return;
     }
     movie->setRangeEndSeconds(movie->LengthSeconds());
+    startRetries_ = 0;
     if (settings_.AutoStart == 1)
         w_.Timer2->start(500);
     if (waitingForOpen_)

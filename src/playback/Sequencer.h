@@ -84,6 +84,7 @@ private:
     bool stepping_ = false;
     bool stopped_ = false;
     int failuresInARow_ = 0;
+    int startRetries_ = 0;
     QImage preparedPicture_;
 };
 

@@ -10,6 +10,33 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <X11/Xlib.h>
+
+namespace {
+
+// What a window manager does for the close box: the window gets the
+// WM_DELETE_WINDOW request (no pointer is moved, so other windows on the
+// display are left alone).
+bool requestClose(const QString &windowId)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = windowId.toULong();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+} // namespace
+
 class ProgramRunTest : public QObject {
     Q_OBJECT
 
@@ -124,14 +151,10 @@ private slots:
         QVERIFY(!windowRect(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
         // The second after ImageSeconds (5 by default).
         QTRY_VERIFY_WITH_TIMEOUT(windowRect(program, QStringLiteral(" 2/ 2  ") + two).isValid(), 10000);
-        // Its close button "終了" (at 60, 60 twips, 555 wide) ends the
-        // program; no layout is written.
+        // Closing the player window ends the program; no layout is written.
         const QString player = windowId(program, QStringLiteral(" 2/ 2  ") + two);
         QVERIFY(!player.isEmpty());
-        QProcess click;
-        click.start(QStringLiteral("xdotool"), {"mousemove", "--window", player, "20", "20", "click", "1"});
-        QVERIFY(click.waitForFinished(5000));
-        QCOMPARE(click.exitCode(), 0);
+        QVERIFY(requestClose(player));
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(layoutFile(), layoutBefore);

@@ -246,7 +246,9 @@ private slots:
         open({path("tone.wav"), path("red.bmp")});
         QVERIFY(shown("tone.wav"));
         QCOMPARE(w_->sequencer().itemKind(), 1);
-        QVERIFY(shown("red.bmp", 10000)); // after the sound's end
+        // After the sound's end.
+        QTRY_COMPARE_WITH_TIMEOUT(state_.CurrentPath, path("red.bmp"), 15000);
+        QTRY_COMPARE(w_->sequencer().itemKind(), 0);
     }
 
     void loopingMovieKeepsTheQueueOnIt()
@@ -436,17 +438,21 @@ private slots:
         // The next picture changes after it was preloaded: the new one shows.
         QTest::qWait(1100); // a later modification time
         writeImage("next.bmp", filled(200, 100, Qt::black), "bmp");
+        QVERIFY(w_);
         QTest::keyClick(w_, Qt::Key_PageDown);
         QCOMPARE(w_->Picture2->picture().pixel(10, 10), QColor(Qt::black).rgb());
         // The one after it is deleted while preloaded: its failure path runs.
         QTRY_VERIFY(!w_->preloader().busy());
         QFile::copy(path("photo.jpg"), path("gone.jpg"));
         state_.PlayQueue[2] = path("gone.jpg");
+        QVERIFY2(w_, qPrintable(QStringLiteral("closed; messages: %1").arg(messages_.size())));
         QTest::keyClick(w_, Qt::Key_PageUp);
+        QVERIFY(w_);
         QTest::keyClick(w_, Qt::Key_PageDown);
-        QTRY_VERIFY(!w_->preloader().busy());
+        QTRY_VERIFY(w_ && !w_->preloader().busy());
         QFile::remove(path("gone.jpg"));
         answer_ = MsgAnswer::No;
+        QVERIFY(w_);
         QTest::keyClick(w_, Qt::Key_PageDown);
         QTRY_VERIFY(!w_);
         QCOMPARE(messages_.size(), 1);
