@@ -229,12 +229,12 @@ void PlayerWindow::buildControls()
         emit catalogFocusRequested();
         close();
     });
-    connect(Picture2, &PictureBox::clicked, this, &PlayerWindow::onPictureClicked);
+    connect(Picture2, &PictureBox::clicked, this, [this] { onSurfaceClicked(false); });
     connect(Picture7, &PictureBox::clicked, this, [this] {
         if (state_.runMode == RunMode::CatalogBuild)
             state_.CatalogInterrupt = 1;
     });
-    connect(ImgKitDisp1, &ImgKitDisp::clicked, this, &PlayerWindow::onKitDisplayClicked);
+    connect(ImgKitDisp1, &ImgKitDisp::clicked, this, [this] { onSurfaceClicked(true); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this](int value) {
         const int kind = sequencer_->itemKind();
         QWidget *surface = kind == 0 ? static_cast<QWidget *>(Picture2) : kind == 2 ? ImgKitDisp1 : nullptr;
@@ -662,7 +662,7 @@ void PlayerWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void PlayerWindow::onPictureClicked()
+void PlayerWindow::onSurfaceClicked(bool kitDisplay)
 {
     if (state_.runMode == RunMode::CatalogBuild) {
         state_.CatalogInterrupt = 1;
@@ -670,20 +670,10 @@ void PlayerWindow::onPictureClicked()
     }
     if (state_.FullScreenView == 0)
         sequencer_->TogglePlay();
+    else if (kitDisplay)
+        leaveFullScreenJpeg();
     else
         leaveFullScreenPicture();
-}
-
-void PlayerWindow::onKitDisplayClicked()
-{
-    if (state_.runMode == RunMode::CatalogBuild) {
-        state_.CatalogInterrupt = 1;
-        return;
-    }
-    if (state_.FullScreenView == 0)
-        sequencer_->TogglePlay();
-    else
-        leaveFullScreenJpeg();
 }
 
 void PlayerWindow::pauseForTool()

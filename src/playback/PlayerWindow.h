@@ -145,8 +145,8 @@ private:
     void activate();
     void unload();
     void onResized();
-    void onPictureClicked();
-    void onKitDisplayClicked();
+    // A click on the shown picture (Picture2 or the kit display).
+    void onSurfaceClicked(bool kitDisplay);
     void onSettingsButton();
     void pauseForTool();
 
