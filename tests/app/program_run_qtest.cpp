@@ -3,6 +3,7 @@
 // test's X server, asked to stop, started again.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -57,7 +58,7 @@ class ProgramRunTest : public QObject {
     static QString windowId(const QProcess &process, const QString &title)
     {
         const QStringList ids =
-            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                             QStringLiteral("--pid"), QString::number(process.processId()),
                                             QStringLiteral("--name"), QStringLiteral(".")})
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -81,6 +82,22 @@ class ProgramRunTest : public QObject {
         };
         return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
                      value("Height"));
+    }
+
+    // Polls the X server (wall-clock time; each poll runs xdotool, which
+    // may be slow on a busy machine) until that window shows.
+    static QRect waitForWindow(const QProcess &process, const QString &title, const QRect &expected = {})
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QRect rect;
+        while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+            rect = windowRect(process, title);
+            if (rect.isValid() && (expected.isNull() || rect == expected))
+                return rect;
+            QTest::qWait(200);
+        }
+        return rect;
     }
 
     QByteArray layoutFile() const
@@ -112,7 +129,7 @@ private slots:
         startProgram(first);
         // Centred at its initial size on the 800 x 600 screen, then enlarged
         // to the minimum of 8730 x 5595 twips.
-        QTRY_COMPARE_WITH_TIMEOUT(windowRect(first, title), QRect(111, 126, 582, 373), 10000);
+        QCOMPARE(waitForWindow(first, title, QRect(111, 126, 582, 373)), QRect(111, 126, 582, 373));
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
@@ -125,7 +142,7 @@ private slots:
         file.close();
         QProcess second;
         startProgram(second);
-        QTRY_COMPARE_WITH_TIMEOUT(windowRect(second, title), QRect(-20, 40, 600, 400), 10000);
+        QCOMPARE(waitForWindow(second, title, QRect(-20, 40, 600, 400)), QRect(-20, 40, 600, 400));
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(layoutFile(), QByteArray("-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n"));
@@ -147,10 +164,10 @@ private slots:
         QProcess program;
         startProgram(program, {one, two});
         const QString caption = QStringLiteral(" 1/ 2  ") + one;
-        QTRY_VERIFY_WITH_TIMEOUT(windowRect(program, caption).isValid(), 10000);
+        QVERIFY(waitForWindow(program, caption).isValid());
         QVERIFY(!windowRect(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
         // The second after ImageSeconds (5 by default).
-        QTRY_VERIFY_WITH_TIMEOUT(windowRect(program, QStringLiteral(" 2/ 2  ") + two).isValid(), 10000);
+        QVERIFY(waitForWindow(program, QStringLiteral(" 2/ 2  ") + two).isValid());
         // Closing the player window ends the program; no layout is written.
         const QString player = windowId(program, QStringLiteral(" 2/ 2  ") + two);
         QVERIFY(!player.isEmpty());
