@@ -432,16 +432,21 @@ void PlayerWindow::enterFullScreen()
     }
 }
 
-void PlayerWindow::leaveFullScreenPicture()
+void PlayerWindow::showToolbarsAgain()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
     state_.FullScreenView = 0;
     state_.ScrollSetUpDone = 0;
     SSPanel4->show();
     SSPanel1->show();
     SSPanel1->raise();
     hideScrollBars();
+}
+
+void PlayerWindow::leaveFullScreenPicture()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    showToolbarsAgain();
     Picture2->clearPicture();
     const TwipsSize own{pixelsToTwips(Picture1->picture().width(), tx), pixelsToTwips(Picture1->picture().height(), ty)};
     const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
@@ -455,12 +460,7 @@ void PlayerWindow::leaveFullScreenJpeg()
 {
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
-    state_.FullScreenView = 0;
-    state_.ScrollSetUpDone = 0;
-    SSPanel4->show();
-    SSPanel1->show();
-    SSPanel1->raise();
-    hideScrollBars();
+    showToolbarsAgain();
     ImgKitInfo info;
     kit_.ImgKitImageInfo(ImgKitFile1Handle, &info);
     Picture2->clearPicture();

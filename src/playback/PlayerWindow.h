@@ -145,6 +145,9 @@ private:
     void activate();
     void unload();
     void onResized();
+    // Leaving full screen: flags cleared, toolbar and range panel back,
+    // scroll bars gone.
+    void showToolbarsAgain();
     // A click on the shown picture (Picture2 or the kit display).
     void onSurfaceClicked(bool kitDisplay);
     void onSettingsButton();
