@@ -295,6 +295,21 @@ TwipsSize screenTwips()
 }
 } // namespace
 
+TwipsSize PlayerWindow::shownSizeFor(int pixelWidth, int pixelHeight) const
+{
+    const TwipsSize own{pixelsToTwips(pixelWidth, state_.TwipsPerPixelX),
+                        pixelsToTwips(pixelHeight, state_.TwipsPerPixelY)};
+    return playSizeFor(settings_.PlaySize, own, screenTwips());
+}
+
+TwipsSize PlayerWindow::coverScreen()
+{
+    const TwipsSize screen = screenTwips();
+    moveOuter(0, 0);
+    setOuterSize(screen.width, screen.height);
+    return innerSize();
+}
+
 void PlayerWindow::drawPicture()
 {
     const QImage &source = Picture1->picture();
@@ -313,18 +328,13 @@ void PlayerWindow::LayOutPicture()
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
     if (settings_.FullScreenPlay == 0) {
-        const TwipsSize own{pixelsToTwips(Picture1->picture().width(), tx),
-                            pixelsToTwips(Picture1->picture().height(), ty)};
-        const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+        const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
         setTwipsGeometry(Picture2, {0, 720, shown.width, shown.height}, tx, ty);
         const TwipsSize window = windowForPicture(shown);
         setOuterSize(window.width, window.height);
     } else {
         state_.FullScreenView = 1;
-        const TwipsSize screen = screenTwips();
-        moveOuter(0, 0);
-        setOuterSize(screen.width, screen.height);
-        const TwipsSize inner = innerSize();
+        const TwipsSize inner = coverScreen();
         setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
         SSPanel1->raise();
     }
@@ -337,8 +347,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
     const float ty = state_.TwipsPerPixelY;
     ImgKitDisp1->setHandle(ImgKitFile1Handle);
     if (settings_.FullScreenPlay == 0) {
-        const TwipsSize own{pixelsToTwips(pixelWidth, tx), pixelsToTwips(pixelHeight, ty)};
-        const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+        const TwipsSize shown = shownSizeFor(pixelWidth, pixelHeight);
         TwipsRect place = twipsGeometry(ImgKitDisp1, tx, ty);
         place.width = shown.width;
         place.height = shown.height;
@@ -355,10 +364,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
         setOuterSize(window.width, window.height);
     } else {
         state_.FullScreenView = 1;
-        const TwipsSize screen = screenTwips();
-        moveOuter(0, 0);
-        setOuterSize(screen.width, screen.height);
-        const TwipsSize inner = innerSize();
+        const TwipsSize inner = coverScreen();
         setTwipsGeometry(ImgKitDisp1, {0, 700, inner.width, inner.height}, tx, ty);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
@@ -401,13 +407,10 @@ void PlayerWindow::enterFullScreen()
     SSPanel4->hide();
     SSPanel1->hide();
     hideScrollBars();
-    const TwipsSize screen = screenTwips();
     switch (sequencer_->itemKind()) {
     case 0: {
         Picture2->clearPicture();
-        moveOuter(0, 0);
-        setOuterSize(screen.width, screen.height);
-        const TwipsSize inner = innerSize();
+        const TwipsSize inner = coverScreen();
         setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
         drawPicture();
         break;
@@ -419,9 +422,7 @@ void PlayerWindow::enterFullScreen()
         ActiveMovie1->StartPlayback();
         break;
     case 2: {
-        moveOuter(0, 0);
-        setOuterSize(screen.width, screen.height);
-        const TwipsSize inner = innerSize();
+        const TwipsSize inner = coverScreen();
         setTwipsGeometry(ImgKitDisp1, {0, 0, inner.width, inner.height}, tx, ty);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
@@ -448,8 +449,7 @@ void PlayerWindow::leaveFullScreenPicture()
     const float ty = state_.TwipsPerPixelY;
     showToolbarsAgain();
     Picture2->clearPicture();
-    const TwipsSize own{pixelsToTwips(Picture1->picture().width(), tx), pixelsToTwips(Picture1->picture().height(), ty)};
-    const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+    const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
     setTwipsGeometry(Picture2, {0, 720, shown.width, shown.height}, tx, ty);
     const TwipsSize window = windowForPicture(shown);
     setOuterSize(window.width, window.height);
@@ -464,8 +464,7 @@ void PlayerWindow::leaveFullScreenJpeg()
     ImgKitInfo info;
     kit_.ImgKitImageInfo(ImgKitFile1Handle, &info);
     Picture2->clearPicture();
-    const TwipsSize own{pixelsToTwips(info.width, tx), pixelsToTwips(info.height, ty)};
-    const TwipsSize shown = playSizeFor(settings_.PlaySize, own, screenTwips());
+    const TwipsSize shown = shownSizeFor(info.width, info.height);
     setTwipsGeometry(ImgKitDisp1, {0, 700, shown.width, shown.height}, tx, ty);
     ImgKitDisp1->setHandle(ImgKitFile1Handle);
     ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSizeScrolled : ImgKitDisp::Stretched);

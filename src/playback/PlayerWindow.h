@@ -148,6 +148,10 @@ private:
     // Leaving full screen: flags cleared, toolbar and range panel back,
     // scroll bars gone.
     void showToolbarsAgain();
+    // The play-size table's size for an item of these pixels.
+    TwipsSize shownSizeFor(int pixelWidth, int pixelHeight) const;
+    // The window over the whole screen; returns its inner size.
+    TwipsSize coverScreen();
     // A click on the shown picture (Picture2 or the kit display).
     void onSurfaceClicked(bool kitDisplay);
     void onSettingsButton();
