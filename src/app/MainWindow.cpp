@@ -104,20 +104,34 @@ void MainWindow::buildControls(const QString &startFolder)
     Text1->setAccessibleName(QStringLiteral("ファイルパターン"));
     place(Text1, {120, 4680, 2175, 270});
 
-    Picture2 = named<QFrame>("Picture2", this);
-    Picture2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    place(Picture2, {2400, 650, 2775, 375});
-    Label2 = named<QLabel>("Label2", texts::SearchListHeader, Picture2);
-    Label2->setFont(listFont);
-    placeLabel(Label2, 120, 45);
-    Label6 = named<QLabel>("Label6", QStringLiteral("0"), Picture2);
-    Label6->setFont(listFont);
-    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColour(Label6, QColor(0, 0, 255));
-    place(Label6, {1200, 45, 765, 255});
-    Label8 = named<QLabel>("Label8", texts::FilesUnit, Picture2);
-    Label8->setFont(listFont);
-    placeLabel(Label8, 2040, 60);
+    // A list's header strip: its title, the blue right-aligned counter and
+    // the unit after it.
+    struct HeaderPlaces {
+        const char *strip, *title, *counter, *unit;
+        const QString &titleText;
+        TwipsRect stripRect, counterRect;
+        double unitLeft, unitTop;
+    };
+    const auto header = [&](const HeaderPlaces &h, QFrame *&strip, QLabel *&title, QLabel *&counter,
+                            QLabel *&unit) {
+        strip = named<QFrame>(h.strip, this);
+        strip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        place(strip, h.stripRect);
+        title = named<QLabel>(h.title, h.titleText, strip);
+        title->setFont(listFont);
+        placeLabel(title, 120, 45);
+        counter = named<QLabel>(h.counter, QStringLiteral("0"), strip);
+        counter->setFont(listFont);
+        counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setTextColour(counter, QColor(0, 0, 255));
+        place(counter, h.counterRect);
+        unit = named<QLabel>(h.unit, texts::FilesUnit, strip);
+        unit->setFont(listFont);
+        placeLabel(unit, h.unitLeft, h.unitTop);
+    };
+    header({"Picture2", "Label2", "Label6", "Label8", texts::SearchListHeader, {2400, 650, 2775, 375},
+            {1200, 45, 765, 255}, 2040, 60},
+           Picture2, Label2, Label6, Label8);
 
     File1 = named<FileList>("File1", this);
     File1->setFont(listFont);
@@ -133,20 +147,9 @@ void MainWindow::buildControls(const QString &startFolder)
     place(List1, {2415, 1080, 2775, 3420});
     List1->hide();
 
-    Picture1 = named<QFrame>("Picture1", this);
-    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    place(Picture1, {5280, 650, 3255, 375});
-    Label3 = named<QLabel>("Label3", texts::RegisteredHeader, Picture1);
-    Label3->setFont(listFont);
-    placeLabel(Label3, 120, 45);
-    Label7 = named<QLabel>("Label7", QStringLiteral("0"), Picture1);
-    Label7->setFont(listFont);
-    Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColour(Label7, QColor(0, 0, 255));
-    place(Label7, {1440, 30, 975, 255});
-    Label9 = named<QLabel>("Label9", texts::FilesUnit, Picture1);
-    Label9->setFont(listFont);
-    placeLabel(Label9, 2520, 45);
+    header({"Picture1", "Label3", "Label7", "Label9", texts::RegisteredHeader, {5280, 650, 3255, 375},
+            {1440, 30, 975, 255}, 2520, 45},
+           Picture1, Label3, Label7, Label9);
 
     List2 = named<QListWidget>("List2", this);
     List2->setFont(listFont);
