@@ -6,6 +6,7 @@
 #include "media/Browser.h"
 #include "media/FileList.h"
 #include "media/RegisteredListEditor.h"
+#include "platform/PendingEvents.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
 #include "platform/CommandButton.h"
@@ -42,14 +43,14 @@ void Application::start()
     const ScreenMetrics screen = primaryScreenMetrics();
     splash_ = new SplashWindow(screen.TwipsPerPixelX, screen.TwipsPerPixelY);
     splash_->centreOnScreen();
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
     connect(splash_, &SplashWindow::becameActive, this, &Application::loadMainWindow, Qt::SingleShotConnection);
     splash_->show();
 }
 
 void Application::loadMainWindow()
 {
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
 
     // Twips per pixel before any other window exists.
     const ScreenMetrics screen = primaryScreenMetrics();

@@ -2,10 +2,12 @@
 
 #include "app/MainWindowTexts.h"
 #include "platform/Fonts.h"
+#include "platform/PendingEvents.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -39,7 +41,7 @@ SplashWindow::SplashWindow(float tppX, float tppY)
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(texts::Title.trimmed());
     setWindowIcon(programIcon());
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing deletes the window (closeEvent).
     const QRect size = twipsToPixelRect({0, 0, SplashWidth, SplashHeight}, tppX, tppY);
     setFixedSize(size.size());
 
@@ -92,6 +94,12 @@ bool SplashWindow::event(QEvent *event)
         QTimer::singleShot(0, this, &SplashWindow::becameActive);
     }
     return QWidget::event(event);
+}
+
+void SplashWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    deleteWhenSafe(this);
 }
 
 } // namespace quorvid

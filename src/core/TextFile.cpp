@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -54,13 +56,15 @@ QString decodeLocalText(const QByteArray &bytes)
 TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes)
 {
     TextReadResult result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    QFile file;
+    switch (openRegularFile(path, file)) {
+    case FileOpenStatus::Ok:
+        break;
+    case FileOpenStatus::Missing:
         result.status = TextReadResult::Missing;
         return result;
-    }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    case FileOpenStatus::NotRegular:
+    case FileOpenStatus::Unreadable:
         result.status = TextReadResult::Unreadable;
         return result;
     }

@@ -8,6 +8,7 @@
 #include "media/MediaKind.h"
 #include "media/SearchListModel.h"
 #include "media/WidestRowDelegate.h"
+#include "platform/PendingEvents.h"
 #include "platform/Screen.h"
 #include "settings/Settings.h"
 
@@ -209,7 +210,7 @@ void Browser::rightClickView(QListView *list, int y)
         selection->select(current, QItemSelectionModel::Deselect);
     const QModelIndex target = model->index(row, 0);
     selection->setCurrentIndex(target, QItemSelectionModel::Select);
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
     emit viewRequested();
 }
 

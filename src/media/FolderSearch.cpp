@@ -122,6 +122,12 @@ public:
     {
         flush(); // the entries found before it are shown before its message
         FolderSearch *owner = owner_;
+        {
+            // The walk waits at its next step until the message about this
+            // folder has been answered (setPaused(false)).
+            const std::lock_guard lock(owner->pauseMutex_);
+            owner->paused_ = true;
+        }
         QMetaObject::invokeMethod(owner, [owner, folder] { owner->deliverFolderFailure(folder); },
                                   Qt::QueuedConnection);
     }

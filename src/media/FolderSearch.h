@@ -75,6 +75,9 @@ public:
     // While paused the worker waits at its next check (so a message about
     // a folder can be shown before the search goes on); a search started
     // while paused waits from the start. Cancel ends a paused search too.
+    // A folder that cannot be read pauses the search by itself, before
+    // folderFailed is emitted: the owner resumes it when its message has
+    // been answered.
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
     // True from start() until finished is emitted.

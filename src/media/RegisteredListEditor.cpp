@@ -64,7 +64,7 @@ void RegisteredListEditor::registerSelected()
         quorvid::registerSelected(c_.List2->count(), browser_.shownEntries(), browser_.shownSelectedRows());
     append(outcome.toAppend);
     if (outcome.showCapacityMessage)
-        messageBox(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
+        showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
     setListButtons(true);
 }
 
@@ -74,7 +74,7 @@ void RegisteredListEditor::registerAll()
     const RegisterOutcome outcome = quorvid::registerAll(c_.List2->count(), browser_.shownEntries());
     append(outcome.toAppend);
     if (outcome.showCapacityMessage)
-        messageBox(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
+        showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
     setListButtons(true);
 }
 
@@ -113,16 +113,28 @@ void RegisteredListEditor::save()
     request.kind = FileDialogRequest::Save;
     request.folder = programFolder();
     request.filter = ListFileFilter;
-    const std::optional<QString> chosen = runFileDialog(c_.dialogParent, request);
-    if (!chosen)
-        return;
+    openFileDialog(c_.dialogParent, request, this, [this](const std::optional<QString> &chosen) {
+        if (!chosen)
+            return;
+        const QString name = listFileSaveName(*chosen);
+        if (name.isEmpty())
+            return;
+        if (!QFileInfo::exists(name)) {
+            writeChosen(name);
+            return;
+        }
+        openMessageBox(c_.dialogParent,
+                       MessageBoxRequest{OverwriteQuestion, MsgIcon::None, MsgButtons::YesNo, OverwriteTitle, 0}, this,
+                       [this, name](MsgAnswer answer) {
+                           if (answer == MsgAnswer::Yes)
+                               writeChosen(name);
+                       });
+    });
+}
+
+void RegisteredListEditor::writeChosen(const QString &name)
+{
     const BusyPointer busy;
-    const QString name = listFileSaveName(*chosen);
-    if (name.isEmpty())
-        return;
-    if (QFileInfo::exists(name) &&
-        messageBox(c_.dialogParent, OverwriteQuestion, MsgIcon::None, MsgButtons::YesNo, OverwriteTitle) != MsgAnswer::Yes)
-        return;
     writeListFile(name, entries()); // a failed write ends the command silently
 }
 
@@ -132,17 +144,20 @@ void RegisteredListEditor::load()
     request.kind = FileDialogRequest::Open;
     request.folder = programFolder();
     request.filter = ListFileFilter;
-    const std::optional<QString> chosen = runFileDialog(c_.dialogParent, request);
-    if (chosen) {
-        const BusyPointer busy;
-        const ListFileLoad loaded = readListFile(*chosen, c_.List2->count());
-        if (loaded.outcome == ListFileLoad::Ok)
-            append(loaded.entries);
-        if (loaded.showsCapacityMessage())
-            messageBox(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
-    }
-    updateCounter();
-    setListButtons(true);
+    openFileDialog(c_.dialogParent, request, this, [this](const std::optional<QString> &chosen) {
+        bool capacityMessage = false;
+        if (chosen) {
+            const BusyPointer busy;
+            const ListFileLoad loaded = readListFile(*chosen, c_.List2->count());
+            if (loaded.outcome == ListFileLoad::Ok)
+                append(loaded.entries);
+            capacityMessage = loaded.showsCapacityMessage();
+        }
+        updateCounter();
+        setListButtons(true);
+        if (capacityMessage)
+            showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
+    });
 }
 
 } // namespace quorvid

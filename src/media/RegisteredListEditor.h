@@ -53,6 +53,7 @@ public:
 private:
     void updateCounter();
     void setListButtons(bool enabled);
+    void writeChosen(const QString &name);
 
     RegisteredListControls c_;
     Browser &browser_;

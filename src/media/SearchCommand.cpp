@@ -81,10 +81,11 @@ void SearchCommand::onEntries(const QStringList &paths)
 
 void SearchCommand::onFolderFailed(const QString &)
 {
-    // The search waits while the message is up, so messages never pile up.
+    // The search waits (it paused itself at the folder) until the message
+    // is answered, so messages never pile up.
     search_.setPaused(true);
-    messageBox(c_.window, SearchErrorMessage);
-    search_.setPaused(false);
+    openMessageBox(c_.window, MessageBoxRequest{SearchErrorMessage, MsgIcon::None, MsgButtons::Ok, ProgramTitle, 0},
+                   this, [this](MsgAnswer) { search_.setPaused(false); });
 }
 
 void SearchCommand::cancel()
@@ -103,7 +104,7 @@ void SearchCommand::onFinished(SearchOutcome outcome)
 {
     const BrowserControls &b = browser_.controls();
     if (outcome == SearchOutcome::Full)
-        messageBox(c_.window, SearchFullMessage);
+        showMessage(c_.window, SearchFullMessage);
     b.File1->setPath(b.Dir1->path());
     browser_.setSearchRunning(0);
     if (outcome != SearchOutcome::Cancelled)

@@ -1,6 +1,8 @@
 #include "platform/FileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 namespace quorvid {
@@ -32,27 +34,57 @@ QStringList nameFiltersOf(const QString &filter)
     return filters;
 }
 
-std::optional<QString> runFileDialog(QWidget *parent, const FileDialogRequest &request)
+void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *context,
+                    FileDialogContinuation then)
 {
-    if (answererSlot())
-        return answererSlot()(request);
-    QFileDialog dialog(parent);
-    dialog.setDirectory(request.folder);
-    const QStringList filters = nameFiltersOf(request.filter);
-    dialog.setNameFilters(filters);
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
-    if (request.kind == FileDialogRequest::Save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+    if (answererSlot()) {
+        const std::optional<QString> chosen = answererSlot()(request);
+        if (then)
+            then(chosen);
+        return;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setDirectory(request.folder);
+    const QStringList filters = nameFiltersOf(request.filter);
+    dialog->setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog->selectNameFilter(filters.at(request.filterIndex - 1));
+    if (request.kind == FileDialogRequest::Save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    QPointer<QFileDialog> guard(dialog);
+    if (context) {
+        QObject::connect(context, &QObject::destroyed, dialog, [guard] {
+            if (guard) {
+                guard->hide();
+                guard->deleteLater();
+            }
+        });
+    }
+    QPointer<QObject> contextGuard(context);
+    const bool hasContext = context != nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, then, contextGuard, hasContext](int result) {
+        std::optional<QString> chosen;
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().constFirst();
+        if (!then || (hasContext && !contextGuard))
+            return;
+        QObject *target = hasContext ? contextGuard.data() : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            target, [then, chosen, contextGuard, hasContext] {
+                if (!hasContext || contextGuard)
+                    then(chosen);
+            },
+            Qt::QueuedConnection);
+    });
+    dialog->show();
 }
 
 } // namespace quorvid

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace quorvid {
@@ -20,10 +21,16 @@ struct FileDialogRequest {
     int filterIndex = 1; // 1 the first pair
 };
 
-// The chosen file as a full path, or nothing when the user cancelled. The
-// save dialog asks no overwrite question of its own and adds no ending:
-// the caller decides both.
-std::optional<QString> runFileDialog(QWidget *parent, const FileDialogRequest &request);
+using FileDialogContinuation = std::function<void(const std::optional<QString> &chosen)>;
+
+// Opens the dialog (application modal) and returns at once, without an
+// event loop of its own; `then` gets the chosen file as a full path, or
+// nothing when the user cancelled. The save dialog asks no overwrite
+// question of its own and adds no ending: the caller decides both. Once
+// `context` is destroyed the dialog goes and `then` never runs. With an
+// answerer installed, `then` runs before this returns.
+void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *context,
+                    FileDialogContinuation then);
 
 using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialogRequest &)>;
 // Replaces the dialog by `answerer`; an empty function restores the dialog.

@@ -1,6 +1,8 @@
 #include "platform/ImagingKit.h"
 
 #include <QClipboard>
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -128,32 +130,20 @@ void cmykToRgb(QImage &image)
 bool readFileBytes(const QString &path, QByteArray *data, QString *error, qint64 *size = nullptr,
                    QDateTime *modified = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
+    FileBytes read = readRegularFile(path, MaxJpegFileBytes);
     if (size)
-        *size = file.size();
+        *size = read.fileSize;
     if (modified)
-        *modified = QFileInfo(file).lastModified();
-    if (file.size() > MaxJpegFileBytes) {
-        setError(error, QStringLiteral("file of %1 bytes is beyond the limit").arg(file.size()));
+        *modified = read.modified;
+    if (!read.ok()) {
+        setError(error, read.error);
         return false;
     }
-    *data = file.read(MaxJpegFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (data->size() > MaxJpegFileBytes) {
-        setError(error, QStringLiteral("file beyond the size limit"));
-        return false;
-    }
-    if (data->isEmpty()) {
+    if (read.data.isEmpty()) {
         setError(error, QStringLiteral("empty file"));
         return false;
     }
+    *data = std::move(read.data);
     return true;
 }
 
@@ -287,11 +277,20 @@ bool PreparedJpeg::stillCurrent() const
 
 PreparedJpeg prepareJpeg(const QString &path, const QSize &shown)
 {
+    return prepareJpeg(path, [shown](const QSize &) { return shown; });
+}
+
+PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor)
+{
     PreparedJpeg prepared;
     prepared.path = path;
     if (!readFileBytes(path, &prepared.data, &prepared.error, &prepared.fileSize, &prepared.modified))
         return prepared;
-    prepared.image = decodeJpeg(prepared.data, shown, &prepared.error, &prepared.ownSize);
+    JpegHeader header;
+    if (!readJpegHeader(prepared.data, &header, &prepared.error))
+        return prepared;
+    prepared.ownSize = QSize(header.width, header.height);
+    prepared.image = decodeJpeg(prepared.data, shownFor(prepared.ownSize), &prepared.error);
     return prepared;
 }
 

@@ -38,6 +38,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace quorvid {
 
@@ -110,6 +111,8 @@ struct PreparedJpeg {
     bool stillCurrent() const;
 };
 PreparedJpeg prepareJpeg(const QString &path, const QSize &shown);
+// The same, decoded for the size `shownFor` gives for the image's own size.
+PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor);
 
 // Quality as the JPEG writer takes it: above 100 is 100, 0 and below are 1.
 int clampJpegQuality(int quality);

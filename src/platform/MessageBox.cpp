@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <vector>
 
@@ -12,6 +14,12 @@ MessageBoxAnswerer &answererSlot()
 {
     static MessageBoxAnswerer answerer;
     return answerer;
+}
+
+int &openCount()
+{
+    static int count = 0;
+    return count;
 }
 
 struct ButtonDef {
@@ -61,28 +69,76 @@ void setMessageBoxAnswerer(MessageBoxAnswerer answerer)
     answererSlot() = std::move(answerer);
 }
 
-MsgAnswer messageBox(QWidget *parent, const QString &text, MsgIcon icon, MsgButtons buttons,
-                     const QString &title, int defaultButton)
+int openMessageBoxCount()
 {
-    if (answererSlot())
-        return answererSlot()(MessageBoxRequest{text, icon, buttons, title, defaultButton});
+    return openCount();
+}
 
-    const std::vector<ButtonDef> defs = buttonsOf(buttons);
-    QMessageBox box(iconOf(icon), title, text, QMessageBox::NoButton, parent);
+void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *context,
+                    MessageBoxContinuation then)
+{
+    if (answererSlot()) {
+        const MsgAnswer answer = answererSlot()(request);
+        if (then)
+            then(answer);
+        return;
+    }
+
+    const std::vector<ButtonDef> defs = buttonsOf(request.buttons);
+    auto *box = new QMessageBox(iconOf(request.icon), request.title, request.text, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
     QMessageBox::StandardButtons all;
     for (const ButtonDef &def : defs)
         all |= def.button;
-    box.setStandardButtons(all);
-    const size_t defaultIndex =
-        defaultButton >= 0 && static_cast<size_t>(defaultButton) < defs.size() ? static_cast<size_t>(defaultButton) : 0;
-    box.setDefaultButton(defs[defaultIndex].button);
-    box.setEscapeButton(all.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : defs.front().button);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    for (const ButtonDef &def : defs) {
-        if (def.button == pressed)
-            return def.answer;
+    box->setStandardButtons(all);
+    const size_t defaultIndex = request.defaultButton >= 0 && size_t(request.defaultButton) < defs.size()
+                                    ? size_t(request.defaultButton)
+                                    : 0;
+    box->setDefaultButton(defs[defaultIndex].button);
+    const MsgAnswer escapeAnswer = all.testFlag(QMessageBox::Cancel) ? MsgAnswer::Cancel : defs.front().answer;
+    box->setEscapeButton(all.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : defs.front().button);
+
+    ++openCount();
+    // Counted down once, however the box ends (answered, or destroyed with
+    // its parent or its context).
+    QObject::connect(box, &QObject::destroyed, [] { --openCount(); });
+    if (context) {
+        QPointer<QMessageBox> guard(box);
+        QObject::connect(context, &QObject::destroyed, box, [guard] {
+            if (guard) {
+                guard->hide();
+                guard->deleteLater();
+            }
+        });
     }
-    return all.testFlag(QMessageBox::Cancel) ? MsgAnswer::Cancel : defs.front().answer;
+    QPointer<QObject> contextGuard(context);
+    const bool hasContext = context != nullptr;
+    QObject::connect(box, &QDialog::finished, box, [box, defs, escapeAnswer, then, contextGuard, hasContext] {
+        MsgAnswer answer = escapeAnswer;
+        const QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
+        for (const ButtonDef &def : defs) {
+            if (def.button == pressed)
+                answer = def.answer;
+        }
+        if (!then || (hasContext && !contextGuard))
+            return;
+        // The continuation runs from the event loop after the box is gone
+        // from the screen, never inside the box's own signal.
+        QObject *target = hasContext ? contextGuard.data() : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            target, [then, answer, contextGuard, hasContext] {
+                if (!hasContext || contextGuard)
+                    then(answer);
+            },
+            Qt::QueuedConnection);
+    });
+    box->show();
+}
+
+void showMessage(QWidget *parent, const QString &text, MsgIcon icon, const QString &title)
+{
+    openMessageBox(parent, MessageBoxRequest{text, icon, MsgButtons::Ok, title, 0}, nullptr);
 }
 
 } // namespace quorvid

@@ -1,10 +1,14 @@
 #pragma once
-// The one message box of the program. Tests install an answerer that sees
-// each request and answers it without a window.
+// The one message box of the program. A box never runs an event loop of
+// its own: it opens (application modal) and the program goes on with the
+// answer in a continuation, so nothing a nested loop could delete lies on
+// the stack beneath it. Tests install an answerer that sees each request
+// and answers it without a window.
 
 #include <QString>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace quorvid {
@@ -23,11 +27,25 @@ struct MessageBoxRequest {
 
 inline const QString ProgramTitle = QStringLiteral("Quorvid");
 
-// Shows the box modally and returns the button pressed; closing the box
-// without a button answers Cancel where there is one, else the first button.
-MsgAnswer messageBox(QWidget *parent, const QString &text, MsgIcon icon = MsgIcon::None,
-                     MsgButtons buttons = MsgButtons::Ok, const QString &title = ProgramTitle,
-                     int defaultButton = 0);
+using MessageBoxContinuation = std::function<void(MsgAnswer)>;
+
+// Shows the box and returns at once; `then` (may be empty) gets the button
+// pressed. Closing the box without a button answers Cancel where there is
+// one, else the first button. The continuation belongs to `context`: once
+// `context` is destroyed the box goes and `then` never runs. The box is a
+// child of `parent` and goes with it too. With an answerer installed,
+// `then` runs before this returns.
+void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *context,
+                    MessageBoxContinuation then = {});
+
+// The same for a message with an OK button only, whose answer nobody waits
+// for.
+void showMessage(QWidget *parent, const QString &text, MsgIcon icon = MsgIcon::None,
+                 const QString &title = ProgramTitle);
+
+// Boxes opened and not yet answered (for the program's own checks: while
+// one is up, nothing about its item may go on).
+int openMessageBoxCount();
 
 using MessageBoxAnswerer = std::function<MsgAnswer(const MessageBoxRequest &)>;
 // Replaces the window by `answerer`; an empty function restores the window.

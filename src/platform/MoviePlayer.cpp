@@ -1,13 +1,13 @@
 #include "platform/MoviePlayer.h"
 
 #include "core/Twips.h"
-#include "platform/MessageBox.h"
 #include "platform/MoviePanels.h"
 #include "platform/MoviePicture.h"
 #include "platform/MovieTexts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QVariantList>
 #include <QVariantMap>
@@ -29,6 +29,10 @@ quint64 requestId(quint64 token, RequestKind kind)
 }
 
 constexpr int SeekSettleMs = 2000;
+// The notice of a failed file: its text is at most this wide (pixels).
+constexpr int NoticeMargin = 6;
+constexpr int NoticeMaxTextWidth = 480;
+constexpr int TransientNoticeMs = 5000;
 
 QString descriptionOf(MoviePlayer::ErrorCode code)
 {
@@ -77,6 +81,14 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     setObjectName(QStringLiteral("MoviePlayer"));
     picture_ = new MoviePicture(&frame_, this);
     panels_ = new MoviePanels(this);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("MovieNotice"));
+    notice_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    notice_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    notice_->setMargin(NoticeMargin);
+    notice_->setAutoFillBackground(true);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->hide();
     panels_->setDisplayVisible(displayPanel_);
     panels_->setControlsVisible(controlPanel_);
     panels_->setPositionControlsVisible(positionControls_);
@@ -102,6 +114,11 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     });
     connect(panels_, &MoviePanels::seekRequested, this, &MoviePlayer::setPositionSeconds);
 
+    noticeTimer_.setSingleShot(true);
+    connect(&noticeTimer_, &QTimer::timeout, this, [this] {
+        clearNotice();
+        relayout();
+    });
     openTimer_.setSingleShot(true);
     connect(&openTimer_, &QTimer::timeout, this, [this] {
         if (phase_ == Phase::Opening)
@@ -158,6 +175,7 @@ void MoviePlayer::setSourcePath(const QString &path)
     }
     hideFullScreenView();
     ++token_;
+    clearNotice();
     resetFile();
     source_ = path;
     if (path.isEmpty()) {
@@ -432,11 +450,9 @@ bool MoviePlayer::reportError(ErrorCode code)
     emit PlaybackError(code, description, source, cancelDisplay);
     if (!self || token != token_)
         return false;
-    if (!cancelDisplay) {
-        messageBox(window(), description + QLatin1Char('\n') + source,
-                   code == PartialPlayback ? MsgIcon::Exclamation : MsgIcon::Critical, MsgButtons::Ok);
-    }
-    return self && token == token_;
+    if (!cancelDisplay)
+        showNotice(description, source, code == PartialPlayback);
+    return true;
 }
 
 void MoviePlayer::tryCompleteOpen()
@@ -619,9 +635,54 @@ QSize MoviePlayer::shownPictureSize() const
     return ownPicture_.scaled(MovieMaxPictureSide / 2, MovieMaxPictureSide / 2, Qt::KeepAspectRatio);
 }
 
+QString MoviePlayer::noticeText() const
+{
+    return noticeText_;
+}
+
+void MoviePlayer::showNotice(const QString &description, const QString &path, bool transient)
+{
+    // A file that plays in part keeps its picture: the notice over its top
+    // goes after a while. A failure's notice stays until the next file.
+    if (transient)
+        noticeTimer_.start(TransientNoticeMs);
+    else
+        noticeTimer_.stop();
+    noticeText_ = description + QLatin1Char('\n') + path;
+    // The path line is shortened in the middle when it is very long; the
+    // whole text stays the label's accessible name and tool tip.
+    const QFontMetrics metrics(notice_->font());
+    const QString shownPath = metrics.elidedText(path, Qt::ElideMiddle, NoticeMaxTextWidth);
+    notice_->setText(description + QLatin1Char('\n') + shownPath);
+    notice_->setAccessibleName(noticeText_);
+    notice_->setToolTip(noticeText_);
+    notice_->show();
+    relayout();
+}
+
+void MoviePlayer::clearNotice()
+{
+    noticeTimer_.stop();
+    if (noticeText_.isEmpty())
+        return;
+    noticeText_.clear();
+    notice_->clear();
+    notice_->setAccessibleName(QString());
+    notice_->setToolTip(QString());
+    notice_->hide();
+}
+
+QSize MoviePlayer::noticeSize() const
+{
+    if (noticeText_.isEmpty())
+        return {};
+    return notice_->sizeHint();
+}
+
 void MoviePlayer::relayout()
 {
-    const MovieLayout layout = movieLayout(shownPictureSize(), panels_->panelsWidth(), panels_->panelsHeight());
+    const MovieLayout layout =
+        movieLayout(shownPictureSize(), panels_->panelsWidth(), panels_->panelsHeight(), noticeSize());
     resize(layout.component);
     resizeEvent(nullptr);
 }
@@ -637,6 +698,10 @@ void MoviePlayer::resizeEvent(QResizeEvent *)
                                  ? QRect()
                                  : QRect((width() - picture.width()) / 2, MoviePictureMargin, picture.width(),
                                          picture.height()));
+    if (!noticeText_.isEmpty()) {
+        notice_->setGeometry(0, 0, width(), std::min(std::max(areaHeight, 0), notice_->sizeHint().height()));
+        notice_->raise();
+    }
     if (renderSize() != frame_.size())
         renderFrame();
 }

@@ -60,7 +60,13 @@
 //                                  codes (ErrorCode) are failures: the file
 //                                  is not open. Unless a handler sets
 //                                  cancelDisplay, the component then shows
-//                                  its own report through messageBox().
+//                                  its own report as a notice in its
+//                                  display (never a box): the text and the
+//                                  path, over the picture area, also with
+//                                  the display panel hidden. One notice at
+//                                  a time; a new SourcePath takes it down,
+//                                  and the notice of code 578 (over a
+//                                  picture that plays) goes after 5 s.
 //
 // Place and size in twips: moveTwips, setTwipsGeometry, leftTwips ...
 // take the screen's TwipsPerPixelX / TwipsPerPixelY.
@@ -77,6 +83,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+
+class QLabel;
 
 namespace quorvid {
 
@@ -155,6 +163,10 @@ public:
     // The picture's place inside the component, in pixels.
     QRect pictureRect() const;
 
+    // The component's own report of the last failure ("" while none is
+    // shown): the description, a line end and the path.
+    QString noticeText() const;
+
 signals:
     void OpenCompleted();
     void PlayStateChanged(int oldState, int newState);
@@ -189,6 +201,9 @@ private:
     void updatePanels();
     void showFullScreenView();
     void hideFullScreenView();
+    void showNotice(const QString &description, const QString &path, bool transient);
+    void clearNotice();
+    QSize noticeSize() const;
 
     void onLoadReplied(quint64 token, qint64 entryId, int error);
     void onFileStarted(qint64 entryId);
@@ -204,8 +219,11 @@ private:
     MoviePicture *picture_ = nullptr;
     MoviePanels *panels_ = nullptr;
     MovieFullScreenView *fullScreenView_ = nullptr;
+    QLabel *notice_ = nullptr;
+    QString noticeText_;
     ScreenMetrics screen_;
     QTimer openTimer_;
+    QTimer noticeTimer_;
 
     QString source_;
     Phase phase_ = Phase::Closed;

@@ -36,12 +36,13 @@ std::optional<QSize> moviePictureSize(int mode, QSize ownSize, const ScreenMetri
     return size;
 }
 
-MovieLayout movieLayout(QSize picture, int panelsWidth, int panelsHeight)
+MovieLayout movieLayout(QSize picture, int panelsWidth, int panelsHeight, QSize notice)
 {
     MovieLayout layout;
     const bool hasPicture = picture.width() > 0 && picture.height() > 0;
-    const int pictureW = hasPicture ? picture.width() : 0;
-    const int areaH = hasPicture ? picture.height() + 2 * MoviePictureMargin : 0;
+    const bool noticeOnly = !hasPicture && notice.width() > 0 && notice.height() > 0;
+    const int pictureW = hasPicture ? picture.width() : noticeOnly ? notice.width() : 0;
+    const int areaH = hasPicture ? picture.height() + 2 * MoviePictureMargin : noticeOnly ? notice.height() : 0;
     const int width = std::max(pictureW, std::max(0, panelsWidth));
     layout.component = QSize(width, areaH + std::max(0, panelsHeight));
     layout.pictureArea = QRect(0, 0, width, areaH);

@@ -46,7 +46,8 @@ struct MovieLayout {
 // The component is as wide as the wider of the picture and the shown panels
 // and as high as the picture area plus the shown panels; the picture is
 // centred horizontally, one margin below the top. An empty picture takes no
-// rows at all.
-MovieLayout movieLayout(QSize picture, int panelsWidth, int panelsHeight);
+// rows at all. A notice shown without a picture (a file that failed) takes
+// the picture area instead, `notice` big, so it can be read.
+MovieLayout movieLayout(QSize picture, int panelsWidth, int panelsHeight, QSize notice = {});
 
 } // namespace quorvid

@@ -1,6 +1,8 @@
 #include "platform/PictureLoader.h"
 
 #include <QBuffer>
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -638,18 +640,10 @@ PictureLoad loadPictureData(const QByteArray &data, double dpi)
 
 PictureLoad loadPicture(const QString &path, double dpi)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(PictureFormat::Unknown, file.errorString());
-    if (file.size() > MaxPictureFileBytes)
-        return failure(PictureFormat::Unknown,
-                       QStringLiteral("file of %1 bytes is beyond the limit").arg(file.size()));
-    const QByteArray data = file.read(MaxPictureFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failure(PictureFormat::Unknown, file.errorString());
-    if (data.size() > MaxPictureFileBytes)
-        return failure(PictureFormat::Unknown, QStringLiteral("file beyond the size limit"));
-    return loadPictureData(data, dpi);
+    const FileBytes read = readRegularFile(path, MaxPictureFileBytes);
+    if (!read.ok())
+        return failure(PictureFormat::Unknown, read.error);
+    return loadPictureData(read.data, dpi);
 }
 
 QImage loadPictureForSize(const QString &path, const QSize &target, double dpi, QString *error,

@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/ImgKitDisp.h"
 #include "platform/MoviePlayer.h"
+#include "platform/PendingEvents.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/StretchCopy.h"
@@ -50,7 +51,7 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     , registeredCount_(context.registeredCount)
 {
     setObjectName(QStringLiteral("Form1"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing deletes the window, through deleteWhenSafe (closeEvent).
     buildControls();
     sequencer_ = std::make_unique<Sequencer>(*this, state_, settings_, registeredCount_);
     preloader_ = std::make_unique<Preloader>(this);
@@ -357,7 +358,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
         }
         setTwipsGeometry(ImgKitDisp1, place, tx, ty);
         if (settings_.PlaySize == 0 || settings_.PlaySize == 1)
-            QCoreApplication::processEvents();
+            letPendingEventsRun();
         ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSize : ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
         const TwipsSize window = windowForPicture(shown);
@@ -418,7 +419,7 @@ void PlayerWindow::enterFullScreen()
     case 1:
         ActiveMovie1->setFullScreen(true);
         ActiveMovie1->PausePlayback();
-        QCoreApplication::processEvents();
+        letPendingEventsRun();
         ActiveMovie1->StartPlayback();
         break;
     case 2: {
@@ -574,7 +575,7 @@ void PlayerWindow::activate()
     }
     if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == 1) {
         FitToMovie();
-        QCoreApplication::processEvents();
+        letPendingEventsRun();
         state_.SettingsFromPlayer = 0;
     } else if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == 0) {
         LayOutPicture();
@@ -637,6 +638,7 @@ void PlayerWindow::closeEvent(QCloseEvent *event)
     if (!unloaded_)
         unload();
     event->accept();
+    deleteWhenSafe(this);
 }
 
 void PlayerWindow::mouseReleaseEvent(QMouseEvent *event)

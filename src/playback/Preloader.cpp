@@ -5,7 +5,6 @@
 #include "platform/StretchCopy.h"
 #include "playback/PlayLayout.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QCoreApplication>
@@ -41,14 +40,16 @@ QSize shownPixelsFor(const PreloadRequest &r, QSize own)
     return {twipsToPixels(shown.width, r.twipsPerPixelX), twipsToPixels(shown.height, r.twipsPerPixelY)};
 }
 
-PreloadResult preloadNow(const PreloadRequest &request)
+namespace {
+
+PreloadResult preloadOrFail(const PreloadRequest &request)
 {
     PreloadResult result;
     result.request = request;
-    const QFileInfo info(request.path);
-    result.fileSize = info.size();
-    result.modified = info.lastModified();
     if (request.kind == 0) {
+        const QFileInfo info(request.path);
+        result.fileSize = info.size();
+        result.modified = info.lastModified();
         const PictureLoad load = loadPicture(request.path, request.dpi);
         if (!load.ok())
             return result;
@@ -57,27 +58,31 @@ PreloadResult preloadNow(const PreloadRequest &request)
                                             rasterOpFromSetting(request.rasterOp));
         result.ok = !result.shownPicture.isNull();
     } else if (request.kind == 2) {
-        QFile file(request.path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > MaxJpegFileBytes)
-            return result;
-        PreparedJpeg &jpeg = result.jpeg;
-        jpeg.path = request.path;
-        jpeg.data = file.readAll();
-        jpeg.fileSize = result.fileSize;
-        jpeg.modified = result.modified;
-        JpegHeader header;
-        if (!readJpegHeader(jpeg.data, &header, &jpeg.error))
-            return result;
-        jpeg.ownSize = QSize(header.width, header.height);
         // The display decodes for its own size: stretched sizes take the
         // size shown, the own size takes the image whole.
-        const QSize shown = request.playSize == 0 && !request.fullScreenPlay
-                                ? jpeg.ownSize
-                                : shownPixelsFor(request, jpeg.ownSize);
-        jpeg.image = decodeJpeg(jpeg.data, shown, &jpeg.error);
-        result.ok = jpeg.ok();
+        result.jpeg = prepareJpeg(request.path, [&request](const QSize &own) {
+            return request.playSize == 0 && !request.fullScreenPlay ? own : shownPixelsFor(request, own);
+        });
+        result.fileSize = result.jpeg.fileSize;
+        result.modified = result.jpeg.modified;
+        result.ok = result.jpeg.ok();
     }
     return result;
+}
+
+} // namespace
+
+PreloadResult preloadNow(const PreloadRequest &request)
+{
+    // Out of memory (or any other throw from below) is one more item that
+    // cannot be shown; nothing is thrown out of a worker.
+    try {
+        return preloadOrFail(request);
+    } catch (...) {
+        PreloadResult failed;
+        failed.request = request;
+        return failed;
+    }
 }
 
 Preloader::Preloader(QObject *parent)

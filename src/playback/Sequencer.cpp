@@ -6,6 +6,7 @@
 #include "platform/ImgKitDisp.h"
 #include "platform/MessageBox.h"
 #include "platform/MoviePlayer.h"
+#include "platform/PendingEvents.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "playback/PlayerTexts.h"
@@ -100,7 +101,7 @@ void Sequencer::ShowItem()
 
 void Sequencer::NextItem()
 {
-    if (stopped_)
+    if (stopped_ || messageUp_)
         return;
     w_.setBusyCursor();
     stopTimer1();
@@ -118,7 +119,7 @@ void Sequencer::NextItem()
 
 void Sequencer::PreviousItem()
 {
-    if (stopped_)
+    if (stopped_ || messageUp_)
         return;
     w_.setBusyCursor();
     stopTimer1();
@@ -155,6 +156,8 @@ void Sequencer::TogglePlay()
 void Sequencer::onTimer1()
 {
     stopTimer1();
+    if (messageUp_)
+        return;
     switch (state_.runMode) {
     case RunMode::SingleFile:
     case RunMode::CatalogItem:
@@ -175,9 +178,11 @@ void Sequencer::onTimer2()
 {
     w_.Timer2->stop();
     w_.Timer2->setInterval(0);
+    if (messageUp_)
+        return;
     QPointer<Sequencer> self(this);
-    QCoreApplication::processEvents();
-    if (!self || stopped_)
+    letPendingEventsRun();
+    if (!self || stopped_ || messageUp_)
         return;
     if (!w_.ActiveMovie1->isOpen() && movieErrorSeen_ == 0 && ++startRetries_ < 50) {
         // Still settling after its open: start a little later.
@@ -186,7 +191,7 @@ void Sequencer::onTimer2()
     }
     startRetries_ = 0;
     w_.ActiveMovie1->StartPlayback();
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
 }
 
 PreloadRequest Sequencer::requestFor(const QString &path, int kind) const
@@ -284,7 +289,7 @@ void Sequencer::ShowJpegItem()
     w_.Picture2->hide();
     w_.setDefaultCursor();
     QPointer<Sequencer> self(this);
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
     if (!self || stopped_)
         return;
     if (settings_.AutoStart == 1)
@@ -326,12 +331,12 @@ void Sequencer::continueMovieItem()
         return;
     }
     QPointer<Sequencer> self(this);
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
     if (!self || stopped_)
         return;
     w_.FitToMovie();
     w_.setDefaultCursor();
-    QCoreApplication::processEvents();
+    letPendingEventsRun();
     if (!self || stopped_)
         return;
     itemSucceeded();
@@ -339,7 +344,7 @@ void Sequencer::continueMovieItem()
 
 void Sequencer::onOpenCompleted()
 {
-    if (stopped_)
+    if (stopped_ || messageUp_)
         return;
     movieOpened_ = 1;
     MoviePlayer *movie = w_.ActiveMovie1;
@@ -372,7 +377,7 @@ void Sequencer::onPlaybackError(qint16 code)
 
 void Sequencer::onPlayStateChanged(int, int newState)
 {
-    if (stopped_ || stepping_)
+    if (stopped_ || stepping_ || messageUp_)
         return;
     MoviePlayer *movie = w_.ActiveMovie1;
     if (movieItemEnded(movie->PositionSeconds(), movie->LengthSeconds(), settings_.PlayCount) && newState == 0 &&
@@ -417,33 +422,69 @@ void Sequencer::preloadNext()
     w_.preloader().start(requests);
 }
 
+void Sequencer::haltItem()
+{
+    stopTimer1();
+    w_.Timer2->stop();
+    w_.Timer2->setInterval(0);
+    MoviePlayer *movie = w_.ActiveMovie1;
+    if (!movie->SourcePath().isEmpty()) {
+        stepping_ = true;
+        movie->StopPlayback();
+        stepping_ = false;
+    }
+}
+
+void Sequencer::ask(const QString &text, MsgIcon icon, MsgButtons buttons, std::function<void(MsgAnswer)> then)
+{
+    // Nothing of the item goes on while the message is up: its timers and
+    // the movie component stay stopped until the answer.
+    haltItem();
+    messageUp_ = true;
+    QPointer<Sequencer> self(this);
+    openMessageBox(&w_, MessageBoxRequest{text, icon, buttons, pt::Title, 0}, this,
+                   [self, then = std::move(then)](MsgAnswer answer) {
+                       if (!self || self->stopped_)
+                           return;
+                       self->messageUp_ = false;
+                       then(answer);
+                   });
+}
+
 void Sequencer::failurePath()
 {
-    if (stopped_)
+    if (stopped_ || messageUp_)
         return;
     w_.setDefaultCursor();
+    haltItem();
+    if (itemKind_ == 1 && !w_.ActiveMovie1->noticeText().isEmpty()) {
+        // The component's own report of the file is in its display: let
+        // the window show it.
+        w_.FitToMovie();
+    }
     switch (failureActionFor(state_.runMode, settings_.QuietErrors)) {
     case FailureAction::InformAndClose:
-        messageBox(&w_, pt::cannotHandle(state_.CurrentPath), MsgIcon::Information, MsgButtons::Ok, pt::Title);
-        closePlayer();
+        ask(pt::cannotHandle(state_.CurrentPath), MsgIcon::Information, MsgButtons::Ok,
+            [this](MsgAnswer) { closePlayer(); });
         return;
-    case FailureAction::AskWhetherToGoOn: {
-        QPointer<Sequencer> self(this);
-        const MsgAnswer answer = messageBox(&w_, pt::cannotHandleGoOn(state_.CurrentPath), MsgIcon::Question,
-                                            MsgButtons::YesNo, pt::Title);
-        if (!self || stopped_)
-            return;
-        if (answer != MsgAnswer::Yes) {
-            closePlayer();
-            return;
-        }
-        break;
-    }
+    case FailureAction::AskWhetherToGoOn:
+        ask(pt::cannotHandleGoOn(state_.CurrentPath), MsgIcon::Question, MsgButtons::YesNo, [this](MsgAnswer answer) {
+            if (answer == MsgAnswer::Yes)
+                skipFailedItem();
+            else
+                closePlayer();
+        });
+        return;
     case FailureAction::SkipQuietly:
-        break;
+        skipFailedItem();
+        return;
     case FailureAction::Nothing:
         return;
     }
+}
+
+void Sequencer::skipFailedItem()
+{
     // Skip in the direction of the last step, from the event loop, so a
     // long run of bad files never nests one call in the next; after a whole
     // pass without a file that could be shown, give up.
@@ -453,7 +494,7 @@ void Sequencer::failurePath()
     }
     QPointer<Sequencer> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || self->stopped_)
+        if (!self || self->stopped_ || self->messageUp_)
             return;
         if (self->stepBackward_)
             self->PreviousItem();
@@ -464,10 +505,16 @@ void Sequencer::failurePath()
 
 void Sequencer::playSizeFailure()
 {
+    if (stopped_ || messageUp_)
+        return;
     w_.setDefaultCursor();
     state_.PlaySizeRefused = 1;
-    messageBox(&w_, pt::PlaySizeRefused, MsgIcon::Exclamation, MsgButtons::Ok, pt::Title);
-    closePlayer();
+    // The movie must not start (through the start delay) or end and reopen
+    // under the message: it is stopped and closed, and the player closes on
+    // OK.
+    haltItem();
+    waitingForOpen_ = false;
+    ask(pt::PlaySizeRefused, MsgIcon::Exclamation, MsgButtons::Ok, [this](MsgAnswer) { closePlayer(); });
 }
 
 void Sequencer::closePlayer()

@@ -6,6 +6,7 @@
 // shown along one failure path.
 
 #include "core/ProgramState.h"
+#include "platform/MessageBox.h"
 #include "playback/Preloader.h"
 
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     // Consecutive items that failed; after a whole pass over the queue
     // without one that could be shown, list play gives up.
     int failuresInARow() const { return failuresInARow_; }
+    // A message of the player is up (the item is halted until its answer).
+    bool messageUp() const { return messageUp_; }
 
 signals:
     // An item is on the screen (a picture drawn, a JPEG shown, a movie
@@ -61,7 +64,13 @@ private:
     void onTimer1();
     void onTimer2();
     void failurePath();
+    void skipFailedItem();
     void playSizeFailure();
+    // Stops the item's timers and the movie component.
+    void haltItem();
+    // A message of the player: the item is halted while it is up; `then`
+    // runs on the answer (never when the window went meanwhile).
+    void ask(const QString &text, MsgIcon icon, MsgButtons buttons, std::function<void(MsgAnswer)> then);
     void closePlayer();
     void itemSucceeded();
     void preloadNext();
@@ -83,6 +92,7 @@ private:
     bool waitingForOpen_ = false;
     bool stepping_ = false;
     bool stopped_ = false;
+    bool messageUp_ = false;
     int failuresInARow_ = 0;
     int startRetries_ = 0;
     QImage preparedPicture_;

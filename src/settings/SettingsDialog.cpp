@@ -430,7 +430,7 @@ bool SettingsDialog::applyAndSave(const QString &folder)
     apply();
     if (WriteSettingsFile(folder, settings_))
         return true;
-    messageBox(parentWidget(), st::SaveFailed, MsgIcon::Exclamation);
+    showMessage(parentWidget(), st::SaveFailed, MsgIcon::Exclamation);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -409,16 +410,31 @@ void MoviePlayerTest::reportsBrokenFiles()
     QCOMPARE(errors_[0].source, full);
     QCOMPARE(opened.count(), 0);
     QVERIFY(!player_->isOpen());
-    // The component's own report, since the handler left cancelDisplay alone.
-    QCOMPARE(reports_.size(), 1);
-    QVERIFY(reports_[0].text.contains(errors_[0].description));
-    QCOMPARE(reports_[0].icon, MsgIcon::Critical);
+    // The component's own report, since the handler left cancelDisplay
+    // alone: a notice in its display with the text and the path, never a
+    // box; the component is large enough to show it, also with every panel
+    // hidden.
+    QVERIFY(reports_.isEmpty());
+    QCOMPARE(player_->noticeText(), errors_[0].description + QLatin1Char('\n') + full);
+    auto *notice = player_->findChild<QLabel *>(QStringLiteral("MovieNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->text().startsWith(errors_[0].description));
+    QVERIFY(player_->rect().contains(notice->geometry()));
+    QVERIFY(notice->height() >= notice->sizeHint().height());
+    player_->setDisplayPanelVisible(false);
+    player_->setControlPanelVisible(false);
+    player_->setTrackerVisible(false);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->height() >= notice->sizeHint().height() && player_->height() >= notice->height());
 
-    // Playing a failed file does nothing; the next file opens normally.
+    // Playing a failed file does nothing; the next file opens normally and
+    // takes the notice down.
     player_->StartPlayback();
     QVERIFY(states_.isEmpty());
     QVERIFY(openAndWait(path("movie.mpg")));
     QCOMPARE(errors_.size(), 1);
+    QVERIFY(player_->noticeText().isEmpty());
+    QVERIFY(!notice->isVisible());
 }
 
 void MoviePlayerTest::cancelDisplaySuppressesTheReport()
@@ -428,6 +444,7 @@ void MoviePlayerTest::cancelDisplaySuppressesTheReport()
     player_->setSourcePath(path("text.mpg"));
     QTRY_COMPARE_WITH_TIMEOUT(errors_.size(), 1, 10000);
     QVERIFY(reports_.isEmpty());
+    QVERIFY(player_->noticeText().isEmpty());
 }
 
 void MoviePlayerTest::partialFileReports578AndOpens()
@@ -438,7 +455,8 @@ void MoviePlayerTest::partialFileReports578AndOpens()
     connect(player_, &MoviePlayer::OpenCompleted, this, [&] { order << QStringLiteral("open"); });
     QVERIFY(openAndWait(path("partial.avi")));
     QCOMPARE(order, (QList<QString>{"578", "open"}));
-    QCOMPARE(reports_.size(), 1);
+    QVERIFY(reports_.isEmpty());
+    QVERIFY(player_->noticeText().startsWith(errors_.value(0).description));
     QCOMPARE(player_->PictureWidth(), 160);
     QVERIFY(std::abs(player_->LengthSeconds() - 2.0) < 0.1);
     player_->StartPlayback();
@@ -626,7 +644,7 @@ void MoviePlayerTest::handlersMayDestroyThePlayer()
     player_->setSourcePath(dir_.filePath(file));
     QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 10000);
     player_ = nullptr;
-    QVERIFY(reports_.isEmpty()); // no report from a component that is gone
+    QVERIFY(reports_.isEmpty()); // the component never opens a box
     // Events still queued for it must come to nothing.
     QCoreApplication::processEvents();
 }

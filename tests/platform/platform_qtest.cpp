@@ -5,16 +5,20 @@
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
+#include "platform/PendingEvents.h"
 #include "platform/PictureBox.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using namespace quorvid;
 
@@ -42,17 +46,39 @@ private slots:
         QFETCH(int, buttons);
         QFETCH(int, press);
         QFETCH(int, answer);
-        QString seen;
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            seen = box->windowTitle() + QLatin1Char('|') + box->text();
-            QTest::mouseClick(box->button(QMessageBox::StandardButton(press)), Qt::LeftButton);
-        });
-        const MsgAnswer got = messageBox(nullptr, QStringLiteral("ファイルを上書きしますか？"), MsgIcon::None,
-                                         MsgButtons(buttons));
-        QCOMPARE(int(got), answer);
-        QCOMPARE(seen, QStringLiteral("Quorvid|ファイルを上書きしますか？"));
+        QObject context;
+        std::optional<MsgAnswer> got;
+        openMessageBox(nullptr, MessageBoxRequest{QStringLiteral("ファイルを上書きしますか？"), MsgIcon::None,
+                                                  MsgButtons(buttons), ProgramTitle, 0},
+                       &context, [&got](MsgAnswer a) { got = a; });
+        // The box is up and the call has returned: no loop of its own.
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QCOMPARE(box->windowTitle() + QLatin1Char('|') + box->text(), QStringLiteral("Quorvid|ファイルを上書きしますか？"));
+        QCOMPARE(openMessageBoxCount(), 1);
+        QVERIFY(!got);
+        QTest::mouseClick(box->button(QMessageBox::StandardButton(press)), Qt::LeftButton);
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(int(*got), answer);
+        QTRY_COMPARE(openMessageBoxCount(), 0);
+    }
+
+    void messageBoxGoesWithItsContext()
+    {
+        // The owner of the continuation goes while the box is up: the box
+        // goes too, and the continuation never runs.
+        auto *context = new QObject;
+        bool ran = false;
+        openMessageBox(nullptr, MessageBoxRequest{QStringLiteral("x"), MsgIcon::Question, MsgButtons::YesNo,
+                                                  ProgramTitle, 0},
+                       context, [&ran](MsgAnswer) { ran = true; });
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QPointer<QWidget> box = QApplication::activeModalWidget();
+        delete context;
+        QTRY_VERIFY(box.isNull());
+        QCOMPARE(openMessageBoxCount(), 0);
+        QTest::qWait(20);
+        QVERIFY(!ran);
     }
 
     void messageBoxAnswererSeesTheRequest()
@@ -62,13 +88,29 @@ private slots:
             seen = request;
             return MsgAnswer::No;
         });
-        const MsgAnswer got = messageBox(nullptr, QStringLiteral("x"), MsgIcon::Exclamation, MsgButtons::YesNo,
-                                         QStringLiteral("上書き確認"), 1);
+        std::optional<MsgAnswer> got;
+        openMessageBox(nullptr, MessageBoxRequest{QStringLiteral("x"), MsgIcon::Exclamation, MsgButtons::YesNo,
+                                                  QStringLiteral("上書き確認"), 1},
+                       nullptr, [&got](MsgAnswer a) { got = a; });
         setMessageBoxAnswerer({});
-        QCOMPARE(int(got), int(MsgAnswer::No));
+        QVERIFY(got.has_value());
+        QCOMPARE(int(*got), int(MsgAnswer::No));
         QCOMPARE(seen.title, QStringLiteral("上書き確認"));
         QCOMPARE(int(seen.icon), int(MsgIcon::Exclamation));
         QCOMPARE(seen.defaultButton, 1);
+    }
+
+    void windowClosedInsideAWaitIsDeletedAfterIt()
+    {
+        // A window closed by an event that runs inside a wait (here a queued
+        // close) stays until the wait has returned, then goes.
+        auto *window = new QWidget;
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, window, [window] { deleteWhenSafe(window); });
+        letPendingEventsRun();
+        QVERIFY(!guard.isNull());
+        QVERIFY(!pendingEventsRunning());
+        QTRY_VERIFY(guard.isNull());
     }
 
     void japaneseFontNamesFindInstalledFonts_data()
