@@ -1,0 +1,254 @@
+// Files that cannot be played, tried in the built program as a user meets
+// them: the player's real message boxes answered by key, lists of bad
+// files with and without the quiet setting, View from the main window and
+// a play size the movie component refuses. Each run must end with status 0
+// (or still be alive while it plays on).
+
+#include "ProgramUnderTest.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+using namespace programtest;
+using quorvid::Settings;
+
+namespace {
+
+const QString BoxTitle = QStringLiteral("Ｑｕｏｒｖｉｄ");
+const QString MainTitle = QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3");
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool runFfmpeg(const QStringList &args)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+bool endedCleanly(QProcess &process, int timeoutMs = 20000)
+{
+    // waitForFinished answers false for a process that has already ended.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+class UnplayableRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir media_;
+
+    QString media(const char *name) const { return QDir(media_.path()).filePath(QString::fromLatin1(name)); }
+
+    static bool writeSettings(const ProgramCopy &program, int quietErrors, int imageSeconds = 5, int playSize = 0)
+    {
+        Settings settings;
+        settings.QuietErrors = quietErrors;
+        settings.ImageSeconds = imageSeconds;
+        settings.PlaySize = playSize;
+        return quorvid::WriteSettingsFile(program.folder(), settings);
+    }
+
+    // Answers every player message with `key` until the program ends; the
+    // number of messages answered, or -1 when two were up at once.
+    static int answerUntilEnd(QProcess &process, const QString &key)
+    {
+        int answered = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() == QProcess::Running && clock.elapsed() < 60000) {
+            const QStringList boxes = windowIds(process, BoxTitle);
+            if (boxes.size() > 1)
+                return -1;
+            if (boxes.size() == 1 && pressKeyIn(boxes.first(), key)) {
+                ++answered;
+                // The same box must not be counted twice.
+                QElapsedTimer gone;
+                gone.start();
+                while (gone.elapsed() < 5000 && windowIds(process, BoxTitle).contains(boxes.first()))
+                    QTest::qWait(50);
+            }
+            QTest::qWait(100);
+        }
+        return answered;
+    }
+
+    // Watches the program for `ms` milliseconds; false if a player message
+    // showed or the program ended.
+    static bool playsOnQuietly(QProcess &process, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (process.state() != QProcess::Running || !windowIds(process, BoxTitle).isEmpty())
+                return false;
+            QTest::qWait(250);
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(media_.isValid());
+        QVERIFY(writeBytes(media("text.mpg"), "This is a text file, not a movie.\r\n"));
+        QVERIFY(writeBytes(media("empty.mpg"), {}));
+        QVERIFY(writeBytes(media("text.bmp"), "BM but not a bitmap"));
+        QVERIFY(writeBytes(media("garbage.jpg"), QByteArray(4096, '\x5a')));
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(media("picture.bmp"), "BMP"));
+    }
+
+    void commandLineFileThatIsNoMovie_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no") << QStringLiteral("n");
+        QTest::newRow("yes") << QStringLiteral("y");
+    }
+    void commandLineFileThatIsNoMovie()
+    {
+        // One question for the one file; either answer ends the program
+        // cleanly (Yes finds nothing more to play). Twice, as the fault
+        // this guards against came about one run in two.
+        QFETCH(QString, key);
+        for (int run = 0; run < 2; ++run) {
+            ProgramCopy program;
+            QVERIFY(program.ok());
+            QVERIFY(writeSettings(program, 0));
+            QProcess process;
+            program.start(process, {media("text.mpg")});
+            const QString box = waitForWindowId(process, BoxTitle);
+            QVERIFY2(!box.isEmpty(), "the question did not show");
+            QTest::qWait(500);
+            QCOMPARE(windowIds(process, BoxTitle).size(), 1);
+            QVERIFY(pressKeyIn(box, key));
+            QVERIFY(endedCleanly(process));
+        }
+    }
+
+    void listOfOnlyUnplayableFiles_data()
+    {
+        QTest::addColumn<int>("quietErrors");
+        QTest::newRow("asking") << 0;
+        QTest::newRow("quiet") << 1;
+    }
+    void listOfOnlyUnplayableFiles()
+    {
+        // One pass over the list, then the player closes by itself: with
+        // questions, one for each file (answered Yes) and never two at once;
+        // quietly, none at all.
+        QFETCH(int, quietErrors);
+        ProgramCopy program;
+        QVERIFY(program.ok());
+        QVERIFY(writeSettings(program, quietErrors));
+        const QStringList files{media("text.mpg"), media("empty.mpg"), media("text.bmp"), media("garbage.jpg")};
+        QProcess process;
+        program.start(process, files);
+        QVERIFY(process.waitForStarted(5000));
+        if (quietErrors == 0) {
+            QCOMPARE(answerUntilEnd(process, QStringLiteral("y")), files.size());
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (process.state() == QProcess::Running && clock.elapsed() < 30000) {
+                QVERIFY2(windowIds(process, BoxTitle).isEmpty(), "a message showed with the quiet setting");
+                QTest::qWait(100);
+            }
+        }
+        QVERIFY(endedCleanly(process));
+    }
+
+    void mixedListPlaysOnQuietly()
+    {
+        // A picture between two files that cannot play: the picture comes
+        // round again and again, nothing pops up, and the close box ends it.
+        ProgramCopy program;
+        QVERIFY(program.ok());
+        QVERIFY(writeSettings(program, 1, 1));
+        QProcess process;
+        program.start(process, {media("picture.bmp"), media("text.mpg"), media("empty.mpg")});
+        const QString caption = QStringLiteral(" 1/ 3  ") + media("picture.bmp");
+        QVERIFY(!waitForWindowId(process, caption).isEmpty());
+        QVERIFY(playsOnQuietly(process, 8000));
+        QString player;
+        QElapsedTimer clock;
+        clock.start();
+        while (player.isEmpty() && clock.elapsed() < 20000) {
+            player = windowId(process, caption);
+            QTest::qWait(50);
+        }
+        QVERIFY2(!player.isEmpty(), "the picture did not come round again");
+        QVERIFY(requestClose(player));
+        QVERIFY(endedCleanly(process));
+    }
+
+    void viewOfAnUnplayableMovieFromTheMainWindow()
+    {
+        // The main window's first file is a text named .mpg. View shows the
+        // player's message; after OK the main window is back and enabled:
+        // View works a second time. Then the program ends as usual.
+        ProgramCopy program;
+        QVERIFY(program.ok());
+        QVERIFY(writeSettings(program, 0));
+        QVERIFY(QFile::copy(media("text.mpg"), program.filePath(QStringLiteral("notamovie.mpg"))));
+        QProcess process;
+        program.start(process);
+        const QRect main = waitForWindow(process, MainTitle);
+        QVERIFY(main.isValid());
+        QTest::qWait(500);
+        // "ビュー" lies at 2400, 0 twips (160, 0 pixels) in the client area.
+        const QPoint view = main.topLeft() + QPoint(185, 20);
+        for (int time = 0; time < 2; ++time) {
+            QVERIFY(clickAt(view));
+            const QString box = waitForWindowId(process, BoxTitle, 20000);
+            QVERIFY2(!box.isEmpty(), "View showed no message");
+            QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
+            QVERIFY(process.state() == QProcess::Running);
+            QTRY_VERIFY_WITH_TIMEOUT(windowIds(process, BoxTitle).isEmpty(), 10000);
+            QVERIFY(!windowId(process, MainTitle).isEmpty());
+            QTest::qWait(500);
+        }
+        process.terminate();
+        QVERIFY(endedCleanly(process));
+        QVERIFY(QFile::exists(program.filePath(QStringLiteral("QUORVID.INI"))));
+    }
+
+    void refusedPlaySizeIsReportedOnce()
+    {
+        // Double size of a 2900 x 2400 movie is more than the component
+        // draws: one message, nothing plays or reopens underneath, and OK
+        // closes the player (and so the program, started with the file).
+        const QString big = media("big.mpg");
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=2900x2400:rate=25", "-t", "2", "-c:v",
+                           "mpeg1video", "-q:v", "31", big}));
+        ProgramCopy program;
+        QVERIFY(program.ok());
+        QVERIFY(writeSettings(program, 0, 5, 1));
+        QProcess process;
+        program.start(process, {big});
+        const QString box = waitForWindowId(process, BoxTitle);
+        QVERIFY2(!box.isEmpty(), "the refusal did not show");
+        // Longer than the movie: a movie started underneath would have
+        // ended and been opened (and refused) again.
+        QTest::qWait(4000);
+        QCOMPARE(windowIds(process, BoxTitle), QStringList{box});
+        QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
+        QVERIFY(endedCleanly(process));
+    }
+};
+
+QTEST_GUILESS_MAIN(UnplayableRunTest)
+#include "unplayable_run_qtest.moc"
