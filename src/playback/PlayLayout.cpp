@@ -127,4 +127,10 @@ void runPlayerResize(PlayerResize &r)
     handle(r, 0);
 }
 
+PixelSize fullScreenClientPixels(PixelSize screenPixels, FrameMargins frame)
+{
+    return {std::max(1, screenPixels.width - frame.left - frame.right),
+            std::max(1, screenPixels.height - frame.top - frame.bottom)};
+}
+
 } // namespace quorvid

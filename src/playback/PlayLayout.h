@@ -29,6 +29,24 @@ constexpr double MinPlayerWidth = 5140;
 constexpr double FrameAllowanceWidth = 105;
 constexpr double FrameAllowanceHeight = 420;
 constexpr double ScrollBarThickness = 255;
+constexpr double ToolbarHeight = 675;
+
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Client size in pixels of a window covering a screen of `screenPixels`:
+// the screen less the frame the window system really draws (none on a bare
+// X server), never less than one pixel.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize &) const = default;
+};
+PixelSize fullScreenClientPixels(PixelSize screenPixels, FrameMargins frame);
 
 struct ScrollBarPlace {
     bool visible = false;

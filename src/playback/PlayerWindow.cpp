@@ -141,7 +141,7 @@ void PlayerWindow::buildControls()
     SSPanel1->setAutoFillBackground(true);
     SSPanel1->setFont(programFont(FontPGothic, 9));
     SSPanel4->setFont(programFont(FontPGothic, 9));
-    place(SSPanel1, {0, 0, 5070, 675});
+    place(SSPanel1, {0, 0, 5070, ToolbarHeight});
     struct ButtonDef {
         CommandButton **member;
         const char *name;
@@ -303,11 +303,24 @@ TwipsSize PlayerWindow::shownSizeFor(int pixelWidth, int pixelHeight) const
     return playSizeFor(settings_.PlaySize, own, screenTwips());
 }
 
+QSize PlayerWindow::fullScreenClientSize() const
+{
+    const ScreenMetrics screen = primaryScreenMetrics();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const FrameMargins frame{inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom()};
+    const PixelSize client = fullScreenClientPixels({screen.widthPixels, screen.heightPixels}, frame);
+    return {client.width, client.height};
+}
+
 TwipsSize PlayerWindow::coverScreen()
 {
-    const TwipsSize screen = screenTwips();
-    moveOuter(0, 0);
-    setOuterSize(screen.width, screen.height);
+    // The whole screen less the frame the window system really draws; the
+    // allowance the play sizes count would leave strips at the edges.
+    const QSize client = fullScreenClientSize();
+    move(0, 0);
+    setFixedSize(std::min(client.width(), 32767), std::min(client.height(), 32767));
     return innerSize();
 }
 
@@ -630,6 +643,9 @@ bool PlayerWindow::event(QEvent *event)
 void PlayerWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The toolbar is aligned to the top: it spans the window's width.
+    setTwipsGeometry(SSPanel1, {0, 0, pixelsToTwips(width(), state_.TwipsPerPixelX), ToolbarHeight},
+                     state_.TwipsPerPixelX, state_.TwipsPerPixelY);
     onResized();
 }
 

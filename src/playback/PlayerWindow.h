@@ -60,6 +60,9 @@ public:
     void setOuterSize(double width, double height);
     void moveOuter(double left, double top);
     TwipsSize innerSize() const;
+    // The client size in pixels that covering the screen gives: the screen
+    // less the frame the window system draws around this window.
+    QSize fullScreenClientSize() const;
 
     // Image display (laid out for PlaySize and FullScreenPlay).
     void LayOutPicture();

@@ -17,7 +17,7 @@ bool PreloadRequest::sameShowingAs(const PreloadRequest &o) const
 {
     return path == o.path && kind == o.kind && playSize == o.playSize && fullScreenPlay == o.fullScreenPlay &&
            rasterOp == o.rasterOp && twipsPerPixelX == o.twipsPerPixelX && twipsPerPixelY == o.twipsPerPixelY &&
-           screenPixels == o.screenPixels;
+           screenPixels == o.screenPixels && fullScreenPixels == o.fullScreenPixels;
 }
 
 bool PreloadResult::stillCurrent() const
@@ -30,11 +30,8 @@ QSize shownPixelsFor(const PreloadRequest &r, QSize own)
 {
     const TwipsSize screen{pixelsToTwips(r.screenPixels.width(), r.twipsPerPixelX),
                            pixelsToTwips(r.screenPixels.height(), r.twipsPerPixelY)};
-    if (r.fullScreenPlay) {
-        // The whole screen less the frame the layout counts around the window.
-        return {twipsToPixels(screen.width - FrameAllowanceWidth, r.twipsPerPixelX),
-                twipsToPixels(screen.height - FrameAllowanceHeight, r.twipsPerPixelY)};
-    }
+    if (r.fullScreenPlay)
+        return r.fullScreenPixels.isValid() ? r.fullScreenPixels : r.screenPixels;
     const TwipsSize ownTwips{pixelsToTwips(own.width(), r.twipsPerPixelX), pixelsToTwips(own.height(), r.twipsPerPixelY)};
     const TwipsSize shown = playSizeFor(r.playSize, ownTwips, screen);
     return {twipsToPixels(shown.width, r.twipsPerPixelX), twipsToPixels(shown.height, r.twipsPerPixelY)};

@@ -28,6 +28,7 @@ struct PreloadRequest {
     float twipsPerPixelX = 15;
     float twipsPerPixelY = 15;
     QSize screenPixels;        // the screen the item will be shown on
+    QSize fullScreenPixels;    // the window's client size when it covers the screen
     double dpi = 96;
     bool sameShowingAs(const PreloadRequest &other) const;
 };

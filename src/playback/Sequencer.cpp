@@ -206,6 +206,7 @@ PreloadRequest Sequencer::requestFor(const QString &path, int kind) const
     request.twipsPerPixelY = state_.TwipsPerPixelY;
     const ScreenMetrics screen = primaryScreenMetrics();
     request.screenPixels = QSize(screen.widthPixels, screen.heightPixels);
+    request.fullScreenPixels = w_.fullScreenClientSize();
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         request.dpi = primary->logicalDotsPerInch();
     return request;

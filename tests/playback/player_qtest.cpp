@@ -15,7 +15,10 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QFrame>
 #include <QImageWriter>
 #include <QProcess>
@@ -109,6 +112,19 @@ class PlayerTest : public QObject {
         return spy.wait(timeout) && spy.last().at(0).toString() == path(name);
     }
 
+    static QMessageBox *realBox()
+    {
+        return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    }
+
+    void restoreAnswerer()
+    {
+        setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            messages_ << request;
+            return answer_;
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -133,14 +149,13 @@ private slots:
                            "sine=frequency=440", "-t", "1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg",
                            path("movie.mpg")}));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "1", path("tone.wav")}));
-        setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
-            messages_ << request;
-            return answer_;
-        });
+        restoreAnswerer();
     }
+
 
     void init()
     {
+        restoreAnswerer();
         state_ = ProgramState{};
         settings_ = Settings{};
         saver_ = SaverRecorder{};
@@ -333,6 +348,77 @@ private slots:
         QVERIFY(messages_.isEmpty());
     }
 
+    void aMessageHaltsTheItemUntilItIsAnswered()
+    {
+        setMessageBoxAnswerer({});
+        settings_.ImageSeconds = 1;
+        open({path("red.bmp"), path("broken.bmp"), path("green.BMP")});
+        QVERIFY(shown("red.bmp"));
+        QTRY_VERIFY_WITH_TIMEOUT(realBox(), 5000);
+        QCOMPARE(state_.CurrentIndex, 1);
+        QVERIFY(w_->sequencer().messageUp());
+        QCOMPARE(openMessageBoxCount(), 1);
+        // Nothing goes on underneath: no timer runs, and a step asked for
+        // meanwhile (a key, a queued step) is not taken.
+        QVERIFY(!w_->Timer1->isActive());
+        QVERIFY(!w_->Timer2->isActive());
+        w_->sequencer().NextItem();
+        QTest::qWait(1500);
+        QCOMPARE(state_.CurrentIndex, 1);
+        QCOMPARE(openMessageBoxCount(), 1);
+        QTest::mouseClick(realBox()->button(QMessageBox::Yes), Qt::LeftButton);
+        QVERIFY(shown("green.BMP"));
+        QVERIFY(!w_->sequencer().messageUp());
+        QTRY_COMPARE(openMessageBoxCount(), 0);
+        restoreAnswerer();
+    }
+
+    void closingWhileAMessageIsUpTakesTheBoxAlong()
+    {
+        setMessageBoxAnswerer({});
+        open({path("broken.bmp"), path("red.bmp")});
+        QTRY_VERIFY_WITH_TIMEOUT(realBox(), 5000);
+        QPointer<QMessageBox> box = realBox();
+        w_->close();
+        QTRY_VERIFY(!w_);
+        QTRY_VERIFY(!box);
+        QCOMPARE(openMessageBoxCount(), 0);
+        QCOMPARE(handBacks_, QList<RunMode>({RunMode::ListPlay}));
+        restoreAnswerer();
+    }
+
+    void refusedPlaySizeKeepsTheMovieStopped()
+    {
+        // Twice 4100 pixels is wider than the component draws.
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=4100x64:rate=25", "-t", "1", "-c:v",
+                           "mpeg2video", "-f", "mpeg", path("toowide.mpg")}));
+        setMessageBoxAnswerer({});
+        settings_.PlaySize = 1;
+        open({path("toowide.mpg")}, RunMode::SingleFile);
+        QTRY_VERIFY_WITH_TIMEOUT(realBox(), 10000);
+        QCOMPARE(realBox()->text(), pt::PlaySizeRefused);
+        QCOMPARE(state_.PlaySizeRefused, 1);
+        // The start delay (AutoStart) must not start it under the message.
+        QTest::qWait(1500);
+        QVERIFY(w_);
+        QCOMPARE(w_->ActiveMovie1->playState(), int(MovieStopped));
+        QVERIFY(!w_->Timer2->isActive());
+        QCOMPARE(openMessageBoxCount(), 1);
+        QTest::mouseClick(realBox()->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!w_);
+        QCOMPARE(handBacks_, QList<RunMode>({RunMode::SingleFile}));
+        restoreAnswerer();
+    }
+
+    void toolbarSpansTheWindow()
+    {
+        settings_.PlaySize = 1;
+        open({path("wide.bmp")}, RunMode::SingleFile);
+        QVERIFY(shown("wide.bmp"));
+        QVERIFY(w_->width() > 400);
+        QCOMPARE(w_->SSPanel1->geometry(), QRect(0, 0, w_->width(), 45));
+    }
+
     void partlyPlayableMovieIsNoFailure()
     {
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=0x28C83C:size=160x120:rate=25", "-f", "lavfi", "-i",
@@ -415,6 +501,10 @@ private slots:
         QVERIFY(shown("red.bmp"));
         QCOMPARE(state_.FullScreenView, 1);
         QCOMPARE(w_->Picture2->size(), w_->size());
+        // The whole screen, less the frame the window system draws (none on
+        // the test's bare X server): no strips at the edges.
+        QCOMPARE(w_->size(), QGuiApplication::primaryScreen()->geometry().size() -
+                                 (w_->frameGeometry().size() - w_->geometry().size()));
         QTest::mouseClick(w_->Picture2, Qt::LeftButton, {}, QPoint(100, 300));
         QCOMPARE(state_.FullScreenView, 0);
         QCOMPARE(w_->Picture2->size(), QSize(200, 100));
