@@ -5,6 +5,7 @@
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
+#include "platform/PendingEvents.h"
 #include "platform/MoviePlayer.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
@@ -41,7 +42,8 @@ SettingsDialog::SettingsDialog(Settings &settings, ProgramState &state, MoviePla
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(st::Caption);
-    setAttribute(Qt::WA_DeleteOnClose);
+    // However it ends, the dialog is deleted once no wait is running.
+    connect(this, &QDialog::finished, this, [this] { deleteWhenSafe(this); });
     setModal(false);
     build();
     fillFromSettings();
