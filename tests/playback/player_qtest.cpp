@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace quorvid;
 namespace pt = playertexts;
 
@@ -329,6 +331,23 @@ private slots:
         QTest::keyClick(w_, Qt::Key_PageUp);
         QTRY_COMPARE(state_.CurrentIndex, 2);
         QVERIFY(w_->sequencer().stepBackward() == 1);
+    }
+
+    void devicesAndFifosAreUnreadableItems()
+    {
+        // A FIFO and a link to an endless device, named as a picture and a
+        // JPEG, first in the list: each fails at once (no read waits for a
+        // writer or runs without end) and the list goes on to the picture.
+        QVERIFY(::mkfifo(QFile::encodeName(path("fifo.bmp")).constData(), 0600) == 0 || QFile::exists(path("fifo.bmp")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path("zero.jpg")) || QFile::exists(path("zero.jpg")));
+        settings_.QuietErrors = 1;
+        open({path("fifo.bmp"), path("zero.jpg"), path("red.bmp")});
+        QVERIFY(shown("red.bmp"));
+        QCOMPARE(state_.CurrentIndex, 2);
+        QVERIFY(messages_.isEmpty());
+        // And read ahead as the next items: no worker hangs on them either.
+        QTest::keyClick(w_, Qt::Key_PageDown);
+        QVERIFY(shown("red.bmp"));
     }
 
     void answeringNoClosesTheList()
