@@ -79,4 +79,19 @@ QStringList argumentPieces(const QStringList &arguments)
     return arguments.mid(first);
 }
 
+QStringList piecesInStartFolder(const QStringList &pieces, const QString &startFolder)
+{
+    QStringList paths;
+    paths.reserve(pieces.size());
+    for (const QString &piece : pieces) {
+        if (piece.isEmpty() || piece.startsWith(QLatin1Char('/')) || startFolder.isEmpty())
+            paths << piece;
+        else if (startFolder.endsWith(QLatin1Char('/')))
+            paths << startFolder + piece;
+        else
+            paths << startFolder + QLatin1Char('/') + piece;
+    }
+    return paths;
+}
+
 } // namespace quorvid

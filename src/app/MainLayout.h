@@ -1,6 +1,7 @@
 #pragma once
 // Arithmetic of the main window: the layout rule run on every resize, the
-// about panel's title animation and the splitting of the command line.
+// places in the list header strips, the about panel's title animation and
+// the command line's pieces.
 
 #include <QString>
 #include <QStringList>
@@ -62,5 +63,11 @@ QStringList splitArgumentText(const QString &text);
 // one an empty piece), leading empty arguments dropped as the blanks before
 // a text would be.
 QStringList argumentPieces(const QStringList &arguments);
+
+// Pieces as the files they name: a relative piece is taken in
+// `startFolder`, the folder the program was started from (start-up moves
+// to the program's own folder before the pieces are played). Absolute
+// pieces and empty ones stay as they are.
+QStringList piecesInStartFolder(const QStringList &pieces, const QString &startFolder);
 
 } // namespace quorvid

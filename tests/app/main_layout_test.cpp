@@ -117,3 +117,26 @@ TEST(CommandLine, SeparateArgumentsAreOnePieceEach)
     EXPECT_EQ(argumentPieces({""}), QStringList());
     EXPECT_EQ(argumentPieces({}), QStringList());
 }
+
+TEST(CommandLine, RelativePiecesAreTakenInTheStartFolder)
+{
+    struct Case {
+        const char *piece, *startFolder, *path;
+    } cases[] = {
+        {"top.bmp", "/home/u/pics", "/home/u/pics/top.bmp"},
+        {"sub/a b.mpg", "/home/u/pics", "/home/u/pics/sub/a b.mpg"},
+        {"../b.jpg", "/home/u/pics", "/home/u/pics/../b.jpg"},
+        {"top.bmp", "/", "/top.bmp"},
+        {"/abs/c.mpg", "/home/u/pics", "/abs/c.mpg"},
+        {"/", "/home/u/pics", "/"},
+        {"", "/home/u/pics", ""},  // an empty piece never names the folder
+        {"", "/", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(piecesInStartFolder({QString::fromUtf8(c.piece)}, QString::fromUtf8(c.startFolder)),
+                  QStringList({QString::fromUtf8(c.path)}))
+            << c.piece << " in " << c.startFolder;
+    // Order and count are kept.
+    EXPECT_EQ(piecesInStartFolder({"a.mpg", "", "/b.mpg"}, "/m"), QStringList({"/m/a.mpg", "", "/b.mpg"}));
+    EXPECT_EQ(piecesInStartFolder({}, "/m"), QStringList());
+}

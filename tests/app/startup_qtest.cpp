@@ -277,14 +277,16 @@ private slots:
     void commandLinePathsAreRegisteredWithoutShowingTheWindow()
     {
         writeProgramFile(LayoutFileName, " 0 \r\n 0 \r\n 8730 \r\n 5595 \r\n 3 \r\n 0 \r\n\r\n");
-        MainWindow *w = startProgram({"/m/a.mpg", "", "/m/b c.jpg"});
+        MainWindow *w = startProgram({"/m/a.mpg", "", "/m/b c.jpg", "d.mpg"});
         QVERIFY(w);
         QCOMPARE(app_->state().CommandLineMode, 1);
         QVERIFY(!w->isVisible());
-        QCOMPARE(w->List2->count(), 3);
+        QCOMPARE(w->List2->count(), 4);
         QCOMPARE(w->List2->item(0)->text(), QStringLiteral("/m/a.mpg"));
         QCOMPARE(w->List2->item(1)->text(), QString());
         QCOMPARE(w->List2->item(2)->text(), QStringLiteral("/m/b c.jpg"));
+        // A relative name is the file in the folder the program started in.
+        QCOMPARE(w->List2->item(3)->text(), mediaDir_.path() + QStringLiteral("/d.mpg"));
         app_.reset();
         // No shutdown ran: the layout file is as it was.
         QCOMPARE(readProgramFile(LayoutFileName), QByteArray(" 0 \r\n 0 \r\n 8730 \r\n 5595 \r\n 3 \r\n 0 \r\n\r\n"));
