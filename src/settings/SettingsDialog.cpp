@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,7 +357,8 @@ void SettingsDialog::fillFromSettings()
 
 bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2 || watched == Text3)) {
+    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2 || watched == Text3) &&
+        focusEntersBox(static_cast<QFocusEvent *>(event)->reason())) {
         static_cast<QLineEdit *>(watched)->clear();
         percentEntry_.entered();
     }

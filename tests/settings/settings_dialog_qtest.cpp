@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -22,6 +23,28 @@
 #include <QTest>
 
 using namespace quorvid;
+
+namespace {
+
+// The focus a widget gets back, with the reason the toolkit gives.
+class FocusLog : public QObject {
+public:
+    explicit FocusLog(QWidget *widget) { widget->installEventFilter(this); }
+    bool cameBack(Qt::FocusReason reason) const { return reasons_.contains(reason); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            reasons_ << static_cast<QFocusEvent *>(event)->reason();
+        return false;
+    }
+
+private:
+    QList<Qt::FocusReason> reasons_;
+};
+
+} // namespace
 
 class SettingsDialogTest : public QObject {
     Q_OBJECT
@@ -131,6 +154,46 @@ private slots:
         QCOMPARE(settings_.CutZoom, 100.0);
         QCOMPARE(settings_.JpegQuality, 0);
         QCOMPARE(settings_.ImageSaveFormat, 1);
+    }
+
+    void focusComingBackIsNotEnteringTheBox()
+    {
+        open();
+        dialog_->SSTab1->setCurrentIndex(1);
+        QTest::mouseClick(dialog_->Text1, Qt::LeftButton);
+        QTRY_VERIFY(dialog_->Text1->hasFocus());
+        QCOMPARE(dialog_->Text1->text(), QString());
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("150"));
+        FocusLog log(dialog_->Text1);
+
+        // Another window takes the focus, then the dialog is active again.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        dialog_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_));
+        QTRY_VERIFY(log.cameBack(Qt::ActiveWindowFocusReason));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("150"));
+
+        // A popup opens over the dialog and closes.
+        QMenu menu;
+        menu.addAction(QStringLiteral("x"));
+        menu.popup(dialog_->Text1->mapToGlobal(QPoint(0, dialog_->Text1->height())));
+        QTRY_VERIFY(menu.isVisible());
+        menu.close();
+        QTRY_VERIFY(log.cameBack(Qt::PopupFocusReason));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("150"));
+
+        // The user is still editing: the next digit is checked.
+        QTest::keyClick(dialog_->Text1, Qt::Key_End);
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("0"));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("100"));
+        QTest::keyClick(dialog_->Text1, Qt::Key_Backspace);
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("5"));
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.CutZoom, 105.0);
     }
 
     void typingOutOfRangeResetsTo100()
