@@ -418,6 +418,26 @@ private slots:
         QVERIFY(!w_->isVisible());
     }
 
+    void viewWithoutACurrentEntryDoesNothing()
+    {
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        QVERIFY(w_->List1->isVisible());
+        QVERIFY(!w_->List1->currentIndex().isValid());
+        QVERIFY(w_->SSCommand8->isEnabled());
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(host_.opened, 0);
+        QCOMPARE(int(state_.runMode), int(RunMode::Idle));
+        QVERIFY(w_->isEnabled());
+        QVERIFY(!busyPointerShown());
+        // Once an entry is current, View shows it.
+        w_->List1->setCurrentIndex(w_->List1->model()->index(1, 0));
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(host_.opened, 1);
+        QCOMPARE(state_.CurrentPath, w_->browser()->searchList()->paths().at(1));
+        QVERIFY(!w_->isEnabled());
+    }
+
     void rightClickViewsTheRowUnderThePointer()
     {
         QListWidget *files = w_->File1;
