@@ -196,6 +196,25 @@ private slots:
         QCOMPARE(w->File1->count(), 1); // song.mid
     }
 
+    void largeListFontGivesTheBoxesTheHeightTheyNeed()
+    {
+        QStringList lines = settingsFileLines(DefaultSettings);
+        lines[8] = QStringLiteral(" 20 "); // ListFontSize
+        writeProgramFile(SettingsFileName, lines.join("\r\n").toUtf8() + "\r\n");
+        MainWindow *w = startProgram();
+        QVERIFY(w);
+        QTRY_COMPARE(frame(w).size(), QSize(582, 373));
+        QTRY_COMPARE(w->SSCommand10->y(), 311); // laid out for that size
+        QVERIFY(w->Dir1->geometry().bottom() < w->Combo1->y());
+        QVERIFY(w->Combo1->height() >= w->Combo1->sizeHint().height());
+        QVERIFY(w->Text1->height() >= w->Text1->sizeHint().height());
+        QVERIFY(w->Combo1->geometry().bottom() < w->Text1->y());
+        QCOMPARE(w->Text1->y(), w->SSCommand10->y());
+        QVERIFY(w->Text1->geometry().bottom() < w->height());
+        QCOMPARE(w->Combo1->geometry().bottom() + 1 + 7, w->Text1->y()); // one gap of 105 twips
+        QCOMPARE(w->Dir1->height(), 219); // (3990 - 700) twips: the folder list follows the box
+    }
+
     void typedPatternsAndTheUserEntry()
     {
         MainWindow *w = startProgram();
