@@ -6,9 +6,11 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/MoviePlayer.h"
+#include "platform/WrappingCheckBox.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -284,6 +286,44 @@ private slots:
         QCOMPARE(movie.WindowSizeMode(), 3);
         QVERIFY(!movie.DisplayPanelVisible());
         QVERIFY(!movie.FullScreen());
+    }
+
+    void longCaptionsBreakAtTheirBlanksAndFit()
+    {
+        open();
+        struct Case {
+            QWidget *widget;
+            QStringList lines;
+        };
+        const auto label = [](QLabel *l) { return static_cast<QWidget *>(l); };
+        const Case cases[] = {
+            {label(dialog_->Label14), {"・画像ファイルの表示時間", "(*.bmp;*.dib;*.ico)"}},
+            {dialog_->Check12, {"処理できないファイルの場合でも", "エラーメッセージを表示しない。"}},
+            {label(dialog_->Label12), {"ｶｯﾄ､ｺﾋﾟｰ､", "印刷色"}},
+            {label(dialog_->Label17), {"・ JPEG", "圧縮係数"}},
+            {label(dialog_->Label7), {"・カタログ製作中、ＭＰＥＧ", "ファイルの描画待ち時間"}},
+            {label(dialog_->Label8), {"・カタログ製作中、イメージ", "をコピーするポジション"}},
+            {dialog_->Check13, {"動画の拡張子に＊．ｄａｔを含める。", "（Ｖｉｄｅｏ ＣＤ）"}},
+        };
+        for (const Case &c : cases) {
+            const auto *box = qobject_cast<WrappingCheckBox *>(c.widget);
+            const auto *text = qobject_cast<WrappingLabel *>(c.widget);
+            QVERIFY(box || text);
+            const QStringList lines = box ? box->lines() : text->lines();
+            const QRect room = box ? box->textRect() : text->contentsRect();
+            const QString caption = box ? box->text() : text->text();
+            QCOMPARE(lines, c.lines);
+            // The caption itself is what assistive technology reads.
+            QAccessibleInterface *access = QAccessible::queryAccessibleInterface(c.widget);
+            QVERIFY(access);
+            QCOMPARE(access->text(QAccessible::Name), caption);
+            QVERIFY(caption.startsWith(c.lines.first()) && caption.endsWith(c.lines.last()));
+            // Every line and all of them together fit their room.
+            const QFontMetricsF metrics(c.widget->font());
+            for (const QString &line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= room.width(), qPrintable(line));
+            QVERIFY2(metrics.lineSpacing() * lines.size() <= room.height() + 1, qPrintable(caption));
+        }
     }
 
     void saveWritesTheFile()
