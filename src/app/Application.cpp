@@ -81,7 +81,7 @@ void Application::loadMainWindow()
             button->setEnabled(true);
     }
 
-    const QStringList pieces = argumentPieces(arguments_);
+    const QStringList pieces = piecesInStartFolder(argumentPieces(arguments_), startFolder_);
     if (pieces.isEmpty()) {
         mainWindow_->show();
         if (splash_)

@@ -1,6 +1,7 @@
 #pragma once
 // Arithmetic of the main window: the layout rule run on every resize, the
-// about panel's title animation and the splitting of the command line.
+// places in the list header strips, the about panel's title animation and
+// the command line's pieces.
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ struct MainLayoutResult {
     double list2Width = 0;
     double list2Height = 0;
     double picture1Left = 0;
+    double picture1Width = 0;
     double deleteTop = 0;     // SSCommand12 and SSCommand13
     double deleteLeft = 0;    // SSCommand12
     double deleteAllLeft = 0; // SSCommand13
@@ -38,10 +40,48 @@ struct MainLayoutResult {
     double aboutTop = 0;
 };
 
-// W, H: outer size; SW: inner width; all twips. registerHeight is
-// SSCommand10's height (495 twips).
+// Sizes of controls the rule places others by (twips); the built sizes
+// unless their texts need more.
+struct MainControlSizes {
+    double registerHeight = 495; // SSCommand10
+    double combo1Height = 360;   // the height the file-type box's font needs, at least 360
+    double picture2Width = 2775; // the middle pane's header strip, as wide as its texts need
+    double picture1Width = 3255; // the registered list's header strip, likewise
+};
+
+// W, H: outer size; SW: inner width; all twips.
 MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float twipsPerPixelX,
-                                  float twipsPerPixelY, double registerHeight = 495);
+                                  float twipsPerPixelY, const MainControlSizes &sizes = {});
+
+// The gap the window keeps between neighbouring controls.
+constexpr double ControlGap = 105;
+
+// A list's header strip: the title, the right-aligned counter and the unit
+// after it ("検索リスト：", " 12", "ﾌｧｲﾙ"). Places in twips inside the strip,
+// as the strip is built.
+struct HeaderStrip {
+    double titleRight = 0; // where the title's text ends
+    double counterLeft = 0;
+    double counterWidth = 0;
+    double unitLeft = 0;
+    double unitWidth = 0; // of the unit's text
+    double stripWidth = 0;
+};
+
+struct HeaderPlaces {
+    double counterLeft = 0;
+    double counterWidth = 0;
+    double unitLeft = 0;
+    double stripWidth = 0;
+};
+
+// Where the counter, the unit and the strip's end go for a counter text
+// `counterTextWidth` wide. While the text fits into the counter's built
+// place without reaching back over the title, every place stays as built.
+// A longer text starts where the title ends and ends where it needs; the
+// unit moves right by as much as the counter then ends beyond its built
+// place, and the strip widens when the unit would leave it.
+HeaderPlaces headerPlaces(const HeaderStrip &strip, double counterTextWidth);
 
 // The about panel's angle counter after one tick: +5, back to 0 above 360.
 std::int16_t nextAboutAngle(std::int16_t angle);
@@ -62,5 +102,11 @@ QStringList splitArgumentText(const QString &text);
 // one an empty piece), leading empty arguments dropped as the blanks before
 // a text would be.
 QStringList argumentPieces(const QStringList &arguments);
+
+// Pieces as the files they name: a relative piece is taken in
+// `startFolder`, the folder the program was started from (start-up moves
+// to the program's own folder before the pieces are played). Absolute
+// pieces and empty ones stay as they are.
+QStringList piecesInStartFolder(const QStringList &pieces, const QString &startFolder);
 
 } // namespace quorvid

@@ -4,6 +4,7 @@
 #include "app/MainLayout.h"
 #include "app/MainWindowTexts.h"
 #include "core/ProgramState.h"
+#include "core/Twips.h"
 #include "media/Browser.h"
 #include "media/DriveList.h"
 #include "media/FileList.h"
@@ -22,12 +23,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QStyle>
 #include <QTimer>
+
+#include <cmath>
 
 namespace quorvid {
 
@@ -43,11 +47,18 @@ T *named(const char *name, Args &&...args)
     return widget;
 }
 
+// In every colour group, so that it stays while the label is disabled.
 void setTextColour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+// Whole pixels a label's font needs for `text`.
+int textWidth(const QLabel *label, const QString &text)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(text)));
 }
 
 } // namespace
@@ -105,20 +116,23 @@ void MainWindow::buildControls(const QString &startFolder)
     place(Text1, {120, 4680, 2175, 270});
 
     // A list's header strip: its title, the blue right-aligned counter and
-    // the unit after it.
-    struct HeaderPlaces {
+    // the unit after it. Title and unit keep their colour while the window
+    // is disabled, so the strip stays readable.
+    struct HeaderDef {
         const char *strip, *title, *counter, *unit;
         const QString &titleText;
         TwipsRect stripRect, counterRect;
         double unitLeft, unitTop;
     };
-    const auto header = [&](const HeaderPlaces &h, QFrame *&strip, QLabel *&title, QLabel *&counter,
+    const auto header = [&](const HeaderDef &h, QFrame *&strip, QLabel *&title, QLabel *&counter,
                             QLabel *&unit) {
         strip = named<QFrame>(h.strip, this);
         strip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         place(strip, h.stripRect);
+        strip->installEventFilter(this);
         title = named<QLabel>(h.title, h.titleText, strip);
         title->setFont(listFont);
+        setTextColour(title, title->palette().color(QPalette::Active, QPalette::WindowText));
         placeLabel(title, 120, 45);
         counter = named<QLabel>(h.counter, QStringLiteral("0"), strip);
         counter->setFont(listFont);
@@ -127,11 +141,20 @@ void MainWindow::buildControls(const QString &startFolder)
         place(counter, h.counterRect);
         unit = named<QLabel>(h.unit, texts::FilesUnit, strip);
         unit->setFont(listFont);
+        setTextColour(unit, unit->palette().color(QPalette::Active, QPalette::WindowText));
         placeLabel(unit, h.unitLeft, h.unitTop);
+        HeaderStrip built;
+        built.titleRight = pixelsToTwips(title->x() + textWidth(title, title->text()), tx);
+        built.counterLeft = h.counterRect.left;
+        built.counterWidth = h.counterRect.width;
+        built.unitLeft = h.unitLeft;
+        built.unitWidth = pixelsToTwips(textWidth(unit, unit->text()), tx);
+        built.stripWidth = h.stripRect.width;
+        return built;
     };
-    header({"Picture2", "Label2", "Label6", "Label8", texts::SearchListHeader, {2400, 650, 2775, 375},
-            {1200, 45, 765, 255}, 2040, 60},
-           Picture2, Label2, Label6, Label8);
+    picture2Built_ = header({"Picture2", "Label2", "Label6", "Label8", texts::SearchListHeader,
+                             {2400, 650, 2775, 375}, {1200, 45, 765, 255}, 2040, 60},
+                            Picture2, Label2, Label6, Label8);
 
     File1 = named<FileList>("File1", this);
     File1->setFont(listFont);
@@ -147,9 +170,11 @@ void MainWindow::buildControls(const QString &startFolder)
     place(List1, {2415, 1080, 2775, 3420});
     List1->hide();
 
-    header({"Picture1", "Label3", "Label7", "Label9", texts::RegisteredHeader, {5280, 650, 3255, 375},
-            {1440, 30, 975, 255}, 2520, 45},
-           Picture1, Label3, Label7, Label9);
+    picture1Built_ = header({"Picture1", "Label3", "Label7", "Label9", texts::RegisteredHeader,
+                             {5280, 650, 3255, 375}, {1440, 30, 975, 255}, 2520, 45},
+                            Picture1, Label3, Label7, Label9);
+    controlSizes_.picture2Width = picture2Built_.stripWidth;
+    controlSizes_.picture1Width = picture1Built_.stripWidth;
 
     List2 = named<QListWidget>("List2", this);
     List2->setFont(listFont);
@@ -262,6 +287,58 @@ void MainWindow::buildControls(const QString &startFolder)
     Drive1->showDriveOf(startFolder);
     if (!Dir1->setPath(startFolder))
         Dir1->setPath(Drive1->drive());
+    placeHeaderTexts();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A counter's new text asks its strip to lay out again.
+    if ((watched == Picture1 || watched == Picture2) &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        placeHeaderTexts();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::placeHeaderTexts()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    bool widthChanged = false;
+    const auto placeStrip = [&](QLabel *counter, QLabel *unit, const HeaderStrip &built, double &wantedWidth) {
+        const HeaderPlaces p = headerPlaces(built, pixelsToTwips(textWidth(counter, counter->text()), tx));
+        TwipsRect counterRect = twipsGeometry(counter, tx, ty);
+        counterRect.left = p.counterLeft;
+        counterRect.width = p.counterWidth;
+        setTwipsGeometry(counter, counterRect, tx, ty);
+        unit->move(twipsToPixels(p.unitLeft, tx), unit->y());
+        if (p.stripWidth != wantedWidth) {
+            wantedWidth = p.stripWidth;
+            widthChanged = true;
+        }
+    };
+    placeStrip(Label6, Label8, picture2Built_, controlSizes_.picture2Width);
+    placeStrip(Label7, Label9, picture1Built_, controlSizes_.picture1Width);
+    TwipsRect strip2 = twipsGeometry(Picture2, tx, ty);
+    strip2.width = controlSizes_.picture2Width;
+    setTwipsGeometry(Picture2, strip2, tx, ty);
+    // (A hidden window runs the rule when it is shown.)
+    if (widthChanged && isVisible())
+        applyLayoutRule();
+}
+
+void MainWindow::fitBoxHeights(bool patternBoxToo)
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const auto fit = [ty](QWidget *box, double builtHeight) {
+        box->resize(box->width(), std::max(twipsToPixels(builtHeight, ty), box->sizeHint().height()));
+    };
+    fit(Combo1, 360);
+    if (patternBoxToo)
+        fit(Text1, 270);
+    controlSizes_.combo1Height = twipsGeometry(Combo1, tx, ty).height;
+    if (isVisible())
+        applyLayoutRule();
 }
 
 void MainWindow::applyListFontSize(int points)
@@ -280,6 +357,7 @@ void MainWindow::applyBoxFontSize(int points)
         font.setPointSize(points);
         widget->setFont(font);
     }
+    fitBoxHeights(true);
 }
 
 void MainWindow::applySettingsFontSize(int points)
@@ -288,6 +366,7 @@ void MainWindow::applySettingsFontSize(int points)
     QFont font = Combo1->font();
     font.setPointSize(points);
     Combo1->setFont(font);
+    fitBoxHeights(false);
 }
 
 void MainWindow::applyStoredPlacement(const WindowLayout &layout)
@@ -341,9 +420,10 @@ void MainWindow::applyLayoutRule()
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
     const TwipsRect outer = outerTwipsGeometry(this, tx, ty);
+    MainControlSizes sizes = controlSizes_;
+    sizes.registerHeight = twipsGeometry(SSCommand10, tx, ty).height;
     const MainLayoutResult r = mainWindowLayout(outer.width, outer.height, innerTwipsWidth(this, tx),
-                                                windowState() & Qt::WindowMinimized, tx, ty,
-                                                twipsGeometry(SSCommand10, tx, ty).height);
+                                                windowState() & Qt::WindowMinimized, tx, ty, sizes);
     if (r.action == MainLayoutResult::Enlarge) {
         setOuterTwipsSize(this, r.outerWidth, r.outerHeight, tx, ty);
         // The window system may report the new size without a further
@@ -372,6 +452,7 @@ void MainWindow::applyLayoutRule()
     setTwipsGeometry(List2, {r.list2Left, r.list2Top, r.list2Width, r.list2Height}, tx, ty);
     TwipsRect header = twipsGeometry(Picture1, tx, ty);
     header.left = r.picture1Left;
+    header.width = r.picture1Width;
     setTwipsGeometry(Picture1, header, tx, ty);
     TwipsRect del = twipsGeometry(SSCommand12, tx, ty);
     setTwipsGeometry(SSCommand12, {r.deleteLeft, r.deleteTop, del.width, del.height}, tx, ty);

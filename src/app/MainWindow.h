@@ -3,6 +3,7 @@
 // layout rule on every resize and, when asked to close, the shutdown that
 // writes QUORVID.INI. What its lists and buttons do lives in media/.
 
+#include "app/MainLayout.h"
 #include "settings/Settings.h"
 
 #include <QWidget>
@@ -94,6 +95,7 @@ signals:
     void closeOtherWindows();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -101,6 +103,12 @@ protected:
 private:
     void buildControls(const QString &startFolder);
     void applyLayoutRule();
+    // The two header strips' counters, units and widths for the counts
+    // they show now; the layout rule runs again when a strip's width changed.
+    void placeHeaderTexts();
+    // The file-type box (and at start-up the pattern box) takes the height
+    // its font needs, never less than its built height.
+    void fitBoxHeights(bool patternBoxToo);
     void runShutdown();
 
     ProgramState &state_;
@@ -110,6 +118,11 @@ private:
     SearchCommand *search_ = nullptr;
     HandOver *handOver_ = nullptr;
     bool shutdownDone_ = false;
+    // The header strips as built (Picture2, Picture1) and the widths they
+    // want for their present counts.
+    HeaderStrip picture2Built_;
+    HeaderStrip picture1Built_;
+    MainControlSizes controlSizes_;
 };
 
 } // namespace quorvid

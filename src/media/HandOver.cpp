@@ -35,10 +35,15 @@ void HandOver::openPlayer()
 
 void HandOver::view()
 {
+    // Nothing current in the shown list (as right after a search): there
+    // is nothing to view.
+    const QString path = browser_.shownCurrentEntry();
+    if (path.isEmpty())
+        return;
     const BusyPointer busy;
     mainWindow_->setEnabled(false);
     state_.runMode = RunMode::SingleFile;
-    state_.CurrentPath = browser_.shownCurrentEntry();
+    state_.CurrentPath = path;
     openPlayer();
 }
 

@@ -31,6 +31,8 @@ public:
 
     void setPlayerHost(PlayerHost *host) { host_ = host; }
 
+    // View: the shown list's current entry in the player window, the main
+    // window disabled meanwhile; without a current entry nothing happens.
     void view();
     void catalog();
     void run();

@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,10 +142,9 @@ void SettingsDialog::build()
     Frame7->setFrameStyle(QFrame::Box | QFrame::Sunken);
     on(p, Frame7, "Frame7", {2160, 600, 3495, 855}, true);
     Check1->raise();
-    Label14 = new QLabel(st::ImageTime);
+    Label14 = new WrappingLabel(st::ImageTime);
     font(Label14, 9.75);
-    Label14->setWordWrap(true);
-    on(Frame7, Label14, "Label14", {120, 360, 2100, 450}, false);
+    on(Frame7, Label14, "Label14", {120, 360, 2160, 450}, false);
     Label15 = valueLabel(Frame7, "Label15", {2280, 360, 435, 330}, false);
     VScroll2 = spin(Frame7, "VScroll2", {2700, 360, 345, 330}, 1, 60, 1, QStringLiteral("画像ファイルの表示時間"), false);
     Label2 = new QLabel(st::Seconds);
@@ -171,8 +171,7 @@ void SettingsDialog::build()
     Frame1 = new QFrame;
     Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     on(p, Frame1, "Frame1", {240, 510, 1695, 1435}, true);
-    Label12 = new QLabel(st::CaptureColour);
-    Label12->setWordWrap(true);
+    Label12 = new WrappingLabel(st::CaptureColour);
     on(Frame1, Label12, "Label12", {120, 0, 1500, 450}, false);
     Option3 = new QRadioButton(st::ShownColour);
     font(Option3, 12);
@@ -216,8 +215,7 @@ void SettingsDialog::build()
     on(Frame8, Option14, "Option14", {120, 720, 1200, 300}, false);
     Option15 = new QRadioButton(st::JpegGrey);
     on(Frame8, Option15, "Option15", {1440, 240, 1900, 300}, false);
-    Label17 = new QLabel(st::JpegQuality);
-    Label17->setWordWrap(true);
+    Label17 = new WrappingLabel(st::JpegQuality);
     on(Frame8, Label17, "Label17", {1440, 720, 1335, 495}, false);
     Text3 = numberBox(Frame8, "Text3", {2760, 720, 495, 360}, QStringLiteral("JPEG圧縮係数"));
 
@@ -254,22 +252,24 @@ void SettingsDialog::build()
     on(Frame6, Check9, "Check9", {120, 1440, 1750, 300}, false);
     Check10 = new QCheckBox(st::Loop);
     on(p, Check10, "Check10", {2640, 720, 1815, 375}, true);
-    Label7 = new QLabel(st::DrawWait);
-    Label7->setWordWrap(true);
+    Label7 = new WrappingLabel(st::DrawWait);
     on(p, Label7, "Label7", {2400, 1440, 2175, 495}, true);
     Label20 = valueLabel(p, "Label20", {4560, 1440, 435, 330}, true);
     VScroll3 = spin(p, "VScroll3", {5000, 1440, 345, 330}, 0, 10000, 100, QStringLiteral("描画待ち時間"), true);
     Label3 = new QLabel(st::Seconds);
     on(p, Label3, "Label3", {5400, 1560, 0, 0}, true);
-    Label8 = new QLabel(st::GrabSecond);
-    Label8->setWordWrap(true);
+    Label8 = new WrappingLabel(st::GrabSecond);
     on(p, Label8, "Label8", {2400, 2040, 2175, 495}, true);
     Label9 = valueLabel(p, "Label9", {4560, 2040, 435, 330}, true);
     VScroll4 = spin(p, "VScroll4", {5000, 2040, 345, 330}, 0, 60, 1, QStringLiteral("コピーするポジション"), true);
     Label16 = new QLabel(st::Seconds);
     on(p, Label16, "Label16", {5400, 2160, 0, 0}, true);
     Check13 = new WrappingCheckBox(st::IncludeDat);
-    Check13->setFont(QApplication::font());
+    // The system font, its Japanese in the proportional Gothic the
+    // program's other captions use (as the home system's system font).
+    QFont systemFont = QApplication::font();
+    systemFont.setFamilies({systemFont.family(), FontPGothic});
+    Check13->setFont(systemFont);
     on(p, Check13, "Check13", {2400, 2640, 3135, 615}, true);
 
     SSCommand14 = new CommandButton(st::Ok, QIcon(), this);
@@ -358,7 +358,8 @@ void SettingsDialog::fillFromSettings()
 
 bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2 || watched == Text3)) {
+    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2 || watched == Text3) &&
+        focusEntersBox(static_cast<QFocusEvent *>(event)->reason())) {
         static_cast<QLineEdit *>(watched)->clear();
         percentEntry_.entered();
     }

@@ -60,6 +60,11 @@ QString drawWaitLabel(int milliseconds)
     return Format(milliseconds / 1000.0, QStringLiteral("#0.0"));
 }
 
+bool focusEntersBox(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 bool PercentEntry::changed(const QString &text)
 {
     bool outOfRange = false;

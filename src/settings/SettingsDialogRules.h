@@ -4,6 +4,7 @@
 // wait label and the number boxes' entry check.
 
 #include <QString>
+#include <Qt>
 
 namespace quorvid {
 
@@ -24,6 +25,11 @@ QString drawWaitLabel(int milliseconds);
 
 // The number boxes: entering one clears it (state 1); the first change
 // after that is not checked (state 2 from then on); every later change is.
+// Whether focus arriving in a number box means the user entered it: focus
+// that returns because the dialog became the active window again or a
+// popup closed does not.
+bool focusEntersBox(Qt::FocusReason reason);
+
 class PercentEntry {
 public:
     void entered() { state_ = 1; }

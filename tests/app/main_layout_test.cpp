@@ -66,6 +66,64 @@ TEST(MainLayout, TooSmallSnapsBackInTheOffendingDirection)
     }
 }
 
+TEST(MainLayout, TallerBoxesAndWiderStripsMoveTheirNeighbours)
+{
+    struct Case {
+        double W, combo1Height, picture2Width;
+        double combo1Top, dir1Height, picture1Left, picture1Width;
+    } cases[] = {
+        {8730, 360, 2775, 4170, 3465, 5280, 3255},   // as built
+        {8730, 390, 2775, 4170, 3465, 5280, 3255},   // a 12 pt box still fits above the pattern box
+        {8730, 570, 2775, 3990, 3285, 5280, 3255},   // 20 pt: one gap above the pattern box
+        {8730, 360, 3030, 4170, 3465, 5535, 3195},   // a 7-digit search count, narrow window
+        {12000, 360, 3030, 4170, 3465, 6780, 3255},  // ... and a wide one
+    };
+    for (const Case &c : cases) {
+        MainControlSizes sizes;
+        sizes.combo1Height = c.combo1Height;
+        sizes.picture2Width = c.picture2Width;
+        const MainLayoutResult r = mainWindowLayout(c.W, 5595, c.W, false, 15, 15, sizes);
+        ASSERT_EQ(r.action, MainLayoutResult::Place);
+        EXPECT_EQ(r.combo1Top, c.combo1Top) << c.combo1Height;
+        EXPECT_EQ(r.dir1Height, c.dir1Height) << c.combo1Height;
+        EXPECT_EQ(r.picture1Left, c.picture1Left) << c.W << " " << c.picture2Width;
+        EXPECT_EQ(r.picture1Width, c.picture1Width) << c.W << " " << c.picture2Width;
+    }
+}
+
+TEST(HeaderStrip, LongCountersTakeTheRoomTheyNeedAfterTheTitle)
+{
+    // The two strips as built at 96 dpi: the titles end at 86 pixels, "ﾌｧｲﾙ"
+    // is 32 pixels wide; counter texts are 15 (" 0"), 45 (" 1234"), 55
+    // (" 12345"), 75 (" 1000000") and 85 (" 10000000") pixels wide.
+    const HeaderStrip middle{1290, 1200, 765, 2040, 480, 2775};
+    const HeaderStrip registered{1290, 1440, 975, 2520, 480, 3255};
+    struct Case {
+        const HeaderStrip *strip;
+        double textWidth;
+        double counterLeft, counterWidth, unitLeft, stripWidth;
+    } cases[] = {
+        {&middle, 225, 1200, 765, 2040, 2775},      // as built
+        {&middle, 675, 1200, 765, 2040, 2775},      // four digits end where the title ends
+        {&middle, 825, 1290, 825, 2190, 2775},      // five: the unit moves, the strip holds it
+        {&middle, 1125, 1290, 1125, 2490, 3030},    // seven: the strip widens
+        {&registered, 1125, 1440, 975, 2520, 3255}, // seven fit the registered list's counter
+        {&registered, 1275, 1290, 1275, 2670, 3255},
+    };
+    for (const Case &c : cases) {
+        const HeaderPlaces p = headerPlaces(*c.strip, c.textWidth);
+        EXPECT_EQ(p.counterLeft, c.counterLeft) << c.textWidth;
+        EXPECT_EQ(p.counterWidth, c.counterWidth) << c.textWidth;
+        EXPECT_EQ(p.unitLeft, c.unitLeft) << c.textWidth;
+        EXPECT_EQ(p.stripWidth, c.stripWidth) << c.textWidth;
+        // Never over the title, always room for the text, the unit after it.
+        EXPECT_GE(p.counterLeft + p.counterWidth - c.textWidth, c.strip->titleRight) << c.textWidth;
+        EXPECT_GE(p.unitLeft - (p.counterLeft + p.counterWidth), c.strip->unitLeft -
+                                                                     (c.strip->counterLeft + c.strip->counterWidth));
+        EXPECT_LE(p.unitLeft + c.strip->unitWidth, p.stripWidth);
+    }
+}
+
 TEST(MainLayout, MinimizedDoesNothing)
 {
     EXPECT_EQ(mainWindowLayout(100, 100, 100, true, 15, 15).action, MainLayoutResult::Nothing);
@@ -116,4 +174,27 @@ TEST(CommandLine, SeparateArgumentsAreOnePieceEach)
     EXPECT_EQ(argumentPieces({"", "", "/y.bmp"}), QStringList({"/y.bmp"}));
     EXPECT_EQ(argumentPieces({""}), QStringList());
     EXPECT_EQ(argumentPieces({}), QStringList());
+}
+
+TEST(CommandLine, RelativePiecesAreTakenInTheStartFolder)
+{
+    struct Case {
+        const char *piece, *startFolder, *path;
+    } cases[] = {
+        {"top.bmp", "/home/u/pics", "/home/u/pics/top.bmp"},
+        {"sub/a b.mpg", "/home/u/pics", "/home/u/pics/sub/a b.mpg"},
+        {"../b.jpg", "/home/u/pics", "/home/u/pics/../b.jpg"},
+        {"top.bmp", "/", "/top.bmp"},
+        {"/abs/c.mpg", "/home/u/pics", "/abs/c.mpg"},
+        {"/", "/home/u/pics", "/"},
+        {"", "/home/u/pics", ""},  // an empty piece never names the folder
+        {"", "/", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(piecesInStartFolder({QString::fromUtf8(c.piece)}, QString::fromUtf8(c.startFolder)),
+                  QStringList({QString::fromUtf8(c.path)}))
+            << c.piece << " in " << c.startFolder;
+    // Order and count are kept.
+    EXPECT_EQ(piecesInStartFolder({"a.mpg", "", "/b.mpg"}, "/m"), QStringList({"/m/a.mpg", "", "/b.mpg"}));
+    EXPECT_EQ(piecesInStartFolder({}, "/m"), QStringList());
 }

@@ -418,6 +418,26 @@ private slots:
         QVERIFY(!w_->isVisible());
     }
 
+    void viewWithoutACurrentEntryDoesNothing()
+    {
+        QTest::mouseClick(w_->SSCommand9, Qt::LeftButton);
+        QTRY_VERIFY(!w_->searchCommand()->isRunning());
+        QVERIFY(w_->List1->isVisible());
+        QVERIFY(!w_->List1->currentIndex().isValid());
+        QVERIFY(w_->SSCommand8->isEnabled());
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(host_.opened, 0);
+        QCOMPARE(int(state_.runMode), int(RunMode::Idle));
+        QVERIFY(w_->isEnabled());
+        QVERIFY(!busyPointerShown());
+        // Once an entry is current, View shows it.
+        w_->List1->setCurrentIndex(w_->List1->model()->index(1, 0));
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(host_.opened, 1);
+        QCOMPARE(state_.CurrentPath, w_->browser()->searchList()->paths().at(1));
+        QVERIFY(!w_->isEnabled());
+    }
+
     void rightClickViewsTheRowUnderThePointer()
     {
         QListWidget *files = w_->File1;
@@ -432,6 +452,68 @@ private slots:
         // Below the last row nothing happens.
         QTest::mouseClick(files->viewport(), Qt::RightButton, {}, QPoint(5, files->viewport()->height() - 3));
         QCOMPARE(host_.opened, 1);
+    }
+
+    void headerTextsStayReadableWhileTheWindowIsDisabled()
+    {
+        // The darkest grey the window shows where a label is.
+        const auto darkest = [this](const QLabel *label) {
+            const QImage shot =
+                w_->grab(QRect(label->mapTo(w_.get(), QPoint(0, 0)), label->size())).toImage();
+            int dark = 255;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    dark = std::min(dark, qGray(shot.pixel(x, y)));
+            return dark;
+        };
+        const QList<QLabel *> labels{w_->Label2, w_->Label8, w_->Label3, w_->Label9};
+        QList<int> enabled;
+        for (const QLabel *label : labels)
+            enabled << darkest(label);
+        w_->setEnabled(false);
+        for (int i = 0; i < labels.size(); ++i) {
+            QVERIFY(enabled[i] < 100);
+            QCOMPARE(darkest(labels[i]), enabled[i]);
+        }
+    }
+
+    void countersTakeTheRoomTheyNeedBesideTheTitle()
+    {
+        struct Strip {
+            QFrame *strip;
+            QLabel *title, *counter, *unit;
+        };
+        const Strip strips[] = {{w_->Picture2, w_->Label2, w_->Label6, w_->Label8},
+                                {w_->Picture1, w_->Label3, w_->Label7, w_->Label9}};
+        const QPoint builtCounter[] = {QPoint(80, 3), QPoint(96, 2)};
+        const int builtUnit[] = {136, 168};
+        for (const char *count : {" 0", " 1234", " 12345", " 1000000"}) {
+            for (const Strip &s : strips)
+                s.counter->setText(QString::fromLatin1(count));
+            QCoreApplication::processEvents();
+            for (int i = 0; i < 2; ++i) {
+                const Strip &s = strips[i];
+                const QFontMetrics metrics(s.counter->font());
+                const int textLeft = s.counter->geometry().right() + 1 - metrics.horizontalAdvance(s.counter->text());
+                const int titleRight = s.title->x() + QFontMetrics(s.title->font()).horizontalAdvance(s.title->text());
+                QVERIFY2(textLeft >= titleRight, count);
+                QVERIFY2(s.counter->x() >= titleRight || s.counter->geometry() == QRect(builtCounter[i], s.counter->size()), count);
+                QVERIFY2(s.unit->x() > s.counter->geometry().right(), count);
+                QVERIFY2(s.unit->x() + QFontMetrics(s.unit->font()).horizontalAdvance(s.unit->text()) < s.strip->width(), count);
+                if (qstrlen(count) <= 5) {
+                    QCOMPARE(s.counter->pos(), builtCounter[i]);
+                    QCOMPARE(s.unit->x(), builtUnit[i]);
+                }
+            }
+            // The strips never overlap, and the registered one stays in the window.
+            QVERIFY2(w_->Picture2->geometry().right() < w_->Picture1->x(), count);
+            QVERIFY2(w_->Picture1->geometry().right() < w_->width(), count);
+        }
+        // The registered list's strip returns over its list.
+        w_->Label6->setText(QStringLiteral(" 2"));
+        QCoreApplication::processEvents();
+        QCOMPARE(w_->Picture1->geometry(), QRect(w_->List2->x(), 43, 217, 25));
+        QCOMPARE(w_->Picture2->width(), 185);
     }
 
     void driveThatCannotBeOpenedReturnsToTheLastGoodOne()

@@ -106,9 +106,10 @@ class ProgramRunTest : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void startProgram(QProcess &process, const QStringList &arguments = {})
+    void startProgram(QProcess &process, const QStringList &arguments = {},
+                      const QString &folder = QStringLiteral(QUORVID_FIXTURES))
     {
-        process.setWorkingDirectory(QStringLiteral(QUORVID_FIXTURES));
+        process.setWorkingDirectory(folder);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(binary_, arguments);
         QVERIFY(process.waitForStarted(5000));
@@ -175,6 +176,28 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(layoutFile(), layoutBefore);
+    }
+
+    void relativeNamesAreFoundInTheFolderTheProgramStartsIn()
+    {
+        // Started in the pictures' folder with their names only: both are
+        // shown under their full paths (a file that could not be handled
+        // would hold the list at the first with its message).
+        QTemporaryDir media;
+        const QString folder = QDir(media.path()).canonicalPath();
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+        for (const char *name : {"top.bmp", "sub/low.bmp"}) {
+            QImage image(80, 60, QImage::Format_RGB32);
+            image.fill(Qt::darkYellow);
+            QVERIFY(image.save(QDir(folder).filePath(QString::fromLatin1(name)), "BMP"));
+        }
+        QProcess program;
+        startProgram(program, {QStringLiteral("top.bmp"), QStringLiteral("sub/low.bmp")}, folder);
+        QVERIFY(waitForWindow(program, QStringLiteral(" 1/ 2  ") + folder + QStringLiteral("/top.bmp")).isValid());
+        QVERIFY(waitForWindow(program, QStringLiteral(" 2/ 2  ") + folder + QStringLiteral("/sub/low.bmp")).isValid());
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "media/FolderList.h"
 #include "media/FileList.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
@@ -13,7 +14,9 @@
 #include "settings/SettingsDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -58,6 +61,7 @@ private slots:
     void fromTheMainWindow()
     {
         MainWindow *w = app_->mainWindow();
+        const QSize patternBox = w->Text1->size();
         QTest::mouseClick(w->SSCommand7, Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         QVERIFY(!w->isEnabled());
@@ -70,6 +74,14 @@ private slots:
         QCOMPARE(app_->settings().ListFontSize, 16);
         QCOMPARE(w->List2->font().pointSize(), 16);
         QCOMPARE(w->File1->font().pointSize(), 16);
+        // The file-type box takes the height its new font needs, the folder
+        // list makes room; the pattern box keeps its font and size.
+        QCOMPARE(w->Combo1->font().pointSize(), 16);
+        QVERIFY(w->Combo1->height() >= w->Combo1->sizeHint().height());
+        QVERIFY(w->Combo1->geometry().bottom() < w->Text1->y());
+        QVERIFY(w->Dir1->geometry().bottom() < w->Combo1->y());
+        QCOMPARE(w->Text1->size(), patternBox);
+        QCOMPARE(w->Text1->font().pointSize(), 12);
     }
 
     void fromThePlayerWindowTheShownPictureIsLaidOutAgain()

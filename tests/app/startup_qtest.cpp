@@ -196,6 +196,25 @@ private slots:
         QCOMPARE(w->File1->count(), 1); // song.mid
     }
 
+    void largeListFontGivesTheBoxesTheHeightTheyNeed()
+    {
+        QStringList lines = settingsFileLines(DefaultSettings);
+        lines[8] = QStringLiteral(" 20 "); // ListFontSize
+        writeProgramFile(SettingsFileName, lines.join("\r\n").toUtf8() + "\r\n");
+        MainWindow *w = startProgram();
+        QVERIFY(w);
+        QTRY_COMPARE(frame(w).size(), QSize(582, 373));
+        QTRY_COMPARE(w->SSCommand10->y(), 311); // laid out for that size
+        QVERIFY(w->Dir1->geometry().bottom() < w->Combo1->y());
+        QVERIFY(w->Combo1->height() >= w->Combo1->sizeHint().height());
+        QVERIFY(w->Text1->height() >= w->Text1->sizeHint().height());
+        QVERIFY(w->Combo1->geometry().bottom() < w->Text1->y());
+        QCOMPARE(w->Text1->y(), w->SSCommand10->y());
+        QVERIFY(w->Text1->geometry().bottom() < w->height());
+        QCOMPARE(w->Combo1->geometry().bottom() + 1 + 7, w->Text1->y()); // one gap of 105 twips
+        QCOMPARE(w->Dir1->height(), 219); // (3990 - 700) twips: the folder list follows the box
+    }
+
     void typedPatternsAndTheUserEntry()
     {
         MainWindow *w = startProgram();
@@ -277,14 +296,16 @@ private slots:
     void commandLinePathsAreRegisteredWithoutShowingTheWindow()
     {
         writeProgramFile(LayoutFileName, " 0 \r\n 0 \r\n 8730 \r\n 5595 \r\n 3 \r\n 0 \r\n\r\n");
-        MainWindow *w = startProgram({"/m/a.mpg", "", "/m/b c.jpg"});
+        MainWindow *w = startProgram({"/m/a.mpg", "", "/m/b c.jpg", "d.mpg"});
         QVERIFY(w);
         QCOMPARE(app_->state().CommandLineMode, 1);
         QVERIFY(!w->isVisible());
-        QCOMPARE(w->List2->count(), 3);
+        QCOMPARE(w->List2->count(), 4);
         QCOMPARE(w->List2->item(0)->text(), QStringLiteral("/m/a.mpg"));
         QCOMPARE(w->List2->item(1)->text(), QString());
         QCOMPARE(w->List2->item(2)->text(), QStringLiteral("/m/b c.jpg"));
+        // A relative name is the file in the folder the program started in.
+        QCOMPARE(w->List2->item(3)->text(), mediaDir_.path() + QStringLiteral("/d.mpg"));
         app_.reset();
         // No shutdown ran: the layout file is as it was.
         QCOMPARE(readProgramFile(LayoutFileName), QByteArray(" 0 \r\n 0 \r\n 8730 \r\n 5595 \r\n 3 \r\n 0 \r\n\r\n"));

@@ -6,14 +6,17 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/MoviePlayer.h"
+#include "platform/WrappingCheckBox.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -22,6 +25,28 @@
 #include <QTest>
 
 using namespace quorvid;
+
+namespace {
+
+// The focus a widget gets back, with the reason the toolkit gives.
+class FocusLog : public QObject {
+public:
+    explicit FocusLog(QWidget *widget) { widget->installEventFilter(this); }
+    bool cameBack(Qt::FocusReason reason) const { return reasons_.contains(reason); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            reasons_ << static_cast<QFocusEvent *>(event)->reason();
+        return false;
+    }
+
+private:
+    QList<Qt::FocusReason> reasons_;
+};
+
+} // namespace
 
 class SettingsDialogTest : public QObject {
     Q_OBJECT
@@ -133,6 +158,46 @@ private slots:
         QCOMPARE(settings_.ImageSaveFormat, 1);
     }
 
+    void focusComingBackIsNotEnteringTheBox()
+    {
+        open();
+        dialog_->SSTab1->setCurrentIndex(1);
+        QTest::mouseClick(dialog_->Text1, Qt::LeftButton);
+        QTRY_VERIFY(dialog_->Text1->hasFocus());
+        QCOMPARE(dialog_->Text1->text(), QString());
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("150"));
+        FocusLog log(dialog_->Text1);
+
+        // Another window takes the focus, then the dialog is active again.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        dialog_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_));
+        QTRY_VERIFY(log.cameBack(Qt::ActiveWindowFocusReason));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("150"));
+
+        // A popup opens over the dialog and closes.
+        QMenu menu;
+        menu.addAction(QStringLiteral("x"));
+        menu.popup(dialog_->Text1->mapToGlobal(QPoint(0, dialog_->Text1->height())));
+        QTRY_VERIFY(menu.isVisible());
+        menu.close();
+        QTRY_VERIFY(log.cameBack(Qt::PopupFocusReason));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("150"));
+
+        // The user is still editing: the next digit is checked.
+        QTest::keyClick(dialog_->Text1, Qt::Key_End);
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("0"));
+        QCOMPARE(dialog_->Text1->text(), QStringLiteral("100"));
+        QTest::keyClick(dialog_->Text1, Qt::Key_Backspace);
+        QTest::keyClicks(dialog_->Text1, QStringLiteral("5"));
+        QTest::mouseClick(dialog_->SSCommand14, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_);
+        QCOMPARE(settings_.CutZoom, 105.0);
+    }
+
     void typingOutOfRangeResetsTo100()
     {
         open();
@@ -221,6 +286,44 @@ private slots:
         QCOMPARE(movie.WindowSizeMode(), 3);
         QVERIFY(!movie.DisplayPanelVisible());
         QVERIFY(!movie.FullScreen());
+    }
+
+    void longCaptionsBreakAtTheirBlanksAndFit()
+    {
+        open();
+        struct Case {
+            QWidget *widget;
+            QStringList lines;
+        };
+        const auto label = [](QLabel *l) { return static_cast<QWidget *>(l); };
+        const Case cases[] = {
+            {label(dialog_->Label14), {"・画像ファイルの表示時間", "(*.bmp;*.dib;*.ico)"}},
+            {dialog_->Check12, {"処理できないファイルの場合でも", "エラーメッセージを表示しない。"}},
+            {label(dialog_->Label12), {"ｶｯﾄ､ｺﾋﾟｰ､", "印刷色"}},
+            {label(dialog_->Label17), {"・ JPEG", "圧縮係数"}},
+            {label(dialog_->Label7), {"・カタログ製作中、ＭＰＥＧ", "ファイルの描画待ち時間"}},
+            {label(dialog_->Label8), {"・カタログ製作中、イメージ", "をコピーするポジション"}},
+            {dialog_->Check13, {"動画の拡張子に＊．ｄａｔを含める。", "（Ｖｉｄｅｏ ＣＤ）"}},
+        };
+        for (const Case &c : cases) {
+            const auto *box = qobject_cast<WrappingCheckBox *>(c.widget);
+            const auto *text = qobject_cast<WrappingLabel *>(c.widget);
+            QVERIFY(box || text);
+            const QStringList lines = box ? box->lines() : text->lines();
+            const QRect room = box ? box->textRect() : text->contentsRect();
+            const QString caption = box ? box->text() : text->text();
+            QCOMPARE(lines, c.lines);
+            // The caption itself is what assistive technology reads.
+            QAccessibleInterface *access = QAccessible::queryAccessibleInterface(c.widget);
+            QVERIFY(access);
+            QCOMPARE(access->text(QAccessible::Name), caption);
+            QVERIFY(caption.startsWith(c.lines.first()) && caption.endsWith(c.lines.last()));
+            // Every line and all of them together fit their room.
+            const QFontMetricsF metrics(c.widget->font());
+            for (const QString &line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= room.width(), qPrintable(line));
+            QVERIFY2(metrics.lineSpacing() * lines.size() <= room.height() + 1, qPrintable(caption));
+        }
     }
 
     void saveWritesTheFile()

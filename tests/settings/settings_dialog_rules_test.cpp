@@ -1,4 +1,6 @@
+#include "platform/WrappingCheckBox.h"
 #include "settings/SettingsDialogRules.h"
+#include "settings/SettingsDialogTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +62,38 @@ TEST(SettingsDialogRules, TheFirstChangeAfterEnteringIsNotChecked)
     PercentEntry fresh;
     EXPECT_FALSE(fresh.changed("5000"));
     EXPECT_EQ(fresh.state(), 0);
+}
+
+TEST(CaptionLines, BreakOnlyAtTheCaptionsOwnBlanks)
+{
+    // Every character one unit wide.
+    const auto count = [](const QString &text) { return static_cast<double>(text.size()); };
+    namespace st = settingstexts;
+    struct Case {
+        QString caption;
+        double width;
+        QStringList lines;
+    } cases[] = {
+        {st::CaptureColour, 12, {"ｶｯﾄ､ｺﾋﾟｰ､", "印刷色"}},
+        {st::JpegQuality, 10, {"・ JPEG", "圧縮係数"}},                  // the blank inside the line stays
+        {st::JpegQuality, 40, {st::JpegQuality}},                       // room enough: the caption unchanged
+        {st::IncludeDat, 17, {"動画の拡張子に＊．ｄａｔを含める。", "（Ｖｉｄｅｏ ＣＤ）"}},
+        {st::IncludeDat, 6, {"動画の拡張子に＊．ｄａｔを含める。", "（Ｖｉｄｅｏ", "ＣＤ）"}}, // a wide word stays whole
+        {"ab cd ef", 5, {"ab cd", "ef"}},
+        {"ab cd ef", 4, {"ab", "cd", "ef"}},
+        {"  lead in", 7, {"  lead", "in"}},                               // leading blanks are the caption's
+        {"end   ", 4, {"end"}},                                           // trailing blanks that do not fit go
+        {"a\u3000b", 1, {"a", "b"}},                                     // the ideographic blank too
+        {"", 10, {}},
+    };
+    for (const Case &c : cases) {
+        const QStringList lines = captionLines(c.caption, c.width, count);
+        EXPECT_EQ(lines, c.lines) << c.caption.toStdString() << " in " << c.width;
+        // Nothing but blanks at the breaks is left out.
+        QString kept = lines.join(QString());
+        QString all = c.caption;
+        kept.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+        all.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+        EXPECT_EQ(kept, all);
+    }
 }
