@@ -2,103 +2,23 @@
 // folder of its own (so its settings files land there), started under the
 // test's X server, asked to stop, started again.
 
+#include "ProgramUnderTest.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <X11/Xlib.h>
-
-namespace {
-
-// What a window manager does for the close box: the window gets the
-// WM_DELETE_WINDOW request (no pointer is moved, so other windows on the
-// display are left alone).
-bool requestClose(const QString &windowId)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = windowId.toULong();
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
-    XFlush(display);
-    XCloseDisplay(display);
-    return sent;
-}
-
-} // namespace
+using namespace programtest;
 
 class ProgramRunTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir programDir_;
     QString binary_;
-
-    static QString run(const QString &program, const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(5000) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
-    // The visible window of `process` whose title is exactly `title` (other
-    // tests may show windows of the same name meanwhile); 0 when none.
-    static QString windowId(const QProcess &process, const QString &title)
-    {
-        const QStringList ids =
-            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(process.processId()),
-                                            QStringLiteral("--name"), QStringLiteral(".")})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &id : ids) {
-            if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id.trimmed()}).trimmed() == title.trimmed())
-                return id.trimmed();
-        }
-        return {};
-    }
-
-    // Outer rectangle of that window, from the X server.
-    static QRect windowRect(const QProcess &process, const QString &title)
-    {
-        const QString id = windowId(process, title);
-        if (id.isEmpty())
-            return {};
-        const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-        const auto value = [&out](const char *key) {
-            const QRegularExpression re(QString::fromLatin1(key) + QStringLiteral(":\\s+(-?\\d+)"));
-            return re.match(out).captured(1).toInt();
-        };
-        return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                     value("Height"));
-    }
-
-    // Polls the X server (wall-clock time; each poll runs xdotool, which
-    // may be slow on a busy machine) until that window shows.
-    static QRect waitForWindow(const QProcess &process, const QString &title, const QRect &expected = {})
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QRect rect;
-        while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
-            rect = windowRect(process, title);
-            if (rect.isValid() && (expected.isNull() || rect == expected))
-                return rect;
-            QTest::qWait(200);
-        }
-        return rect;
-    }
 
     QByteArray layoutFile() const
     {
