@@ -1,8 +1,8 @@
 #include "platform/FileDialog.h"
 
-#include <QCoreApplication>
+#include "platform/DialogContinuation.h"
+
 #include <QFileDialog>
-#include <QPointer>
 #include <QStringList>
 
 namespace quorvid {
@@ -44,8 +44,6 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
         return;
     }
     auto *dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setDirectory(request.folder);
     const QStringList filters = nameFiltersOf(request.filter);
     dialog->setNameFilters(filters);
@@ -59,32 +57,15 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
     }
-    QPointer<QFileDialog> guard(dialog);
-    if (context) {
-        QObject::connect(context, &QObject::destroyed, dialog, [guard] {
-            if (guard) {
-                guard->hide();
-                guard->deleteLater();
-            }
-        });
-    }
-    QPointer<QObject> contextGuard(context);
-    const bool hasContext = context != nullptr;
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, then, contextGuard, hasContext](int result) {
+    openDialogFor(dialog, context, [then](QDialog *answered) -> std::function<void()> {
+        auto *files = static_cast<QFileDialog *>(answered);
         std::optional<QString> chosen;
-        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            chosen = dialog->selectedFiles().constFirst();
-        if (!then || (hasContext && !contextGuard))
-            return;
-        QObject *target = hasContext ? contextGuard.data() : QCoreApplication::instance();
-        QMetaObject::invokeMethod(
-            target, [then, chosen, contextGuard, hasContext] {
-                if (!hasContext || contextGuard)
-                    then(chosen);
-            },
-            Qt::QueuedConnection);
+        if (files->result() == QDialog::Accepted && !files->selectedFiles().isEmpty())
+            chosen = files->selectedFiles().constFirst();
+        if (!then)
+            return {};
+        return [then, chosen] { then(chosen); };
     });
-    dialog->show();
 }
 
 } // namespace quorvid

@@ -1,8 +1,8 @@
 #include "platform/MessageBox.h"
 
-#include <QCoreApplication>
+#include "platform/DialogContinuation.h"
+
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <vector>
 
@@ -86,8 +86,6 @@ void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *
 
     const std::vector<ButtonDef> defs = buttonsOf(request.buttons);
     auto *box = new QMessageBox(iconOf(request.icon), request.title, request.text, QMessageBox::NoButton, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
     QMessageBox::StandardButtons all;
     for (const ButtonDef &def : defs)
         all |= def.button;
@@ -103,37 +101,18 @@ void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *
     // Counted down once, however the box ends (answered, or destroyed with
     // its parent or its context).
     QObject::connect(box, &QObject::destroyed, [] { --openCount(); });
-    if (context) {
-        QPointer<QMessageBox> guard(box);
-        QObject::connect(context, &QObject::destroyed, box, [guard] {
-            if (guard) {
-                guard->hide();
-                guard->deleteLater();
-            }
-        });
-    }
-    QPointer<QObject> contextGuard(context);
-    const bool hasContext = context != nullptr;
-    QObject::connect(box, &QDialog::finished, box, [box, defs, escapeAnswer, then, contextGuard, hasContext] {
+    openDialogFor(box, context, [defs, escapeAnswer, then](QDialog *dialog) -> std::function<void()> {
+        auto *answered = static_cast<QMessageBox *>(dialog);
         MsgAnswer answer = escapeAnswer;
-        const QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
+        const QMessageBox::StandardButton pressed = answered->standardButton(answered->clickedButton());
         for (const ButtonDef &def : defs) {
             if (def.button == pressed)
                 answer = def.answer;
         }
-        if (!then || (hasContext && !contextGuard))
-            return;
-        // The continuation runs from the event loop after the box is gone
-        // from the screen, never inside the box's own signal.
-        QObject *target = hasContext ? contextGuard.data() : QCoreApplication::instance();
-        QMetaObject::invokeMethod(
-            target, [then, answer, contextGuard, hasContext] {
-                if (!hasContext || contextGuard)
-                    then(answer);
-            },
-            Qt::QueuedConnection);
+        if (!then)
+            return {};
+        return [then, answer] { then(answer); };
     });
-    box->show();
 }
 
 void showMessage(QWidget *parent, const QString &text, MsgIcon icon, const QString &title)

@@ -1,0 +1,40 @@
+#include "platform/DialogContinuation.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace quorvid {
+
+void openDialogFor(QDialog *dialog, QObject *context, std::function<std::function<void()>(QDialog *)> answered)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    QPointer<QDialog> guard(dialog);
+    if (context) {
+        QObject::connect(context, &QObject::destroyed, dialog, [guard] {
+            if (guard) {
+                guard->hide();
+                guard->deleteLater();
+            }
+        });
+    }
+    QPointer<QObject> contextGuard(context);
+    const bool hasContext = context != nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered, contextGuard, hasContext] {
+        std::function<void()> step = answered(dialog);
+        if (!step || (hasContext && !contextGuard))
+            return;
+        // Never inside the dialog's own signal: from the event loop, once
+        // the dialog is off the screen.
+        QObject *target = hasContext ? contextGuard.data() : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            target, [step, contextGuard, hasContext] {
+                if (!hasContext || contextGuard)
+                    step();
+            },
+            Qt::QueuedConnection);
+    });
+    dialog->show();
+}
+
+} // namespace quorvid

@@ -1,0 +1,20 @@
+#pragma once
+// What a box or dialog that runs no loop of its own needs: it goes when the
+// object its continuation belongs to goes, and the continuation runs from
+// the event loop, after the dialog has answered, only while that object
+// lives.
+
+#include <QDialog>
+#include <QObject>
+#include <functional>
+
+namespace quorvid {
+
+// Opens `dialog` (application modal, deleted when it closes) and, when it
+// has finished, runs `answered` with it; `answered` returns the step to
+// take, which runs queued on `context` (or on the application when
+// `context` is null) unless `context` is gone by then. The dialog goes with
+// `context`.
+void openDialogFor(QDialog *dialog, QObject *context, std::function<std::function<void()>(QDialog *)> answered);
+
+} // namespace quorvid
