@@ -33,7 +33,7 @@ test-asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && \
 	  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  xvfb-run $(XVFB_ARGS) ctest --output-on-failure -j $(JOBS)
 

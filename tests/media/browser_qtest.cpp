@@ -118,10 +118,9 @@ private slots:
         if (shown) {
             w.window->show();
             QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-            QTest::mouseMove(w.c.File1->viewport(), QPoint(10, 10));
         }
-        // The lists go first, the browser after them; their viewports get
-        // hide and leave events on the way.
+        // The lists go first, the browser after them; the viewports of
+        // shown lists get hide events on the way.
         w.window.reset();
     }
 };
