@@ -105,7 +105,10 @@ int main(int argc, char **argv)
     context.registeredCount = [] { return Photos; };
     auto *window = new PlayerWindow(context);
     window->show();
-    QTest::qWaitFor([&] { return window->ImgKitDisp1->handle() != 0; }, 20000);
+    if (!QTest::qWaitFor([&] { return window->ImgKitDisp1->handle() != 0; }, 20000)) {
+        std::fprintf(stderr, "the first photo was not shown within 20 s\n");
+        return 1;
+    }
 
     const auto step = [&] {
         QElapsedTimer timer;
@@ -118,7 +121,8 @@ int main(int argc, char **argv)
     std::vector<double> preloaded;
     for (int i = 0; i < Photos; ++i) {
         // The item stays on the screen for a while: the preload finishes.
-        QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000);
+        if (!QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000))
+            std::fprintf(stderr, "photo %d: the preload did not finish within 20 s\n", i + 1);
         preloaded.push_back(step());
     }
     std::vector<double> atOnce;

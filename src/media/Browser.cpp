@@ -58,8 +58,13 @@ Browser::Browser(const BrowserControls &controls, const Settings &settings, cons
             [this](QListWidgetItem *item) { emit registerRequested(c_.File1->fullPath(c_.File1->row(item))); });
     connect(c_.List1, &QListView::doubleClicked, this,
             [this](const QModelIndex &index) { emit registerRequested(searchList_->pathAt(index.row())); });
-    c_.File1->viewport()->installEventFilter(this);
-    c_.List1->viewport()->installEventFilter(this);
+    // The filter knows the two viewports by address alone: at shutdown the
+    // lists are torn down before the browser and their viewports still get
+    // events then, when nothing may be asked of the lists any more.
+    fileViewport_ = c_.File1->viewport();
+    listViewport_ = c_.List1->viewport();
+    fileViewport_->installEventFilter(this);
+    listViewport_->installEventFilter(this);
     lastGoodDrive_ = c_.Drive1->currentIndex();
 }
 
@@ -223,10 +228,11 @@ bool Browser::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    const bool fileView = watched == c_.File1->viewport();
-    if ((fileView || watched == c_.List1->viewport()) &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-         event->type() == QEvent::MouseButtonDblClick)) {
+    const bool mouseButton = event->type() == QEvent::MouseButtonPress ||
+                             event->type() == QEvent::MouseButtonRelease ||
+                             event->type() == QEvent::MouseButtonDblClick;
+    const bool fileView = watched == fileViewport_;
+    if (mouseButton && (fileView || watched == listViewport_)) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::RightButton)
             return QObject::eventFilter(watched, event);

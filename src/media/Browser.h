@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QWidget;
 
 namespace quorvid {
 
@@ -100,6 +101,8 @@ private:
     const Settings &settings_;
     const ProgramState &state_;
     SearchListModel *searchList_;
+    QPointer<QWidget> fileViewport_;
+    QPointer<QWidget> listViewport_;
     QString userPattern_;
     int searchListShown_ = 0;
     int searchRunning_ = 0;

@@ -74,7 +74,8 @@ TEST(NumberText, ParseFileNumber)
     for (const Case &c : cases) {
         double value = -1;
         EXPECT_EQ(parseFileNumber(QString::fromUtf8(c.text), &value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
 }

@@ -61,7 +61,8 @@ class SettingsDialogTest : public QObject {
         dialog_ = new SettingsDialog(settings_, state_, movie);
         dialog_->show();
         dialog_->activateWindow();
-        QTest::qWaitForWindowActive(dialog_);
+        if (!QTest::qWaitForWindowActive(dialog_))
+            qWarning("the settings dialog did not become active");
         return dialog_;
     }
 
