@@ -4,7 +4,7 @@ BUILD ?= build
 XVFB_ARGS = -a -s "-screen 0 800x600x24 -dpi 96"
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan bench fuzz-smoke clean
 
 all: build
 
@@ -39,6 +39,9 @@ test-asan: deps
 
 bench: build
 	@./tools/run-benchmarks $(BUILD)
+
+fuzz-smoke: deps
+	@./fuzz/smoke
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log

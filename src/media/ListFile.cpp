@@ -44,8 +44,12 @@ ListFileLoad readListFile(const QString &path, qsizetype presentCount)
 
     QStringList entries = read.lines.mid(0, end);
     for (const QString &entry : std::as_const(entries)) {
-        if (entry.contains(QChar(u'\0')))
+        if (entry.contains(QChar(u'\0')) || entry.contains(QChar(u'\r')))
             return load; // a binary file, not a list
+        // CP932 text grows as UTF-8: an entry the list file could not
+        // hold once saved is a line too long as well.
+        if (entry.toUtf8().size() > MaxListLineBytes)
+            return load;
     }
     if (presentCount + entries.size() > PlayQueueSlots) {
         load.outcome = ListFileLoad::TooMany;

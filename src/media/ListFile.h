@@ -19,14 +19,15 @@ QString listFileSaveName(const QString &chosen);
 // old file is then left as it was).
 bool writeListFile(const QString &path, const QStringList &entries);
 
-// Longest line a list file may hold; a longer one makes the file unreadable.
+// Longest line a list file may hold; a longer one makes the file unreadable,
+// and so does a line that would be longer written as UTF-8.
 constexpr qint64 MaxListLineBytes = 32 * 1024;
 
 struct ListFileLoad {
     enum Outcome {
         Ok,         // `entries` are to be appended
         TooMany,    // present entries and the file's would pass the play queue's slots
-        Unreadable, // missing, not a file, not text (a NUL byte), or a line too long
+        Unreadable, // missing, not a file, not text (a NUL, or a CR inside a line), or a line too long
     };
     Outcome outcome = Unreadable;
     QStringList entries;          // only with Ok

@@ -16,6 +16,8 @@ constexpr qint64 MaxNumberLineBytes = 256;
 constexpr qint64 MaxPatternLineBytes = 64 * 1024;
 constexpr double MaxZoom = 999;      // the settings dialog's largest entry
 constexpr double MaxWindowTwips = 1e7;
+constexpr int SettingsDigits = 15; // significant digits of a QUORVID.CSF number
+constexpr int LayoutDigits = 7;    // of a QUORVID.INI window value
 
 enum class Kind { Whole, Decimal, RasterOp };
 
@@ -66,10 +68,20 @@ const std::array<Field, 24> &fields()
 
 #undef QV_FIELD
 
+// `value` as a number line holds it: written with `significantDigits`
+// digits and read back. A value read is kept so, so that saving what was
+// read and reading it again gives the same value.
+double asWritten(double value, int significantDigits)
+{
+    double held = value;
+    parseFileNumber(fileNumberText(value, significantDigits), &held);
+    return held;
+}
+
 // A number read for a field, brought into its range: whole fields are
 // rounded half to even and clamped; a magnification below 1 is taken as
-// 100, as the settings dialog does; an unknown raster operation is the
-// display-colour one.
+// 100, as the settings dialog does, and kept to the digits the file
+// holds; an unknown raster operation is the display-colour one.
 double normalised(const Field &field, double value)
 {
     switch (field.kind) {
@@ -78,7 +90,7 @@ double normalised(const Field &field, double value)
     case Kind::Decimal:
         if (value < field.min)
             return 100;
-        return std::min(value, field.max);
+        return asWritten(std::min(value, field.max), SettingsDigits);
     case Kind::Whole:
         break;
     }
@@ -95,13 +107,27 @@ QString wholeNumberLine(long long value)
     return Str(value) + QLatin1Char(' ');
 }
 
+// The own pattern as its line holds it: a CR or LF in it is a blank.
+QString patternLine(QString pattern)
+{
+    return pattern.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// A window value read, as the file holds it once written.
+float windowTwips(double value)
+{
+    if (std::fabs(value) > MaxWindowTwips)
+        value = std::copysign(MaxWindowTwips, value);
+    return static_cast<float>(asWritten(static_cast<float>(value), LayoutDigits));
+}
+
 } // namespace
 
 QStringList settingsFileLines(const Settings &settings)
 {
     QStringList lines;
     for (const Field &field : fields())
-        lines << fileNumberText(field.get(settings), 15);
+        lines << fileNumberText(field.get(settings), SettingsDigits);
     return lines;
 }
 
@@ -128,12 +154,10 @@ bool WriteSettingsFile(const QString &folder, const Settings &settings)
 
 QStringList layoutFileLines(const WindowLayout &layout)
 {
-    QString pattern = layout.UserPattern;
-    pattern.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return {fileNumberText(layout.Left, 7),    fileNumberText(layout.Top, 7),
-            fileNumberText(layout.Width, 7),   fileNumberText(layout.Height, 7),
-            wholeNumberLine(layout.FilterIndex), wholeNumberLine(layout.WindowState),
-            pattern};
+    return {fileNumberText(layout.Left, LayoutDigits),  fileNumberText(layout.Top, LayoutDigits),
+            fileNumberText(layout.Width, LayoutDigits), fileNumberText(layout.Height, LayoutDigits),
+            wholeNumberLine(layout.FilterIndex),       wholeNumberLine(layout.WindowState),
+            patternLine(layout.UserPattern)};
 }
 
 LayoutReadResult ReadLayoutFile(const QString &folder)
@@ -151,19 +175,21 @@ LayoutReadResult ReadLayoutFile(const QString &folder)
     for (int i = 0; i < 6; ++i) {
         if (!parseFileNumber(read.lines[i], &values[i]))
             return result;
-        if (i < 4 && std::fabs(values[i]) > MaxWindowTwips)
-            values[i] = std::copysign(MaxWindowTwips, values[i]);
     }
+    // A pattern that, written again as UTF-8, would pass the line limit
+    // (CP932 text grows so) is taken as a line too long.
+    const QString pattern = patternLine(read.lines[6]);
+    if (pattern.toUtf8().size() > MaxPatternLineBytes)
+        return result;
     WindowLayout &layout = result.layout;
-    layout.Left = static_cast<float>(values[0]);
-    layout.Top = static_cast<float>(values[1]);
-    layout.Width = static_cast<float>(values[2]);
-    layout.Height = static_cast<float>(values[3]);
+    layout.Left = windowTwips(values[0]);
+    layout.Top = windowTwips(values[1]);
+    layout.Width = windowTwips(values[2]);
+    layout.Height = windowTwips(values[3]);
     const double filter = std::nearbyint(values[4]);
     layout.FilterIndex = static_cast<std::int16_t>(filter >= 0 && filter <= 6 ? filter : 0);
     const double state = std::nearbyint(values[5]);
     layout.WindowState = static_cast<std::int16_t>(state >= 0 && state <= 2 ? state : 0);
-    QString pattern = read.lines[6];
     qsizetype blanks = 0;
     while (blanks < pattern.size() && pattern.at(blanks) == QLatin1Char(' '))
         ++blanks;

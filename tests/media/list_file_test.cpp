@@ -110,6 +110,15 @@ TEST_F(ListFileTest, LoadRules)
         {"a 10 MB line after the end", [&] { return "/a.mpg\r\n\r\n" + longLine; }, 0, ListFileLoad::Ok, 1, false},
         {"binary bytes", [] { return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 18); }, 0,
          ListFileLoad::Unreadable, 0, false},
+        {"a CR inside a line", [] { return QByteArray("/a.mpg\r\n/b\rc.mpg\r\n"); }, 0, ListFileLoad::Unreadable,
+         0, false},
+        {"CR CR LF line ends", [] { return QByteArray("/a.mpg\r\r\n/b.mpg\r\r\n"); }, 0, ListFileLoad::Unreadable, 0,
+         false},
+        // Half-width katakana: one byte in CP932, three once saved as UTF-8.
+        {"CP932 line too long as UTF-8", [] { return "/" + QByteArray(12000, '\xb6') + "\r\n"; }, 0,
+         ListFileLoad::Unreadable, 0, false},
+        {"CP932 line that fits as UTF-8", [] { return "/" + QByteArray(10922, '\xb6') + "\r\n"; }, 0,
+         ListFileLoad::Ok, 1, false},
     };
     for (const LoadCase &c : cases) {
         const ListFileLoad load = readListFile(write(c.content()), c.present);

@@ -152,6 +152,55 @@ TEST_F(SettingsFiles, NumbersOutsideTheirRangeAreBroughtIntoIt)
     }
 }
 
+TEST_F(SettingsFiles, SettingsReadAreSavedAsRead)
+{
+    // A magnification with more digits than the file keeps is read as the
+    // file will hold it, so saving and reading again changes nothing.
+    struct Case {
+        int line;
+        const char *text;
+        double Settings::*field;
+        double read;
+    } cases[] = {
+        {4, " 1.00000000000000022 ", &Settings::CutZoom, 1},
+        {4, " 998.9999999999999 ", &Settings::CutZoom, 999},
+        {7, " 33.3333333333333333 ", &Settings::PrintZoom, 33.3333333333333},
+    };
+    for (const Case &c : cases) {
+        write(SettingsFileName, defaultsWithLine(c.line, c.text));
+        const Settings read = ReadSettingsFile(dir.path());
+        EXPECT_EQ(read.*c.field, c.read) << c.text;
+        ASSERT_TRUE(WriteSettingsFile(dir.path(), read));
+        EXPECT_EQ(ReadSettingsFile(dir.path()), read) << c.text;
+    }
+}
+
+TEST_F(SettingsFiles, LayoutsReadAreSavedAsRead)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        WindowLayout read;
+    } cases[] = {
+        {"CR inside the pattern", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n*.a\r*.b\r\r\n",
+         {1, 2, 3, 4, 0, 0, "*.a *.b "}},
+        {"CR before the pattern", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n\r*.a\r\n", {1, 2, 3, 4, 0, 0, "*.a"}},
+        {"more digits than a window value keeps",
+         " 8388607.5 \r\n 1365.00004 \r\n-0.000976562512 \r\n 4 \r\n 0 \r\n 0 \r\n*.*\r\n",
+         {8388608, 1365, -0.0009765625f, 4, 0, 0, "*.*"}},
+    };
+    for (const Case &c : cases) {
+        write(LayoutFileName, c.bytes);
+        const LayoutReadResult read = ReadLayoutFile(dir.path());
+        ASSERT_EQ(read.outcome, LayoutReadResult::Complete) << c.what;
+        EXPECT_EQ(read.layout, c.read) << c.what;
+        ASSERT_TRUE(WriteLayoutFile(dir.path(), read.layout));
+        const LayoutReadResult again = ReadLayoutFile(dir.path());
+        ASSERT_EQ(again.outcome, LayoutReadResult::Complete) << c.what;
+        EXPECT_EQ(again.layout, read.layout) << c.what;
+    }
+}
+
 TEST_F(SettingsFiles, LayoutRoundTripsAndKeepsItsNumberForm)
 {
     struct Case {
@@ -185,6 +234,11 @@ TEST_F(SettingsFiles, LayoutOutcomes)
         {"garbage", QByteArray("\xff\x00\x13", 3).repeated(1000), LayoutReadResult::ReadFailure},
         {"no last line end", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n*.mpg", LayoutReadResult::Complete},
         {"LF only", " 1\n 2\n 3\n 4\n 0\n 0\n*.mpg\n", LayoutReadResult::Complete},
+        // Half-width katakana: one byte in CP932, three once saved as UTF-8.
+        {"pattern too long as UTF-8", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n" + QByteArray(30000, '\xb6'),
+         LayoutReadResult::ReadFailure},
+        {"pattern that fits as UTF-8", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 0 \r\n 0 \r\n" + QByteArray(21845, '\xb6'),
+         LayoutReadResult::Complete},
     };
     for (const Case &c : cases) {
         write(LayoutFileName, c.bytes);
