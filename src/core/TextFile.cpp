@@ -48,8 +48,15 @@ QString decodeLocalText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (!utf8.hasError()) {
+        // The decoder drops one byte order mark; any further marks at the
+        // start go too, so no line read starts with one (and saving what
+        // was read gives it back).
+        qsizetype marks = 0;
+        while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
+            ++marks;
+        return marks ? text.mid(marks) : text;
+    }
     return decodeCp932(bytes);
 }
 

@@ -29,8 +29,8 @@ struct TextReadResult {
 // that ends with a line end has no empty line after it.
 TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes);
 
-// Text of one line of a file: UTF-8 when valid, else CP932 (invalid bytes
-// become U+FFFD).
+// Text of one line of a file: UTF-8 when valid (byte order marks at its
+// start left out), else CP932 (invalid bytes become U+FFFD).
 QString decodeLocalText(const QByteArray &bytes);
 
 // The bytes of `lines`, each ended by CR LF.

@@ -70,6 +70,18 @@ TEST_F(TextFileTest, DecodesUtf8AndFallsBackToCp932PerLine)
     EXPECT_TRUE(read.lines[2].endsWith(QLatin1Char('Z')));
 }
 
+TEST_F(TextFileTest, ByteOrderMarksLeaveNoTraceInALine)
+{
+    // However many marks start a line, none is part of what is read, so a
+    // line saved and read again stays the same.
+    writeBytes("b.txt", QByteArray("\xef\xbb\xbf/a.mpg\r\n\xef\xbb\xbf\xef\xbb\xbf/b.mpg\r\n/c\xef\xbb\xbf.mpg\r\n"));
+    const TextReadResult read = readTextLines(path("b.txt"), 10, 100);
+    EXPECT_EQ(read.lines, QStringList({QStringLiteral("/a.mpg"), QStringLiteral("/b.mpg"),
+                                       QStringLiteral("/c\uFEFF.mpg")}));
+    ASSERT_TRUE(writeTextLines(path("b2.txt"), read.lines));
+    EXPECT_EQ(readTextLines(path("b2.txt"), 10, 100).lines, read.lines);
+}
+
 TEST_F(TextFileTest, StopsAtTheLinesAskedFor)
 {
     writeBytes("many.txt", QByteArray("1\r\n2\r\n3\r\n4\r\n"));
