@@ -105,8 +105,15 @@ public:
 
     void run(const QString &folder, const WildcardPattern &pattern, qsizetype capacity)
     {
-        const SearchOutcome outcome = searchFolderTree(folder, pattern, capacity, *this);
-        flush();
+        SearchOutcome outcome = SearchOutcome::Completed;
+        try {
+            outcome = searchFolderTree(folder, pattern, capacity, *this);
+            flush();
+        } catch (...) {
+            // Out of memory in the middle of a huge folder: the search ends
+            // with what it delivered; nothing is thrown out of the worker.
+            batch_.clear();
+        }
         FolderSearch *owner = owner_;
         QMetaObject::invokeMethod(owner, [owner, outcome] { owner->deliverFinished(outcome); }, Qt::QueuedConnection);
     }

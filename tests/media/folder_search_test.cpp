@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <fcntl.h>
@@ -355,6 +356,63 @@ TEST_F(FolderSearchThreadTest, PausedSearchWaitsUntilResumedOrCancelled)
         EXPECT_EQ(waitForEnd(search), resume ? SearchOutcome::Completed : SearchOutcome::Cancelled);
         EXPECT_EQ(delivered, resume ? 2 : 0);
     }
+}
+
+// A folder whose full path is longer than the system takes cannot be
+// opened, whoever runs the test (root included): made one step at a time.
+static bool makeTooDeepFolder(const QString &under)
+{
+    const int outer = ::open(".", O_RDONLY | O_DIRECTORY);
+    bool ok = outer >= 0 && ::chdir(QFile::encodeName(under).constData()) == 0;
+    const std::string name(200, 'd');
+    for (int depth = 0; ok && depth < 24; ++depth)
+        ok = ::mkdir(name.c_str(), 0755) == 0 && ::chdir(name.c_str()) == 0;
+    if (outer >= 0) {
+        ok = ::fchdir(outer) == 0 && ok;
+        ::close(outer);
+    }
+    return ok;
+}
+
+// Removes it again (rm walks it relative to each folder).
+static void removeTooDeepFolder(const QString &under)
+{
+    const int outer = ::open(".", O_RDONLY | O_DIRECTORY);
+    if (outer < 0)
+        return;
+    if (::chdir(QFile::encodeName(under).constData()) == 0) {
+        EXPECT_EQ(std::system(("rm -rf " + std::string(200, 'd')).c_str()), 0);
+    }
+    EXPECT_EQ(::fchdir(outer), 0);
+    ::close(outer);
+}
+
+TEST_F(FolderSearchThreadTest, AFolderThatFailsHoldsTheSearchUntilItsMessageIsAnswered)
+{
+    // The walk stops at the failing folder by itself (not when the owner
+    // gets round to it), so its message shows before the search goes on.
+    makeFiles({"a/1.mpg", "deep/2.mpg", "3.mpg"});
+    ASSERT_TRUE(makeTooDeepFolder(path("deep")));
+    FolderSearch search;
+    search.setBatchLimits(1, 0);
+    int failures = 0;
+    QStringList found;
+    QObject::connect(&search, &FolderSearch::entriesFound, [&](const QStringList &p) { found << p; });
+    QObject::connect(&search, &FolderSearch::folderFailed, [&] { ++failures; });
+    ASSERT_TRUE(search.start(dir.path(), MoviePattern));
+    QEventLoop idle;
+    QTimer::singleShot(300, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(search.isRunning());
+    EXPECT_FALSE(found.contains(path("3.mpg"))); // held at the failing folder
+    search.setPaused(false);
+    EXPECT_EQ(waitForEnd(search), SearchOutcome::Completed);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(found.contains(path("a/1.mpg")));
+    EXPECT_TRUE(found.contains(path("deep/2.mpg")));
+    EXPECT_TRUE(found.contains(path("3.mpg")));
+    removeTooDeepFolder(path("deep"));
 }
 
 TEST_F(FolderSearchThreadTest, CancelStopsALongSearch)
