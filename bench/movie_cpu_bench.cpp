@@ -12,7 +12,7 @@
 //
 // Usage: movie_cpu_bench [rounds]     (under an X server; QUORVID_MPV_AO=null)
 
-#include "platform/MoviePlayer.h"
+#include "movie/MoviePlayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

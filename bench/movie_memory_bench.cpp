@@ -14,7 +14,7 @@
 //
 // Usage: movie_memory_bench [files [components]]   (under an X server; QUORVID_MPV_AO=null)
 
-#include "platform/MoviePlayer.h"
+#include "movie/MoviePlayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 
 #include "core/ProgramState.h"
 #include "platform/Fonts.h"
-#include "platform/ImagingKit.h"
-#include "platform/ImgKitDisp.h"
+#include "imaging/ImagingKit.h"
+#include "imaging/ImgKitDisp.h"
 #include "playback/PlayerWindow.h"
 #include "playback/Preloader.h"
 #include "playback/Sequencer.h"

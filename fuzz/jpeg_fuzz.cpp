@@ -1,7 +1,7 @@
 // Bytes of any kind into the imaging kit's JPEG reader, at a small shown
 // size (a scaled decode) and at the image's own size.
 
-#include "platform/ImagingKit.h"
+#include "imaging/ImagingKit.h"
 
 #include <cstddef>
 #include <cstdint>

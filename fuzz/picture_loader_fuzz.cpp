@@ -2,7 +2,7 @@
 // give a picture within the size limits, and never crash, hang or take the
 // memory a header claims.
 
-#include "platform/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // buttons pause playback and ask the program for their tool by signal.
 
 #include "core/ProgramState.h"
-#include "platform/ImagingKit.h"
+#include "imaging/ImagingKit.h"
 #include "playback/PlayLayout.h"
 
 #include <QPointer>

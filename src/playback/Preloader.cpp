@@ -1,8 +1,8 @@
 #include "playback/Preloader.h"
 
 #include "core/Twips.h"
-#include "platform/PictureLoader.h"
-#include "platform/StretchCopy.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/StretchCopy.h"
 #include "playback/PlayLayout.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // to one only draws it. A result is used only for the same file, unchanged
 // on disk, shown at the same size and with the same settings.
 
-#include "platform/ImagingKit.h"
+#include "imaging/ImagingKit.h"
 
 #include <QDateTime>
 #include <QImage>

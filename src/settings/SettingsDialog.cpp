@@ -6,7 +6,7 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
-#include "platform/MoviePlayer.h"
+#include "movie/MoviePlayer.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"

@@ -7,7 +7,7 @@
 #include "media/FileList.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
-#include "platform/PictureBox.h"
+#include "imaging/PictureBox.h"
 #include "platform/ProgramFolder.h"
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"

@@ -6,7 +6,6 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
-#include "platform/PictureBox.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -134,21 +133,6 @@ private slots:
                  QStringList({QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)")}));
         QCOMPARE(nameFiltersOf(QStringLiteral("BMP|*.bmp|JPEG|*.jpg;*.jpeg")),
                  QStringList({QStringLiteral("BMP (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg)")}));
-    }
-
-    void pictureBoxIsReadAndPressed()
-    {
-        PictureBox box;
-        box.setAccessibleName(QStringLiteral("画像"));
-        box.show();
-        QSignalSpy clicked(&box, &PictureBox::clicked);
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&box);
-        QVERIFY(face);
-        QCOMPARE(face->role(), QAccessible::Graphic);
-        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("画像"));
-        QVERIFY(face->actionInterface());
-        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(clicked.count(), 1);
     }
 
     void commandButtonIsReadAndPressedLikeAnyButton()

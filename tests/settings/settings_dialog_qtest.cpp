@@ -5,7 +5,7 @@
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
-#include "platform/MoviePlayer.h"
+#include "movie/MoviePlayer.h"
 #include "platform/WrappingCheckBox.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"

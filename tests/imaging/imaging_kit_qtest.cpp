@@ -1,7 +1,7 @@
 // The kit's display and clipboard effect on a real X display.
 
-#include "platform/ImagingKit.h"
-#include "platform/ImgKitDisp.h"
+#include "imaging/ImagingKit.h"
+#include "imaging/ImgKitDisp.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,8 +3,8 @@
 
 #include "core/NumberText.h"
 #include "platform/MessageBox.h"
-#include "platform/MoviePanels.h"
-#include "platform/MoviePlayer.h"
+#include "movie/MoviePanels.h"
+#include "movie/MoviePlayer.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

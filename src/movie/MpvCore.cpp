@@ -1,4 +1,4 @@
-#include "platform/MpvCore.h"
+#include "movie/MpvCore.h"
 
 #include <QByteArray>
 #include <QFile>

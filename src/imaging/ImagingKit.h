@@ -30,7 +30,7 @@
 // Other image files (the BMP swap file of the cut clipboard) load through
 // the picture loader and are kept decoded.
 
-#include "platform/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 
 #include <QByteArray>
 #include <QDateTime>

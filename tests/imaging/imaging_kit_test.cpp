@@ -1,4 +1,4 @@
-#include "platform/ImagingKit.h"
+#include "imaging/ImagingKit.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/MovieSize.h"
+#include "movie/MovieSize.h"
 
 #include "core/Twips.h"
 

@@ -1,4 +1,4 @@
-#include "platform/PictureLoader.h"
+#include "imaging/PictureLoader.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -74,8 +74,8 @@
 // Reads never wait for libmpv: they are served from the values the
 // component keeps from libmpv's notifications.
 
-#include "platform/MovieSize.h"
-#include "platform/MpvCore.h"
+#include "movie/MovieSize.h"
+#include "movie/MpvCore.h"
 #include "platform/Screen.h"
 
 #include <QPointer>

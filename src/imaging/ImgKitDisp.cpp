@@ -1,4 +1,4 @@
-#include "platform/ImgKitDisp.h"
+#include "imaging/ImgKitDisp.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
-#include "platform/MoviePicture.h"
+#include "movie/MoviePicture.h"
 
-#include "platform/MovieTexts.h"
-#include "platform/MpvCore.h"
+#include "movie/MovieTexts.h"
+#include "movie/MpvCore.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

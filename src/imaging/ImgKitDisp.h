@@ -19,7 +19,7 @@
 // stretches the kept picture (Action 2) or shows more or less of it
 // (Actions 1, 3) until the next execute().
 
-#include "platform/ImagingKit.h"
+#include "imaging/ImagingKit.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "platform/StretchCopy.h"
+#include "imaging/StretchCopy.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/ImagingKit.h"
+#include "imaging/ImagingKit.h"
 
 #include <QClipboard>
 #include "core/RegularFile.h"

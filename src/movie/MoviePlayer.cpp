@@ -1,9 +1,9 @@
-#include "platform/MoviePlayer.h"
+#include "movie/MoviePlayer.h"
 
 #include "core/Twips.h"
-#include "platform/MoviePanels.h"
-#include "platform/MoviePicture.h"
-#include "platform/MovieTexts.h"
+#include "movie/MoviePanels.h"
+#include "movie/MoviePicture.h"
+#include "movie/MovieTexts.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // Picture sizes per size mode and the component's layout.
 
-#include "platform/MovieSize.h"
+#include "movie/MovieSize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PictureBox.h"
+#include "imaging/PictureBox.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "platform/MoviePanels.h"
+#include "movie/MoviePanels.h"
 
-#include "platform/MovieTexts.h"
+#include "movie/MovieTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
