@@ -8,6 +8,7 @@
 //
 // Run (it needs an X display):
 //   xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" build/bin/soak_bench [--passes N] [--pass-limit SECONDS]
+//            [--keep FOLDER]   (the files and the list's order, list.txt, are written there and left)
 // QUORVID_MPV_AO defaults to null here, so no sound device is needed.
 //
 // The damaged files are made from small intact ones (an MPEG-1 movie and a
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -51,8 +53,8 @@ namespace {
 
 constexpr int MinPasses = 3;
 constexpr int DefaultPassLimitSeconds = 900;
-constexpr int TickMs = 10;         // the event-loop stall probe
-constexpr int RssSampleMs = 50;    // the resident-memory sampler
+constexpr int TickMs = 10; // the event-loop stall probe
+constexpr int RssSampleMs = 50; // the resident-memory sampler
 constexpr quint32 Seed = 20240611; // bit flips and list order
 
 // ---- resident memory -------------------------------------------------------
@@ -104,11 +106,10 @@ private:
     void raise(long kib)
     {
         long seen = peak_.load();
-        while (kib > seen && !peak_.compare_exchange_weak(seen, kib)) {
-        }
+        while (kib > seen && !peak_.compare_exchange_weak(seen, kib)) { }
     }
-    std::atomic<bool> stop_{false};
-    std::atomic<long> peak_{0};
+    std::atomic<bool> stop_ {false};
+    std::atomic<long> peak_ {0};
     std::thread thread_;
 };
 
@@ -117,7 +118,7 @@ private:
 bool runFfmpeg(const QStringList &args)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList {"-hide_banner", "-loglevel", "error", "-y"} + args);
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
@@ -167,21 +168,21 @@ struct Fixture {
 };
 
 // One intact file of each kind; empty on failure (with a message).
-std::vector<Fixture> makeFixtures(const QTemporaryDir &dir)
+std::vector<Fixture> makeFixtures(const QDir &dir)
 {
     const QString movie = dir.filePath(QStringLiteral("source-movie.mpg"));
     const QString sound = dir.filePath(QStringLiteral("source-sound.wav"));
     if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440",
-                    "-t", "1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", movie}) ||
-        !runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=660", "-t", "1", "-c:a", "pcm_s16le", sound})) {
+                    "-t", "1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", movie})
+        || !runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=660", "-t", "1", "-c:a", "pcm_s16le", sound})) {
         std::fprintf(stderr, "ffmpeg could not make the movie and sound fixtures\n");
         return {};
     }
-    std::vector<Fixture> fixtures{
+    std::vector<Fixture> fixtures {
         {QStringLiteral("mpg"), readAll(movie)},
         {QStringLiteral("wav"), readAll(sound)},
-        {QStringLiteral("jpg"), encodeJpeg(picture(320, 240, 20).convertToFormat(QImage::Format_RGB32), 85,
-                                           JpegColour::Colour)},
+        {QStringLiteral("jpg"),
+         encodeJpeg(picture(320, 240, 20).convertToFormat(QImage::Format_RGB32), 85, JpegColour::Colour)},
         {QStringLiteral("bmp"), imageBytes(picture(160, 120, 200).convertToFormat(QImage::Format_RGB32), "bmp")},
         {QStringLiteral("ico"), imageBytes(picture(32, 32, 300), "ico")},
     };
@@ -243,8 +244,9 @@ std::vector<Damaged> damage(const std::vector<Fixture> &fixtures, size_t self, Q
             continue;
         const QByteArray &tail = fixtures[other].bytes;
         for (int third : {1, 2}) {
-            out.push_back({QStringLiteral("splice-%1-%2thirds-%3").arg(fixtures[self].ext).arg(third).arg(fixtures[other].ext),
-                           bytes.left(size * third / 3) + tail.mid(tail.size() / 2)});
+            out.push_back(
+                {QStringLiteral("splice-%1-%2thirds-%3").arg(fixtures[self].ext).arg(third).arg(fixtures[other].ext),
+                 bytes.left(size * third / 3) + tail.mid(tail.size() / 2)});
         }
     }
     // With itself: a stretch repeated, and a stretch left out.
@@ -274,6 +276,7 @@ struct Pass {
 struct Options {
     int passes = MinPasses;
     int passLimitSeconds = DefaultPassLimitSeconds;
+    QString keepFolder; // the files go here and stay; a temporary folder otherwise
 };
 
 bool parseOptions(const QStringList &args, Options *options)
@@ -284,8 +287,11 @@ bool parseOptions(const QStringList &args, Options *options)
             options->passes = std::max(MinPasses, args[++i].toInt(&ok));
         else if (args[i] == QLatin1String("--pass-limit") && i + 1 < args.size())
             options->passLimitSeconds = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
+            ok = !(options->keepFolder = args[++i]).isEmpty();
         if (!ok || options->passLimitSeconds <= 0) {
-            std::fprintf(stderr, "usage: soak_bench [--passes N (at least 3)] [--pass-limit SECONDS]\n");
+            std::fprintf(stderr,
+                         "usage: soak_bench [--passes N (at least 3)] [--pass-limit SECONDS] [--keep FOLDER]\n");
             return false;
         }
     }
@@ -309,9 +315,10 @@ int main(int argc, char **argv)
         return 2;
     installFontSubstitutions();
 
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    QTemporaryDir temporary;
+    const QDir dir(options.keepFolder.isEmpty() ? temporary.path() : options.keepFolder);
+    if ((options.keepFolder.isEmpty() && !temporary.isValid()) || !dir.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "no folder for the files\n");
         return 2;
     }
     const std::vector<Fixture> fixtures = makeFixtures(dir);
@@ -341,6 +348,8 @@ int main(int argc, char **argv)
     std::mt19937 order(Seed);
     std::shuffle(files.begin(), files.end(), order);
     const int queueLength = int(files.size());
+    if (!options.keepFolder.isEmpty())
+        writeAll(dir.filePath(QStringLiteral("list.txt")), files.join(QLatin1Char('\n')).toUtf8() + '\n');
     std::printf("soak: %d damaged and %d intact files (mpg, wav, jpg, bmp, ico) in one list; %d passes, "
                 "at most %d s each\n",
                 damagedCount, queueLength - damagedCount, options.passes, options.passLimitSeconds);
@@ -490,8 +499,9 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < passes.size(); ++i) {
         const Pass &pass = passes[i];
         std::printf("%4zu %8.1f %6d %6d %6d %14lld %13.1f %12.1f %13.1f%s\n", i + 1, pass.wallSeconds, pass.attempted,
-                    pass.shown, pass.attempted - pass.shown, static_cast<long long>(std::max<qint64>(0, pass.longestGapMs - TickMs)),
-                    mib(pass.peakKiB), mib(pass.endKiB), pass.slowestItemSeconds,
+                    pass.shown, pass.attempted - pass.shown,
+                    static_cast<long long>(std::max<qint64>(0, pass.longestGapMs - TickMs)), mib(pass.peakKiB),
+                    mib(pass.endKiB), pass.slowestItemSeconds,
                     pass.limitHit ? "  time limit hit" : (pass.finished ? "" : "  not finished"));
     }
     std::printf("(items: entries taken up in the pass; failed: taken up but not shown; max stall: the longest "
@@ -499,15 +509,16 @@ int main(int argc, char **argv)
                 TickMs);
     for (size_t i = 0; i < passes.size(); ++i) {
         if (!passes[i].slowestItem.isEmpty())
-            std::printf("slowest item of pass %zu: %s\n", i + 1, qPrintable(QFileInfo(passes[i].slowestItem).fileName()));
+            std::printf("slowest item of pass %zu: %s\n", i + 1,
+                        qPrintable(QFileInfo(passes[i].slowestItem).fileName()));
     }
     // What each kind of damage led to in the first pass.
-    const QStringList ways{QStringLiteral("intact"), QStringLiteral("empty"), QStringLiteral("cut"),
-                           QStringLiteral("flip-head"), QStringLiteral("flip-any"), QStringLiteral("splice")};
+    const QStringList ways {QStringLiteral("intact"),    QStringLiteral("empty"),    QStringLiteral("cut"),
+                            QStringLiteral("flip-head"), QStringLiteral("flip-any"), QStringLiteral("splice")};
     const auto wayOf = [&](const QString &fileName) {
         for (const QString &way : ways) {
-            if (fileName.section(QLatin1Char('.'), 0, 0) == way ||
-                fileName.section(QLatin1Char('-'), 1).startsWith(way))
+            if (fileName.section(QLatin1Char('.'), 0, 0) == way
+                || fileName.section(QLatin1Char('-'), 1).startsWith(way))
                 return int(ways.indexOf(way));
         }
         return -1;
@@ -538,7 +549,8 @@ int main(int argc, char **argv)
     for (int index = 0; index < queueLength; ++index) {
         bool differs = false;
         for (size_t i = 1; i < passes.size(); ++i) {
-            if (passes[i].finished && passes[0].finished && passes[i].outcome[size_t(index)] != passes[0].outcome[size_t(index)])
+            if (passes[i].finished && passes[0].finished
+                && passes[i].outcome[size_t(index)] != passes[0].outcome[size_t(index)])
                 differs = true;
         }
         if (differs) {
@@ -546,7 +558,9 @@ int main(int argc, char **argv)
                 std::printf("items whose outcome differs between passes (S shown, F failed):\n");
             QString outcomes;
             for (const Pass &pass : passes)
-                outcomes += pass.outcome[size_t(index)] == Shown ? QLatin1Char('S') : pass.outcome[size_t(index)] == Failed ? QLatin1Char('F') : QLatin1Char('-');
+                outcomes += pass.outcome[size_t(index)] == Shown ? QLatin1Char('S')
+                    : pass.outcome[size_t(index)] == Failed      ? QLatin1Char('F')
+                                                                 : QLatin1Char('-');
             std::printf("  %s  %s\n", qPrintable(outcomes), qPrintable(QFileInfo(files[index]).fileName()));
         }
     }
