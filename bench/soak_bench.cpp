@@ -19,8 +19,8 @@
 // another) and empty.
 
 #include "core/ProgramState.h"
+#include "imaging/ImagingKit.h"
 #include "platform/Fonts.h"
-#include "platform/ImagingKit.h"
 #include "platform/MessageBox.h"
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"
