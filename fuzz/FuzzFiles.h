@@ -1,8 +1,9 @@
 #pragma once
-// Helpers the text-file fuzz targets share: a private folder in memory
-// (/dev/shm) for the files they hand to the readers, and the line split the
-// readers promise, written out plainly so a target can compare with it.
+// Helpers the text-file fuzz targets share: the bytes as an open device for
+// the readers, and the line split the readers promise, written out plainly
+// so a target can compare with it.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -24,32 +25,6 @@
 
 namespace quorvid::fuzz {
 
-// A folder of this process only, removed when the process ends normally.
-inline const QString &privateFolder()
-{
-    static const QString folder = [] {
-        QByteArray name = access("/dev/shm", W_OK) == 0 ? QByteArray("/dev/shm")
-                                                           : QDir::tempPath().toLocal8Bit();
-        name += "/quorvid-fuzz-XXXXXX";
-        if (!mkdtemp(name.data()))
-            std::abort();
-        static QString made = QString::fromLocal8Bit(name);
-        std::atexit([] { QDir(made).removeRecursively(); });
-        return made;
-    }();
-    return folder;
-}
-
-// Writes `bytes` as `name` in the private folder and returns its path.
-inline QString writeInput(const QString &name, const QByteArray &bytes)
-{
-    const QString path = privateFolder() + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-    return path;
-}
-
 // The lines of a text file: each ends at an LF, with one CR before the LF
 // (or, on the last line, at its end) left out; a last line needs no LF and
 // a file ending with an LF has no empty line after it.
@@ -70,6 +45,21 @@ inline QList<QByteArray> fileLines(const QByteArray &bytes)
     }
     return lines;
 }
+
+// A device holding `bytes` for the readers, opened for reading: the
+// readers work on a device, and memory makes a run fast.
+class MemoryFile {
+public:
+    explicit MemoryFile(const QByteArray &bytes)
+    {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+    }
+    QIODevice &device() { return buffer_; }
+
+private:
+    QBuffer buffer_;
+};
 
 inline QByteArray inputBytes(const uint8_t *data, size_t size)
 {

@@ -42,7 +42,7 @@ void checkLayout(const WindowLayout &layout)
     FUZZ_CHECK(layout.FilterIndex >= 0 && layout.FilterIndex <= 6);
     FUZZ_CHECK(layout.WindowState >= 0 && layout.WindowState <= 2);
     const QString &pattern = layout.UserPattern;
-    FUZZ_CHECK(!pattern.startsWith(QLatin1Char(' ')));
+    FUZZ_CHECK(!pattern.startsWith(QLatin1Char(' ')) && !pattern.startsWith(QChar(0xFEFF)));
     FUZZ_CHECK(!pattern.contains(QLatin1Char('\r')) && !pattern.contains(QLatin1Char('\n')));
     FUZZ_CHECK(pattern.toUtf8().size() <= MaxLineBytes);
 }
@@ -52,15 +52,15 @@ void checkLayout(const WindowLayout &layout)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzz::inputBytes(data, size);
-    fuzz::writeInput(LayoutFileName, bytes);
-    const LayoutReadResult read = ReadLayoutFile(fuzz::privateFolder());
+    fuzz::MemoryFile file(bytes);
+    const LayoutReadResult read = readLayout(file.device());
     FUZZ_CHECK(read.outcome == (readable(bytes) ? LayoutReadResult::Complete : LayoutReadResult::ReadFailure));
     if (read.outcome != LayoutReadResult::Complete)
         return 0;
     checkLayout(read.layout);
 
-    FUZZ_CHECK(WriteLayoutFile(fuzz::privateFolder(), read.layout));
-    const LayoutReadResult again = ReadLayoutFile(fuzz::privateFolder());
+    fuzz::MemoryFile written(encodeTextLines(layoutFileLines(read.layout)));
+    const LayoutReadResult again = readLayout(written.device());
     FUZZ_CHECK(again.outcome == LayoutReadResult::Complete && again.layout == read.layout);
     return 0;
 }

@@ -25,10 +25,15 @@ ListFileLoad expectedLoad(const QByteArray &bytes, qsizetype present)
     const qsizetype slotsLeft = qMax<qsizetype>(0, PlayQueueSlots - present);
     const QList<QByteArray> lines = fuzz::fileLines(bytes);
     QStringList entries;
-    for (qsizetype i = 0; i < lines.size() && i <= slotsLeft && !lines[i].isEmpty(); ++i) {
+    // The entries end at the first line whose text is empty (a line of
+    // byte order marks alone is one).
+    for (qsizetype i = 0; i < lines.size() && i <= slotsLeft; ++i) {
         if (lines[i].size() > MaxListLineBytes)
             return load;
-        entries.append(decodeLocalText(lines[i]));
+        const QString entry = decodeLocalText(lines[i]);
+        if (entry.isEmpty())
+            break;
+        entries.append(entry);
     }
     for (const QString &entry : std::as_const(entries)) {
         if (entry.contains(QChar(u'\0')) || entry.contains(QChar(u'\r'))
@@ -67,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype present = choice < 32 ? PlayQueueSlots + 3 - choice : (choice - 32) * 9;
     const QByteArray bytes = size > 0 ? fuzz::inputBytes(data + 1, size - 1) : QByteArray();
 
-    const ListFileLoad load = readListFile(fuzz::writeInput(QStringLiteral("list.mxd"), bytes), present);
+    fuzz::MemoryFile file(bytes);
+    const ListFileLoad load = readListFile(file.device(), present);
     checkEntries(load, present);
     const ListFileLoad expected = expectedLoad(bytes, present);
     FUZZ_CHECK(load.outcome == expected.outcome && load.entries == expected.entries
@@ -75,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (load.outcome != ListFileLoad::Ok)
         return 0;
 
-    const QString copy = fuzz::privateFolder() + QStringLiteral("/copy.mxd");
-    FUZZ_CHECK(writeListFile(copy, load.entries));
-    const ListFileLoad again = readListFile(copy, present);
+    // What writeListFile writes of them.
+    fuzz::MemoryFile written(encodeTextLines(load.entries));
+    const ListFileLoad again = readListFile(written.device(), present);
     FUZZ_CHECK(again.outcome == ListFileLoad::Ok && again.entries == load.entries
           && again.capacityReached == load.capacityReached);
     return 0;

@@ -66,8 +66,8 @@ bool fileNumbers(const QByteArray &bytes, double (&numbers)[24])
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzz::inputBytes(data, size);
-    fuzz::writeInput(SettingsFileName, bytes);
-    const Settings read = ReadSettingsFile(fuzz::privateFolder());
+    fuzz::MemoryFile file(bytes);
+    const Settings read = readSettings(file.device());
     checkRanges(read);
 
     double numbers[24];
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(field.value == rounded(numbers[field.line], field.lo, field.hi));
     }
 
-    FUZZ_CHECK(WriteSettingsFile(fuzz::privateFolder(), read));
-    FUZZ_CHECK(ReadSettingsFile(fuzz::privateFolder()) == read);
+    fuzz::MemoryFile written(encodeTextLines(settingsFileLines(read)));
+    FUZZ_CHECK(readSettings(written.device()) == read);
     return 0;
 }

@@ -24,10 +24,13 @@ void checkDecoding(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString asUtf8 = utf8.decode(bytes);
     if (!utf8.hasError()) {
-        // Valid UTF-8 comes back byte for byte (a byte order mark at the
-        // start is not part of the text).
+        // Valid UTF-8 comes back byte for byte (byte order marks at the
+        // start are not part of the text).
         const QByteArray bom("\xEF\xBB\xBF");
-        FUZZ_CHECK(text.toUtf8() == (bytes.startsWith(bom) ? bytes.mid(3) : bytes));
+        qsizetype start = 0;
+        while (bytes.mid(start, 3) == bom)
+            start += 3;
+        FUZZ_CHECK(text.toUtf8() == bytes.mid(start));
         return;
     }
     // CP932: one or two bytes a character, a replacement character for each
@@ -51,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint64 maxLineBytes = lineLimits[choice >> 4];
     const QByteArray bytes = size > 0 ? fuzz::inputBytes(data + 1, size - 1) : QByteArray();
 
-    const TextReadResult read = readTextLines(fuzz::writeInput(QStringLiteral("text.txt"), bytes),
+    fuzz::MemoryFile file(bytes);
+    const TextReadResult read = readTextLines(file.device(),
                                               maxLines, maxLineBytes);
 
     const QList<QByteArray> lines = fuzz::fileLines(bytes);

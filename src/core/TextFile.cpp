@@ -14,11 +14,32 @@ namespace quorvid {
 
 namespace {
 
+// One converter per thread, opened on first use (opening one costs far
+// more than a line's conversion) and closed when the thread ends.
+class Cp932Converter {
+public:
+    Cp932Converter() : cd_(iconv_open("UTF-16LE", "CP932")) {}
+    ~Cp932Converter()
+    {
+        if (valid())
+            iconv_close(cd_);
+    }
+    Cp932Converter(const Cp932Converter &) = delete;
+    Cp932Converter &operator=(const Cp932Converter &) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 QString decodeCp932(const QByteArray &bytes)
 {
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    thread_local Cp932Converter converter;
+    if (!converter.valid())
         return QString::fromLatin1(bytes);
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // a fresh start for each line
     QString out;
     QByteArray buffer(4096, Qt::Uninitialized);
     char *in = const_cast<char *>(bytes.constData());
@@ -38,7 +59,6 @@ QString decodeCp932(const QByteArray &bytes)
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -75,11 +95,22 @@ TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBy
         result.status = TextReadResult::Unreadable;
         return result;
     }
+    return readTextLines(file, maxLines, maxLineBytes);
+}
+
+TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineBytes)
+{
+    TextReadResult result;
     result.status = TextReadResult::Ok;
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    // One buffer for every line: room for the longest line allowed, its CR
+    // LF, one byte more to tell a longer line, and the terminating NUL.
+    QByteArray buffer(maxLineBytes + 4, Qt::Uninitialized);
     while (result.lines.size() < maxLines) {
-        QByteArray line = file.readLine(maxLineBytes + 3);
+        const qint64 got = device.readLine(buffer.data(), buffer.size());
+        QByteArray line = got > 0 ? QByteArray(buffer.constData(), got) : QByteArray();
         if (line.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
+            if (file && file->error() != QFileDevice::NoError)
                 result.status = TextReadResult::Unreadable;
             result.atEnd = true;
             return result;
@@ -89,13 +120,13 @@ TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBy
             line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (line.size() > maxLineBytes || (!ended && !file.atEnd())) {
+        if (line.size() > maxLineBytes || (!ended && !device.atEnd())) {
             result.status = TextReadResult::LineTooLong;
             return result;
         }
         result.lines.append(decodeLocalText(line));
     }
-    result.atEnd = file.atEnd();
+    result.atEnd = device.atEnd();
     return result;
 }
 

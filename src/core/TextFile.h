@@ -6,6 +6,7 @@
 // (Shift-JIS); CR LF and LF both end a line.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ struct TextReadResult {
 // stops the read with LineTooLong. The last line needs no line end; a file
 // that ends with a line end has no empty line after it.
 TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes);
+// The same from an open device (a file opened by openRegularFile, or bytes
+// in memory).
+TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineBytes);
 
 // Text of one line of a file: UTF-8 when valid (byte order marks at its
 // start left out), else CP932 (invalid bytes become U+FFFD).

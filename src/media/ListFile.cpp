@@ -25,13 +25,17 @@ bool writeListFile(const QString &path, const QStringList &entries)
     return writeTextLines(path, entries.mid(0, end));
 }
 
-ListFileLoad readListFile(const QString &path, qsizetype presentCount)
+namespace {
+
+// One line beyond the slots left tells "too many" from "exactly full".
+int linesToRead(qsizetype presentCount)
+{
+    return static_cast<int>(qMax<qsizetype>(0, PlayQueueSlots - presentCount) + 1);
+}
+
+ListFileLoad listFrom(const TextReadResult &read, qsizetype presentCount)
 {
     ListFileLoad load;
-    const qsizetype slotsLeft = qMax<qsizetype>(0, PlayQueueSlots - presentCount);
-    // One line beyond the slots left tells "too many" from "exactly full".
-    const int maxLines = static_cast<int>(slotsLeft + 1);
-    const TextReadResult read = readTextLines(path, maxLines, MaxListLineBytes);
 
     // The entries end at the first empty line; what follows it never counts,
     // also when it is what stopped the read.
@@ -59,6 +63,18 @@ ListFileLoad readListFile(const QString &path, qsizetype presentCount)
     load.capacityReached = presentCount + entries.size() == PlayQueueSlots;
     load.entries = std::move(entries);
     return load;
+}
+
+} // namespace
+
+ListFileLoad readListFile(const QString &path, qsizetype presentCount)
+{
+    return listFrom(readTextLines(path, linesToRead(presentCount), MaxListLineBytes), presentCount);
+}
+
+ListFileLoad readListFile(QIODevice &device, qsizetype presentCount)
+{
+    return listFrom(readTextLines(device, linesToRead(presentCount), MaxListLineBytes), presentCount);
 }
 
 } // namespace quorvid

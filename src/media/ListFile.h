@@ -2,6 +2,7 @@
 // List files (".mxd"): the registered list saved as text, one full path per
 // line (see core/TextFile.h for the encoding and line ends).
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -41,5 +42,7 @@ struct ListFileLoad {
 // in order up to the first empty line or the end of the file. Reads at most
 // one line more than the slots left, so a huge file costs no more than that.
 ListFileLoad readListFile(const QString &path, qsizetype presentCount);
+// The same from the bytes of a list file, open on `device`.
+ListFileLoad readListFile(QIODevice &device, qsizetype presentCount);
 
 } // namespace quorvid

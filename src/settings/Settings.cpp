@@ -131,10 +131,10 @@ QStringList settingsFileLines(const Settings &settings)
     return lines;
 }
 
-Settings ReadSettingsFile(const QString &folder)
+namespace {
+
+Settings settingsFrom(const TextReadResult &read)
 {
-    const TextReadResult read =
-        readTextLines(pathIn(folder, SettingsFileName), static_cast<int>(fields().size()), MaxNumberLineBytes);
     if (read.status != TextReadResult::Ok || read.lines.size() < static_cast<int>(fields().size()))
         return DefaultSettings;
     Settings settings;
@@ -145,6 +145,19 @@ Settings ReadSettingsFile(const QString &folder)
         fields()[i].set(settings, normalised(fields()[i], value));
     }
     return settings;
+}
+
+} // namespace
+
+Settings ReadSettingsFile(const QString &folder)
+{
+    return settingsFrom(
+        readTextLines(pathIn(folder, SettingsFileName), static_cast<int>(fields().size()), MaxNumberLineBytes));
+}
+
+Settings readSettings(QIODevice &device)
+{
+    return settingsFrom(readTextLines(device, static_cast<int>(fields().size()), MaxNumberLineBytes));
 }
 
 bool WriteSettingsFile(const QString &folder, const Settings &settings)
@@ -160,10 +173,11 @@ QStringList layoutFileLines(const WindowLayout &layout)
             patternLine(layout.UserPattern)};
 }
 
-LayoutReadResult ReadLayoutFile(const QString &folder)
+namespace {
+
+LayoutReadResult layoutFrom(const TextReadResult &read)
 {
     LayoutReadResult result;
-    const TextReadResult read = readTextLines(pathIn(folder, LayoutFileName), 7, MaxPatternLineBytes);
     if (read.status == TextReadResult::Missing) {
         result.outcome = LayoutReadResult::Missing;
         return result;
@@ -191,11 +205,26 @@ LayoutReadResult ReadLayoutFile(const QString &folder)
     const double state = std::nearbyint(values[5]);
     layout.WindowState = static_cast<std::int16_t>(state >= 0 && state <= 2 ? state : 0);
     qsizetype blanks = 0;
-    while (blanks < pattern.size() && pattern.at(blanks) == QLatin1Char(' '))
+    // Leading blanks go, and so does a byte order mark among them (it would
+    // be taken off when the file is read again).
+    while (blanks < pattern.size() &&
+           (pattern.at(blanks) == QLatin1Char(' ') || pattern.at(blanks) == QChar(0xFEFF)))
         ++blanks;
     layout.UserPattern = pattern.mid(blanks);
     result.outcome = LayoutReadResult::Complete;
     return result;
+}
+
+} // namespace
+
+LayoutReadResult ReadLayoutFile(const QString &folder)
+{
+    return layoutFrom(readTextLines(pathIn(folder, LayoutFileName), 7, MaxPatternLineBytes));
+}
+
+LayoutReadResult readLayout(QIODevice &device)
+{
+    return layoutFrom(readTextLines(device, 7, MaxPatternLineBytes));
 }
 
 bool WriteLayoutFile(const QString &folder, const WindowLayout &layout)

@@ -2,6 +2,7 @@
 // The user's settings (QUORVID.CSF) and the main window's layout
 // (QUORVID.INI), both kept in the program's own folder.
 
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 
@@ -51,6 +52,8 @@ QStringList settingsFileLines(const Settings &settings);
 // is missing, shorter than 24 lines or holds a line that is not a number.
 // Numbers outside a field's range are brought into it (see README).
 Settings ReadSettingsFile(const QString &folder);
+// The same from the bytes of such a file, open on `device`.
+Settings readSettings(QIODevice &device);
 
 // Replaces `folder`'s QUORVID.CSF. False when it could not be written; the
 // old file is then left whole.
@@ -76,6 +79,8 @@ struct LayoutReadResult {
 
 QStringList layoutFileLines(const WindowLayout &layout);
 LayoutReadResult ReadLayoutFile(const QString &folder);
+// The same from the bytes of such a file (never Missing).
+LayoutReadResult readLayout(QIODevice &device);
 bool WriteLayoutFile(const QString &folder, const WindowLayout &layout);
 
 } // namespace quorvid
