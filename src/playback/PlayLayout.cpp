@@ -129,8 +129,9 @@ void runPlayerResize(PlayerResize &r)
 
 PixelSize fullScreenClientPixels(PixelSize screenPixels, FrameMargins frame)
 {
-    return {std::max(1, screenPixels.width - frame.left - frame.right),
-            std::max(1, screenPixels.height - frame.top - frame.bottom)};
+    const auto side = [](int pixels) { return pixels >= 0 && pixels <= MaxFramePixels ? pixels : 0; };
+    return {std::max(1, screenPixels.width - side(frame.left) - side(frame.right)),
+            std::max(1, screenPixels.height - side(frame.top) - side(frame.bottom))};
 }
 
 } // namespace quorvid

@@ -40,7 +40,10 @@ struct FrameMargins {
 
 // Client size in pixels of a window covering a screen of `screenPixels`:
 // the screen less the frame the window system really draws (none on a bare
-// X server), never less than one pixel.
+// X server), never less than one pixel. A side of the frame outside 0 to
+// MaxFramePixels is no frame (the toolkit can report the difference of a
+// size still on its way to the X server as one) and counts as 0.
+constexpr int MaxFramePixels = 100;
 struct PixelSize {
     int width = 0;
     int height = 0;

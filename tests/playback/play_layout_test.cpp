@@ -157,3 +157,20 @@ TEST(PlayerResize, ScrollRangeIsNotLimitedToSixteenBits)
     ASSERT_TRUE(r.hScroll.visible);
     EXPECT_EQ(r.hScroll.maximum, 90000 - 12000);
 }
+
+TEST(FullScreen, ClientAreaIsTheScreenLessTheRealFrame)
+{
+    const struct {
+        FrameMargins frame;
+        PixelSize client;
+    } cases[] = {
+        {{0, 0, 0, 0}, {800, 600}},        // a bare X server: no frame
+        {{4, 28, 4, 4}, {792, 568}},       // a window manager's border and title
+        {{0, 0, 464, 550}, {800, 600}},    // a size still on its way read as a frame
+        {{-3, 0, 0, -20}, {800, 600}},     // nor is a negative side a frame
+    };
+    for (const auto &c : cases) {
+        const PixelSize got = fullScreenClientPixels({800, 600}, c.frame);
+        EXPECT_EQ(got, c.client) << c.frame.left << "," << c.frame.top << "," << c.frame.right << "," << c.frame.bottom;
+    }
+}

@@ -522,8 +522,7 @@ private slots:
         QCOMPARE(w_->Picture2->size(), w_->size());
         // The whole screen, less the frame the window system draws (none on
         // the test's bare X server): no strips at the edges.
-        QCOMPARE(w_->size(), QGuiApplication::primaryScreen()->geometry().size() -
-                                 (w_->frameGeometry().size() - w_->geometry().size()));
+        QCOMPARE(w_->size(), QGuiApplication::primaryScreen()->geometry().size());
         QTest::mouseClick(w_->Picture2, Qt::LeftButton, {}, QPoint(100, 300));
         QCOMPARE(state_.FullScreenView, 0);
         QCOMPARE(w_->Picture2->size(), QSize(200, 100));
