@@ -434,8 +434,9 @@ private slots:
         settings_.PlaySize = 1;
         open({path("wide.bmp")}, RunMode::SingleFile);
         QVERIFY(shown("wide.bmp"));
-        QVERIFY(w_->width() > 400);
-        QCOMPARE(w_->SSPanel1->geometry(), QRect(0, 0, w_->width(), 45));
+        // Twice 1024 pixels: the window as wide as the screen allows.
+        QTRY_VERIFY(w_->width() > 400);
+        QTRY_COMPARE(w_->SSPanel1->geometry(), QRect(0, 0, w_->width(), 45));
     }
 
     void partlyPlayableMovieIsNoFailure()
