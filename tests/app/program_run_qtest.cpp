@@ -87,11 +87,11 @@ private slots:
         const QString caption = QStringLiteral(" 1/ 2  ") + one;
         QVERIFY(waitForWindow(program, caption).isValid());
         QVERIFY(!windowRect(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
-        // The second after ImageSeconds (5 by default).
-        QVERIFY(waitForWindow(program, QStringLiteral(" 2/ 2  ") + two).isValid());
-        // Closing the player window ends the program; no layout is written.
-        const QString player = windowId(program, QStringLiteral(" 2/ 2  ") + two);
+        // The second after ImageSeconds (5 by default). The player window
+        // stays the same one when the list comes round to the first again.
+        const QString player = waitForWindowId(program, QStringLiteral(" 2/ 2  ") + two);
         QVERIFY(!player.isEmpty());
+        // Closing the player window ends the program; no layout is written.
         QVERIFY(requestClose(player));
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);

@@ -181,16 +181,14 @@ private slots:
         QProcess process;
         program.start(process, {media("picture.bmp"), media("text.mpg"), media("empty.mpg")});
         const QString caption = QStringLiteral(" 1/ 3  ") + media("picture.bmp");
-        QVERIFY(!waitForWindowId(process, caption).isEmpty());
+        // The player window is the same one for every item of the list.
+        const QString player = waitForWindowId(process, caption);
+        QVERIFY(!player.isEmpty());
         QVERIFY(playsOnQuietly(process, 8000));
-        QString player;
-        QElapsedTimer clock;
-        clock.start();
-        while (player.isEmpty() && clock.elapsed() < 20000) {
-            player = windowId(process, caption);
-            QTest::qWait(50);
-        }
-        QVERIFY2(!player.isEmpty(), "the picture did not come round again");
+        // The picture comes round again.
+        QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), player})
+                                         .trimmed() == caption.trimmed(),
+                                 20000);
         QVERIFY(requestClose(player));
         QVERIFY(endedCleanly(process));
     }
