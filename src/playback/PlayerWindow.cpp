@@ -548,7 +548,7 @@ void PlayerWindow::load()
         state_.ScreenSaverSuspended = 1;
         screenSaver_->switchOff();
     }
-    SSCommand8->setText(settings_.AutoStart == 1 ? pt::Stop : pt::Play);
+    sequencer_->setPlaying(settings_.AutoStart == 1);
     switch (state_.runMode) {
     case RunMode::SingleFile:
     case RunMode::CatalogItem:
@@ -711,7 +711,7 @@ void PlayerWindow::onSettingsButton()
 
 bool PlayerWindow::playing() const
 {
-    return SSCommand8->text() == pt::Stop;
+    return sequencer_->playing();
 }
 
 void PlayerWindow::setDefaultCursor()

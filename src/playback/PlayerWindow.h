@@ -79,7 +79,7 @@ public:
 
     void setDefaultCursor();
     void setBusyCursor();
-    bool playing() const; // the toggle offers "停止"
+    bool playing() const; // the sequencer's play state (the toggle offers "停止")
 
     // Toolbar
     QFrame *SSPanel1;

@@ -50,6 +50,13 @@ Sequencer::Sequencer(PlayerWindow &window, ProgramState &state, Settings &settin
 
 Sequencer::~Sequencer() = default;
 
+void Sequencer::setPlaying(bool playing)
+{
+    // The toggle's caption names the action it offers: the state shown.
+    playing_ = playing;
+    w_.SSCommand8->setText(playing ? pt::Stop : pt::Play);
+}
+
 void Sequencer::setCaption()
 {
     w_.setWindowTitle(playerCaption(state_.runMode, state_.CurrentIndex,
@@ -129,7 +136,7 @@ void Sequencer::PreviousItem()
     if (!w_.ActiveMovie1->SourcePath().isEmpty())
         w_.ActiveMovie1->StopPlayback();
     stepping_ = false;
-    if (w_.SSCommand8->text() == pt::Play)
+    if (!playing_)
         TogglePlay();
     state_.CurrentIndex = std::max(0, previousQueueIndex(state_.PlayQueue, state_.CurrentIndex));
     state_.CurrentPath = state_.PlayQueue.value(state_.CurrentIndex);
@@ -138,14 +145,14 @@ void Sequencer::PreviousItem()
 
 void Sequencer::TogglePlay()
 {
-    if (w_.SSCommand8->text() != pt::Stop) {
-        w_.SSCommand8->setText(pt::Stop);
+    if (!playing_) {
+        setPlaying(true);
         if (itemKind_ == 0 || itemKind_ == 2)
             startImageTimer();
         else
             w_.ActiveMovie1->StartPlayback();
     } else {
-        w_.SSCommand8->setText(pt::Play);
+        setPlaying(false);
         if (itemKind_ == 0 || itemKind_ == 2)
             stopTimer1();
         else
@@ -390,10 +397,10 @@ void Sequencer::onPlayStateChanged(int, int newState)
         if (state_.runMode == RunMode::ListPlay)
             NextItem();
     }
-    if (newState == 1 && w_.SSCommand8->text() == pt::Stop)
-        w_.SSCommand8->setText(pt::Play);
-    else if (newState == 2 && w_.SSCommand8->text() == pt::Play)
-        w_.SSCommand8->setText(pt::Stop);
+    if (newState == 1 && playing_)
+        setPlaying(false);
+    else if (newState == 2 && !playing_)
+        setPlaying(true);
 }
 
 void Sequencer::itemSucceeded()

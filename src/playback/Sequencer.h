@@ -34,6 +34,10 @@ public:
     void NextItem();
     void PreviousItem();
     void TogglePlay();
+    // Playing (the toggle offers "停止") or paused / stopped ("再生"): the
+    // state, written together with the toggle's caption.
+    bool playing() const { return playing_; }
+    void setPlaying(bool playing);
     void ShowPictureItem();
     void ShowJpegItem();
     void ShowMovieItem();
@@ -93,6 +97,7 @@ private:
     bool stepping_ = false;
     bool stopped_ = false;
     bool messageUp_ = false;
+    bool playing_ = false;
     int failuresInARow_ = 0;
     int startRetries_ = 0;
     QImage preparedPicture_;

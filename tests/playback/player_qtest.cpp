@@ -287,10 +287,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w_->ActiveMovie1->playState(), int(MovieRunning), 5000);
         QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
         QCOMPARE(w_->SSCommand8->text(), pt::Play);
+        QVERIFY(!w_->playing());
         QTRY_COMPARE(w_->ActiveMovie1->playState(), int(MoviePaused));
         QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
         QTRY_COMPARE(w_->ActiveMovie1->playState(), int(MovieRunning));
         QCOMPARE(w_->SSCommand8->text(), pt::Stop);
+        QVERIFY(w_->playing());
+        // The component's own panel pauses it: state and caption follow.
+        w_->ActiveMovie1->PausePlayback();
+        QVERIFY(!w_->playing());
+        QCOMPARE(w_->SSCommand8->text(), pt::Play);
     }
 
     void failedFileInOneFileViewInformsAndCloses()
