@@ -16,7 +16,7 @@ TwipsSize playSizeFor(int playSize, TwipsSize own, TwipsSize screen)
     case 4:
         return {screen.width / std::sqrt(2.0), screen.height / std::sqrt(2.0)};
     case 5:
-        return {screen.width - 100, screen.height - 1100};
+        return {screen.width - WindowSideExtra, screen.height - MaximumSizeExtraHeight};
     default:
         return own;
     }
@@ -24,12 +24,12 @@ TwipsSize playSizeFor(int playSize, TwipsSize own, TwipsSize screen)
 
 TwipsSize windowForPicture(TwipsSize surface)
 {
-    return {surface.width + 100, surface.height + 1140};
+    return {surface.width + WindowSideExtra, surface.height + PictureWindowExtraHeight};
 }
 
 TwipsSize windowForMovie(TwipsSize movie)
 {
-    return {movie.width + 100, movie.height + 1200};
+    return {movie.width + WindowSideExtra, movie.height + MovieWindowExtraHeight};
 }
 
 namespace {
@@ -67,16 +67,16 @@ void handle(PlayerResize &r, int depth)
                 if (r.scrollSetUpDone)
                     return;
                 r.scrollSetUpDone = true;
-                if (r.height + 320 <= r.screen.height) {
-                    resizeWindow(r, r.width, r.height + 260, depth);
+                if (r.height + ScrollRoom <= r.screen.height) {
+                    resizeWindow(r, r.width, r.height + ScrollGrowth, depth);
                 } else {
                     bothBars = true;
-                    r.vScroll = {true, r.innerWidth() - ScrollBarThickness, 675, ScrollBarThickness,
-                                 r.innerHeight() - 675 - ScrollBarThickness,
-                                 static_cast<int>(std::lround(Q - (r.innerHeight() - 720) + 260))};
+                    r.vScroll = {true, r.innerWidth() - ScrollBarThickness, ToolbarHeight, ScrollBarThickness,
+                                 r.innerHeight() - ToolbarHeight - ScrollBarThickness,
+                                 static_cast<int>(std::lround(Q - (r.innerHeight() - SurfaceTop) + ScrollGrowth))};
                 }
                 r.hScroll = {true, 0, r.innerHeight() - ScrollBarThickness, r.innerWidth(), ScrollBarThickness,
-                             static_cast<int>(std::lround(P - r.innerWidth() + (bothBars ? 260 : 0)))};
+                             static_cast<int>(std::lround(P - r.innerWidth() + (bothBars ? ScrollGrowth : 0)))};
             } else {
                 r.hScroll.visible = false;
             }
@@ -85,20 +85,20 @@ void handle(PlayerResize &r, int depth)
                     if (r.scrollSetUpDone)
                         return;
                     r.scrollSetUpDone = true;
-                    if (r.width + 320 <= r.screen.width) {
-                        resizeWindow(r, r.width + 260, r.height, depth);
+                    if (r.width + ScrollRoom <= r.screen.width) {
+                        resizeWindow(r, r.width + ScrollGrowth, r.height, depth);
                     } else {
                         bothBars = true;
                         r.hScroll = {true, 0, r.innerHeight() - ScrollBarThickness, r.innerWidth(),
                                      ScrollBarThickness,
-                                     static_cast<int>(std::lround(P - r.innerWidth() + 260))};
+                                     static_cast<int>(std::lround(P - r.innerWidth() + ScrollGrowth))};
                     }
                     r.vScroll = {true,
                                  r.innerWidth() - ScrollBarThickness,
-                                 675,
+                                 ToolbarHeight,
                                  ScrollBarThickness,
-                                 r.innerHeight() - 675 - (bothBars ? ScrollBarThickness : 0),
-                                 static_cast<int>(std::lround(Q - r.innerHeight() + 720 + (bothBars ? 260 : 0)))};
+                                 r.innerHeight() - ToolbarHeight - (bothBars ? ScrollBarThickness : 0),
+                                 static_cast<int>(std::lround(Q - r.innerHeight() + SurfaceTop + (bothBars ? ScrollGrowth : 0)))};
                 } else {
                     r.vScroll.visible = false;
                 }

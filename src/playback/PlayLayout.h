@@ -29,7 +29,27 @@ constexpr double MinPlayerWidth = 5140;
 constexpr double FrameAllowanceWidth = 105;
 constexpr double FrameAllowanceHeight = 420;
 constexpr double ScrollBarThickness = 255;
-constexpr double ToolbarHeight = 675;
+
+// Places in the player window, in twips.
+constexpr double ToolbarHeight = 675;       // SSPanel1, at the top
+constexpr double SurfaceTop = 720;          // Picture2 and the movie component
+constexpr double KitDisplayTop = 700;       // the kit display of a JPEG
+constexpr double ParkedLeft = -100;         // the kit display out of sight ...
+constexpr double ParkedSide = 50;           // ... this big,
+constexpr double ParkedTopLoaded = 700;     // at this top on load, unload and after a free,
+constexpr double ParkedTopShowing = 0;      // at this one while a picture or movie shows
+constexpr double MovieDesignWidth = 3990;   // the movie component before its first file
+constexpr double MovieDesignHeight = 1200;
+// Window sizes around what they show: a border each side and the toolbar
+// (and, for a movie, the room of its panels) with the title bar.
+constexpr double WindowSideExtra = 100;
+constexpr double PictureWindowExtraHeight = 1140;
+constexpr double MovieWindowExtraHeight = 1200;
+constexpr double MaximumSizeExtraHeight = 1100; // play size 5: the screen less this
+// The resize handler: the window grows by ScrollGrowth for a scroll bar
+// when ScrollRoom more still fits on the screen.
+constexpr double ScrollGrowth = 260;
+constexpr double ScrollRoom = 320;
 
 struct FrameMargins {
     int left = 0;

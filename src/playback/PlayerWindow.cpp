@@ -95,7 +95,7 @@ void PlayerWindow::buildControls()
     Picture7->hide();
 
     ActiveMovie1 = named<MoviePlayer>("ActiveMovie1", this);
-    ActiveMovie1->setTwipsGeometry(0, 720, 3990, 1200, tx, ty);
+    ActiveMovie1->setTwipsGeometry(0, SurfaceTop, MovieDesignWidth, MovieDesignHeight, tx, ty);
     ActiveMovie1->hide();
     ImgKitDisp1 = named<ImgKitDisp>("ImgKitDisp1", kit_, this);
     ImgKitDisp1->setAccessibleName(QStringLiteral("画像"));
@@ -246,7 +246,7 @@ void PlayerWindow::buildControls()
         const int kind = sequencer_->itemKind();
         QWidget *surface = kind == 0 ? static_cast<QWidget *>(Picture2) : kind == 2 ? ImgKitDisp1 : nullptr;
         if (surface)
-            surface->move(surface->x(), twipsToPixels(720 - value, state_.TwipsPerPixelY));
+            surface->move(surface->x(), twipsToPixels(SurfaceTop - value, state_.TwipsPerPixelY));
     });
 }
 
@@ -343,7 +343,7 @@ void PlayerWindow::LayOutPicture()
     const float ty = state_.TwipsPerPixelY;
     if (settings_.FullScreenPlay == 0) {
         const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
-        setTwipsGeometry(Picture2, {0, 720, shown.width, shown.height}, tx, ty);
+        setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, tx, ty);
         const TwipsSize window = windowForPicture(shown);
         setOuterSize(window.width, window.height);
     } else {
@@ -367,7 +367,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
         place.height = shown.height;
         if (settings_.PlaySize == 0 || settings_.PlaySize == 1) {
             place.left = 0;
-            place.top = 700;
+            place.top = KitDisplayTop;
         }
         setTwipsGeometry(ImgKitDisp1, place, tx, ty);
         if (settings_.PlaySize == 0 || settings_.PlaySize == 1)
@@ -379,7 +379,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
     } else {
         state_.FullScreenView = 1;
         const TwipsSize inner = coverScreen();
-        setTwipsGeometry(ImgKitDisp1, {0, 700, inner.width, inner.height}, tx, ty);
+        setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, inner.width, inner.height}, tx, ty);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
     }
@@ -395,7 +395,8 @@ void PlayerWindow::FitToMovie()
 
 void PlayerWindow::ParkKitDisplay(double top)
 {
-    setTwipsGeometry(ImgKitDisp1, {-100, top, 50, 50}, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    setTwipsGeometry(ImgKitDisp1, {ParkedLeft, top, ParkedSide, ParkedSide}, state_.TwipsPerPixelX,
+                     state_.TwipsPerPixelY);
 }
 
 void PlayerWindow::freeKitImage()
@@ -464,7 +465,7 @@ void PlayerWindow::leaveFullScreenPicture()
     showToolbarsAgain();
     Picture2->clearPicture();
     const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
-    setTwipsGeometry(Picture2, {0, 720, shown.width, shown.height}, tx, ty);
+    setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, tx, ty);
     const TwipsSize window = windowForPicture(shown);
     setOuterSize(window.width, window.height);
     drawPicture();
@@ -479,7 +480,7 @@ void PlayerWindow::leaveFullScreenJpeg()
     kit_.ImgKitImageInfo(ImgKitFile1Handle, &info);
     Picture2->clearPicture();
     const TwipsSize shown = shownSizeFor(info.width, info.height);
-    setTwipsGeometry(ImgKitDisp1, {0, 700, shown.width, shown.height}, tx, ty);
+    setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, shown.width, shown.height}, tx, ty);
     ImgKitDisp1->setHandle(ImgKitFile1Handle);
     ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSizeScrolled : ImgKitDisp::Stretched);
     ImgKitDisp1->execute();
@@ -539,7 +540,7 @@ void PlayerWindow::onResized()
 
 void PlayerWindow::load()
 {
-    ParkKitDisplay(700);
+    ParkKitDisplay(ParkedTopLoaded);
     state_.PlayerOpen = 1;
     firstActivation_ = true;
     Combo1->setCurrentIndex(0);
@@ -603,7 +604,7 @@ void PlayerWindow::unload()
     preloader_->cancel();
     if (sequencer_->itemKind() == 2) {
         freeKitImage();
-        ParkKitDisplay(700);
+        ParkKitDisplay(ParkedTopLoaded);
     }
     state_.PlayerOpen = 0;
     if (state_.ScreenSaverSuspended == 1) {

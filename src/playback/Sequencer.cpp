@@ -236,9 +236,9 @@ void Sequencer::ShowPictureItem()
     itemKind_ = 0;
     w_.SSCommand8->setEnabled(settings_.AutoStart != 0);
     setCaption();
-    w_.ParkKitDisplay(0);
+    w_.ParkKitDisplay(ParkedTopShowing);
     w_.ActiveMovie1->hide();
-    w_.Picture2->move(0, twipsToPixels(720, state_.TwipsPerPixelY));
+    w_.Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
     w_.HScroll1->setValue(0);
     w_.VScroll1->setValue(0);
     w_.Picture2->clearPicture();
@@ -267,12 +267,12 @@ void Sequencer::ShowJpegItem()
 {
     if (itemKind_ == 2)
         w_.freeKitImage();
-    w_.ImgKitDisp1->move(0, twipsToPixels(700, state_.TwipsPerPixelY));
+    w_.ImgKitDisp1->move(0, twipsToPixels(KitDisplayTop, state_.TwipsPerPixelY));
     itemKind_ = 2;
     w_.SSCommand8->setEnabled(settings_.AutoStart != 0);
     setCaption();
     w_.ActiveMovie1->hide();
-    w_.Picture2->move(0, twipsToPixels(720, state_.TwipsPerPixelY));
+    w_.Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
     state_.ScrollSetUpDone = 0;
     w_.HScroll1->setValue(0);
     w_.VScroll1->setValue(0);
@@ -313,15 +313,15 @@ void Sequencer::ShowMovieItem()
     movieErrorCode_ = 0;
     if (itemKind_ == 2) {
         w_.freeKitImage();
-        w_.ParkKitDisplay(0);
+        w_.ParkKitDisplay(ParkedTopShowing);
     }
     // A picture's timer started by going back must not cut the movie short.
     stopTimer1();
     itemKind_ = 1;
     setCaption();
-    w_.ActiveMovie1->moveTwips(0, 720, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    w_.ActiveMovie1->moveTwips(0, SurfaceTop, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
     w_.ActiveMovie1->show();
-    w_.ParkKitDisplay(0);
+    w_.ParkKitDisplay(ParkedTopShowing);
     w_.Picture2->clearPicture();
     w_.Picture2->hide();
     waitingForOpen_ = true;

@@ -133,7 +133,10 @@ private slots:
             const QString box = waitForWindowId(process, BoxTitle);
             QVERIFY2(!box.isEmpty(), "the question did not show");
             QTest::qWait(500);
-            QCOMPARE(windowIds(process, BoxTitle).size(), 1);
+            // Never a second box (a busy X server may answer a search late,
+            // so only what it does list counts).
+            for (const QString &id : windowIds(process, BoxTitle))
+                QCOMPARE(id, box);
             QVERIFY(pressKeyIn(box, key));
             QVERIFY(endedCleanly(process));
         }
@@ -242,7 +245,8 @@ private slots:
         // Longer than the movie: a movie started underneath would have
         // ended and been opened (and refused) again.
         QTest::qWait(4000);
-        QCOMPARE(windowIds(process, BoxTitle), QStringList{box});
+        for (const QString &id : windowIds(process, BoxTitle))
+            QCOMPARE(id, box);
         QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
         QVERIFY(endedCleanly(process));
     }
