@@ -1,5 +1,7 @@
 #include "core/RegularFile.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,6 +98,12 @@ FileBytes readRegularFile(const QString &path, qint64 maxBytes)
         result.data.clear();
     }
     return result;
+}
+
+bool fileUnchangedSince(const QString &path, qint64 size, const QDateTime &modified)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.size() == size && info.lastModified() == modified;
 }
 
 } // namespace quorvid

@@ -39,4 +39,8 @@ struct FileBytes {
 // no more than maxBytes + 1 bytes are ever taken into memory.
 FileBytes readRegularFile(const QString &path, qint64 maxBytes);
 
+// True while the file at `path` still has the size and the time of its last
+// change that it had when it was read (a result read from it is current).
+bool fileUnchangedSince(const QString &path, qint64 size, const QDateTime &modified);
+
 } // namespace quorvid

@@ -261,18 +261,9 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     return image;
 }
 
-QImage decodeJpegForSize(const QString &path, const QSize &target, QString *error, QSize *ownSize)
-{
-    QByteArray data;
-    if (!readFileBytes(path, &data, error))
-        return {};
-    return decodeJpeg(data, target, error, ownSize);
-}
-
 bool PreparedJpeg::stillCurrent() const
 {
-    const QFileInfo info(path);
-    return info.exists() && info.size() == fileSize && info.lastModified() == modified;
+    return fileUnchangedSince(path, fileSize, modified);
 }
 
 PreparedJpeg prepareJpeg(const QString &path, const QSize &shown)

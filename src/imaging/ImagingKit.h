@@ -91,10 +91,6 @@ QSize jpegDecodeSizeFor(const QSize &own, const QSize &shown);
 QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error = nullptr,
                   QSize *ownSize = nullptr);
 
-// The same from a file, for preloading off the user-interface thread.
-QImage decodeJpegForSize(const QString &path, const QSize &target, QString *error = nullptr,
-                         QSize *ownSize = nullptr);
-
 // A JPEG read and decoded ahead of time, to be handed to the kit
 // (ImagingKit::adoptPrepared) when it is shown.
 struct PreparedJpeg {

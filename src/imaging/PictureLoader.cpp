@@ -646,27 +646,6 @@ PictureLoad loadPicture(const QString &path, double dpi)
     return loadPictureData(read.data, dpi);
 }
 
-QImage loadPictureForSize(const QString &path, const QSize &target, double dpi, QString *error,
-                          QSize *ownSize)
-{
-    PictureLoad load = loadPicture(path, dpi);
-    if (ownSize)
-        *ownSize = load.image.size();
-    if (!load.ok()) {
-        if (error)
-            *error = load.error;
-        return {};
-    }
-    if (!target.isValid() || target.isEmpty() || target == load.image.size())
-        return load.image;
-    if (!pictureSizeAllowed(target.width(), target.height())) {
-        if (error)
-            *error = sizeRefusal(target.width(), target.height());
-        return {};
-    }
-    return load.image.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 bool writeBmp(const QImage &image, const QString &path, QString *error)
 {
     auto fail = [error](const QString &why) {

@@ -65,14 +65,6 @@ PictureLoad loadPicture(const QString &path, double dpi = 96.0);
 // The same from bytes in memory.
 PictureLoad loadPictureData(const QByteArray &data, double dpi = 96.0);
 
-// Loads a picture and scales it to `target` nearest-neighbour (rows and
-// columns dropped or repeated, as the player's stretch copy does) for
-// preloading off the user-interface thread. An invalid or empty `target`
-// or one equal to the own size gives the picture at its own size. A null
-// image on failure, with `error` set. `ownSize` receives the own size.
-QImage loadPictureForSize(const QString &path, const QSize &target, double dpi = 96.0,
-                          QString *error = nullptr, QSize *ownSize = nullptr);
-
 // Writes `image` as a BMP file (24 bits per pixel, or 32 when it has an
 // alpha channel) through QSaveFile: on failure the previous file, if any,
 // is left whole and no partial file remains. False with `error` set on

@@ -342,10 +342,7 @@ void PlayerWindow::LayOutPicture()
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
     if (settings_.FullScreenPlay == 0) {
-        const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
-        setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, tx, ty);
-        const TwipsSize window = windowForPicture(shown);
-        setOuterSize(window.width, window.height);
+        placePictureAtPlaySize();
     } else {
         state_.FullScreenView = 1;
         const TwipsSize inner = coverScreen();
@@ -460,15 +457,19 @@ void PlayerWindow::showToolbarsAgain()
 
 void PlayerWindow::leaveFullScreenPicture()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
     showToolbarsAgain();
     Picture2->clearPicture();
+    placePictureAtPlaySize();
+    drawPicture();
+}
+
+void PlayerWindow::placePictureAtPlaySize()
+{
     const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
-    setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, tx, ty);
+    setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, state_.TwipsPerPixelX,
+                     state_.TwipsPerPixelY);
     const TwipsSize window = windowForPicture(shown);
     setOuterSize(window.width, window.height);
-    drawPicture();
 }
 
 void PlayerWindow::leaveFullScreenJpeg()

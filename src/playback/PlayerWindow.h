@@ -153,6 +153,8 @@ private:
     void showToolbarsAgain();
     // The play-size table's size for an item of these pixels.
     TwipsSize shownSizeFor(int pixelWidth, int pixelHeight) const;
+    // Picture2 at the play size's size below the toolbar, the window round it.
+    void placePictureAtPlaySize();
     // The window over the whole screen; returns its inner size.
     TwipsSize coverScreen();
     // A click on the shown picture (Picture2 or the kit display).

@@ -1,5 +1,6 @@
 #include "playback/Preloader.h"
 
+#include "core/RegularFile.h"
 #include "core/Twips.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/StretchCopy.h"
@@ -22,8 +23,7 @@ bool PreloadRequest::sameShowingAs(const PreloadRequest &o) const
 
 bool PreloadResult::stillCurrent() const
 {
-    const QFileInfo info(request.path);
-    return info.exists() && info.size() == fileSize && info.lastModified() == modified;
+    return fileUnchangedSince(request.path, fileSize, modified);
 }
 
 QSize shownPixelsFor(const PreloadRequest &r, QSize own)

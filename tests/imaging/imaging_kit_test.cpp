@@ -117,9 +117,9 @@ TEST_F(ImagingKitTest, LoadsIntoAHandleAndDecodesForTheShownSize)
     EXPECT_EQ(kit.image(handle, QSize()).size(), QSize(4000, 3000));
 
     // The same off the user-interface thread's kit, as a preload does.
-    QSize own;
-    EXPECT_EQ(decodeJpegForSize(path, QSize(400, 300), &error, &own).size(), QSize(500, 375));
-    EXPECT_EQ(own, QSize(4000, 3000));
+    const PreparedJpeg prepared = prepareJpeg(path, QSize(400, 300));
+    EXPECT_EQ(prepared.image.size(), QSize(500, 375));
+    EXPECT_EQ(prepared.ownSize, QSize(4000, 3000));
 }
 
 TEST_F(ImagingKitTest, FreeingIsHarmlessTwiceAndForNoHandle)
@@ -182,9 +182,9 @@ TEST_F(ImagingKitTest, DamagedAndHugeJpegsFail)
         QString error;
         EXPECT_EQ(kit.ImgKitFileLoad(path, {}, &error), 0);
         EXPECT_FALSE(error.isEmpty());
-        error.clear();
-        EXPECT_TRUE(decodeJpegForSize(path, QSize(400, 300), &error).isNull());
-        EXPECT_FALSE(error.isEmpty());
+        const PreparedJpeg prepared = prepareJpeg(path, QSize(400, 300));
+        EXPECT_FALSE(prepared.ok());
+        EXPECT_FALSE(prepared.error.isEmpty());
     }
     EXPECT_EQ(kit.count(), 0);
     EXPECT_EQ(kit.ImgKitFileLoad(dir.filePath("missing.jpg")), 0);

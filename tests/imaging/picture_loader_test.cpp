@@ -278,26 +278,6 @@ TEST(PictureLoaderTest, DamagedAndHugeFilesFailWithAReason)
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "kilobytes";
 }
 
-TEST(PictureLoaderTest, ScalesForTheShownSizeNearestNeighbour)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("two.bmp");
-    ASSERT_TRUE(writeBmp(twoColours(2, 1), path));
-    QString error;
-    QSize own;
-    const QImage scaled = loadPictureForSize(path, QSize(6, 3), 96, &error, &own);
-    ASSERT_FALSE(scaled.isNull()) << error.toStdString();
-    EXPECT_EQ(own, QSize(2, 1));
-    EXPECT_EQ(scaled.size(), QSize(6, 3));
-    for (int x = 0; x < 6; ++x) // no blended column in the middle
-        EXPECT_EQ(scaled.pixel(x, 1) & 0xFFFFFF, x < 3 ? 0xFF0000u : 0x0000FFu) << x;
-    EXPECT_EQ(loadPictureForSize(path, QSize(), 96).size(), QSize(2, 1));
-
-    EXPECT_TRUE(loadPictureForSize(dir.filePath("none.bmp"), QSize(6, 3), 96, &error, &own).isNull());
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(own.isEmpty());
-}
-
 TEST(PictureLoaderTest, WritesBmpFilesWholeOrNotAtAll)
 {
     QTemporaryDir dir;
