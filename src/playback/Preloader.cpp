@@ -6,7 +6,6 @@
 #include "imaging/StretchCopy.h"
 #include "playback/PlayLayout.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -44,10 +43,13 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
     PreloadResult result;
     result.request = request;
     if (request.kind == 0) {
-        const QFileInfo info(request.path);
-        result.fileSize = info.size();
-        result.modified = info.lastModified();
-        const PictureLoad load = loadPicture(request.path, request.dpi);
+        // Read once: the bytes, and the size and time the result is current for.
+        const FileBytes read = readRegularFile(request.path, MaxPictureFileBytes);
+        result.fileSize = read.fileSize;
+        result.modified = read.modified;
+        if (!read.ok())
+            return result;
+        const PictureLoad load = loadPictureData(read.data, request.dpi);
         if (!load.ok())
             return result;
         result.ownPicture = load.image;

@@ -518,9 +518,7 @@ void Sequencer::playSizeFailure()
     w_.setDefaultCursor();
     state_.PlaySizeRefused = 1;
     // The movie must not start (through the start delay) or end and reopen
-    // under the message: it is stopped and closed, and the player closes on
-    // OK.
-    haltItem();
+    // under the message: ask() stops it, and the player closes on OK.
     waitingForOpen_ = false;
     ask(pt::PlaySizeRefused, MsgIcon::Exclamation, MsgButtons::Ok, [this](MsgAnswer) { closePlayer(); });
 }
