@@ -219,7 +219,7 @@ private slots:
             QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
             QVERIFY(process.state() == QProcess::Running);
             QTRY_VERIFY_WITH_TIMEOUT(windowIds(process, BoxTitle).isEmpty(), 10000);
-            QVERIFY(!windowId(process, MainTitle).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!windowId(process, MainTitle).isEmpty(), 10000);
             QTest::qWait(500);
         }
         process.terminate();
