@@ -2,6 +2,9 @@
 // screen: the time from NextItem to the picture painted, with the next
 // photo preloaded (the item was shown for a while first) and without (the
 // user steps at once), beside djpeg decoding the same files whole.
+// Then Page Down held (30 steps a second) through all 50 at PlaySize 0 and
+// 3: the event loop's stalls (the 99th percentile at most 16 ms), and the
+// last picture shown must be the one stepped to.
 
 #include "core/ProgramState.h"
 #include "platform/Fonts.h"
@@ -18,7 +21,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -29,11 +34,54 @@ namespace {
 
 constexpr int Photos = 50;
 
-double median(std::vector<double> values)
+double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    if (values.empty())
+        return 0;
+    const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values[at];
 }
+
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
+
+// How long the event loop could not run: a probe timer that should fire
+// every ProbeMs records each lateness.
+class StallProbe {
+public:
+    static constexpr int ProbeMs = 2;
+    StallProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(ProbeMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = clock_.nsecsElapsed() / 1e6;
+            stalls_.push_back(std::max(0.0, now - last_ - ProbeMs));
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        stalls_.clear();
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    std::vector<double> stop()
+    {
+        timer_.stop();
+        return stalls_;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    std::vector<double> stalls_;
+};
 
 // A photo-like picture: gradients, shapes and noise, so the JPEG is of
 // realistic size (a few megabytes).
@@ -110,10 +158,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // From the step to its picture painted: the picture shows when its
+    // decode reports.
     const auto step = [&] {
+        QSignalSpy shown(&window->sequencer(), &Sequencer::itemShown);
         QElapsedTimer timer;
         timer.start();
         window->sequencer().NextItem();
+        if (shown.isEmpty() && !shown.wait(20000))
+            std::fprintf(stderr, "a photo was not shown within 20 s\n");
         window->ImgKitDisp1->repaint();
         return timer.nsecsElapsed() / 1e6;
     };
@@ -128,6 +181,50 @@ int main(int argc, char **argv)
     std::vector<double> atOnce;
     for (int i = 0; i < Photos; ++i)
         atOnce.push_back(step());
+
+    // Page Down held: a key every 33 ms from photo 0 to the last.
+    struct Held {
+        int playSize;
+        double p99 = 0;
+        double max = 0;
+        double settle = 0; // last key to the last photo shown
+        bool lastShown = false;
+    };
+    std::vector<Held> held{{0}, {3}};
+    for (Held &run : held) {
+        settings.PlaySize = run.playSize;
+        state.CurrentIndex = Photos - 1;
+        QSignalSpy shown(&window->sequencer(), &Sequencer::itemShown);
+        window->sequencer().NextItem(); // wraps to photo 0
+        if (!shown.wait(20000) && shown.isEmpty())
+            std::fprintf(stderr, "photo 0 was not shown within 20 s\n");
+        (void)QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000);
+        shown.clear();
+        StallProbe probe;
+        probe.start();
+        int keys = 0;
+        QTimer repeat;
+        repeat.setTimerType(Qt::PreciseTimer);
+        repeat.setInterval(33);
+        QObject::connect(&repeat, &QTimer::timeout, [&] {
+            QTest::keyClick(window, Qt::Key_PageDown);
+            if (++keys == Photos - 1)
+                repeat.stop();
+        });
+        repeat.start();
+        (void)QTest::qWaitFor([&] { return keys == Photos - 1; }, 60000);
+        QElapsedTimer settle;
+        settle.start();
+        const QString last = files.last();
+        (void)QTest::qWaitFor([&] { return !shown.isEmpty() && shown.last().at(0).toString() == last; }, 20000);
+        run.settle = settle.nsecsElapsed() / 1e6;
+        const std::vector<double> stalls = probe.stop();
+        run.p99 = percentile(stalls, 0.99);
+        run.max = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+        QTest::qWait(300); // anything still queued would show now
+        run.lastShown = state.CurrentPath == last && !shown.isEmpty() && shown.last().at(0).toString() == last &&
+                        !window->sequencer().decoding();
+    }
     window->close();
 
     const double withPreload = median(preloaded);
@@ -139,7 +236,14 @@ int main(int argc, char **argv)
     std::printf("  stepping at once: %.1f ms (target <= 60 ms and <= half of djpeg)\n", withoutPreload);
     std::printf("  djpeg decoding the same files whole: %.1f ms; ratio %.2f\n", djpegMedian,
                 withoutPreload / djpegMedian);
-    const bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2;
+    bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2;
+    for (const Held &run : held) {
+        std::printf("Page Down held, 30 steps a second, PlaySize %d: event-loop stalls p99 %.1f ms (target <= 16 ms), "
+                    "max %.1f ms; last photo shown %.0f ms after the last key; %s\n",
+                    run.playSize, run.p99, run.max, run.settle,
+                    run.lastShown ? "the last photo is the one stepped to" : "the last photo is NOT the one stepped to");
+        met = met && run.p99 <= 16 && run.lastShown;
+    }
     std::printf("%s\n", met ? "targets met" : "targets NOT met");
     return met ? 0 : 2;
 }

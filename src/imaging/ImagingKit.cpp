@@ -1,5 +1,6 @@
 #include "imaging/ImagingKit.h"
 
+#include "core/ReleaseOnWorker.h"
 #include <QClipboard>
 #include "core/RegularFile.h"
 
@@ -454,7 +455,12 @@ ImgKitStatus ImagingKit::ImgKitMemFree(ImgKitHandle handle)
 {
     if (handle == 0)
         return ImgKitStatus::NoHandle;
-    return images_.remove(handle) ? ImgKitStatus::Ok : ImgKitStatus::UnknownHandle;
+    const auto it = images_.find(handle);
+    if (it == images_.end())
+        return ImgKitStatus::UnknownHandle;
+    releaseOnWorker(std::move(it.value()));
+    images_.erase(it);
+    return ImgKitStatus::Ok;
 }
 
 ImgKitStatus ImagingKit::ImgKitEffect(ImgKitHandle handle, int action, QString *error)

@@ -1,5 +1,6 @@
 #include "imaging/ImgKitDisp.h"
 
+#include "core/ReleaseOnWorker.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
@@ -85,7 +86,7 @@ ImgKitStatus ImgKitDisp::execute(QString *error)
     if (action_ == Stretched && !target.isEmpty() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(action_ == Stretched ? ratio : 1.0);
-    shown_ = image;
+    releaseOnWorker(std::exchange(shown_, image));
     shownAction_ = action_;
     hBar_->setValue(0);
     vBar_->setValue(0);
@@ -96,7 +97,7 @@ ImgKitStatus ImgKitDisp::execute(QString *error)
 
 void ImgKitDisp::clear()
 {
-    shown_ = QImage();
+    releaseOnWorker(std::exchange(shown_, QImage()));
     decodedSize_ = QSize();
     layOutScrollBars();
     update();

@@ -1,5 +1,6 @@
 #include "imaging/PictureBox.h"
 
+#include "core/ReleaseOnWorker.h"
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,13 +44,13 @@ PictureBox::PictureBox(QWidget *parent)
 
 void PictureBox::setPicture(const QImage &picture)
 {
-    picture_ = picture;
+    releaseOnWorker(std::exchange(picture_, picture));
     update();
 }
 
 void PictureBox::clearPicture()
 {
-    picture_ = QImage();
+    releaseOnWorker(std::exchange(picture_, QImage()));
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "playback/Preloader.h"
 
 #include "core/RegularFile.h"
+#include "core/ReleaseOnWorker.h"
 #include "core/Twips.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/StretchCopy.h"
@@ -114,7 +115,9 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
             PreloadResult result = preloadNow(job->request);
             {
                 const std::lock_guard lock(job->mutex);
-                job->result = std::move(result);
+                // Dropped meanwhile: the result goes here, on the worker.
+                if (!job->cancelled)
+                    job->result = std::move(result);
                 job->finished = true;
             }
             // Safe: the destructor waits for every worker before this
@@ -199,6 +202,8 @@ void Preloader::drop(const std::shared_ptr<Job> &job)
 {
     const std::lock_guard lock(job->mutex);
     job->cancelled = true;
+    if (job->finished)
+        releaseOnWorker(std::exchange(job->result, PreloadResult()));
 }
 
 void Preloader::cancelTake()
