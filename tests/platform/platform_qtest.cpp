@@ -1,11 +1,13 @@
 // The platform seams on a real X display: the message box and its answers,
 // the Japanese font names, buttons as assistive technology sees them.
 
+#include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
+#include "platform/TerminationRequests.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <optional>
 
 using namespace quorvid;
@@ -147,6 +151,38 @@ private slots:
         QVERIFY(face->actionInterface());
         face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(clicked.count(), 1);
+    }
+
+    void busyPointerIsOneStateNotACount()
+    {
+        showBusyPointer();
+        showBusyPointer();
+        QVERIFY(busyPointerShown());
+        showNormalPointer();
+        QVERIFY(!busyPointerShown());
+        {
+            const BusyPointer busy;
+            QVERIFY(busyPointerShown());
+        }
+        QVERIFY(!busyPointerShown());
+    }
+
+    void terminationSignalsBecomeOneRequest()
+    {
+        TerminationRequests requests;
+        QSignalSpy spy(&requests, &TerminationRequests::requested);
+        // A burst far larger than the pipe holds must neither block the
+        // handler nor change errno under the interrupted code.
+        for (int i = 0; i < 200000; ++i) {
+            errno = EAGAIN + 1000;
+            ::raise(SIGTERM);
+            QCOMPARE(errno, EAGAIN + 1000);
+        }
+        QVERIFY(spy.wait(5000));
+        QTRY_COMPARE(spy.size(), 1);
+        // Read empty: the next signal is a new request.
+        ::raise(SIGHUP);
+        QTRY_COMPARE(spy.size(), 2);
     }
 };
 
