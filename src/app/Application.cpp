@@ -64,7 +64,7 @@ void Application::loadMainWindow()
     connect(mainWindow_->SSCommand7, &QAbstractButton::clicked, this, [this] { openSettings(false); });
     connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
 
-    QApplication::restoreOverrideCursor();
+    showNormalPointer();
     enterProgramFolder();
     applyWindowLayout();
     settings_ = ReadSettingsFile(programFolder());

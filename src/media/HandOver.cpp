@@ -40,7 +40,8 @@ void HandOver::view()
     const QString path = browser_.shownCurrentEntry();
     if (path.isEmpty())
         return;
-    const BusyPointer busy;
+    // The player sets the normal pointer back once its item is shown.
+    showBusyPointer();
     mainWindow_->setEnabled(false);
     state_.runMode = RunMode::SingleFile;
     state_.CurrentPath = path;
@@ -67,7 +68,7 @@ void HandOver::run()
         return;
     state_.runMode = RunMode::ListPlay;
     state_.CurrentIndex = 0;
-    const BusyPointer busy;
+    showBusyPointer();
     openPlayer();
     if (state_.PlaySizeRefused) {
         state_.PlaySizeRefused = 0;

@@ -54,7 +54,7 @@ void handle(PlayerResize &r, int depth)
     }
     if (r.width < MinPlayerWidth)
         resizeWindow(r, MinPlayerWidth, r.height, depth);
-    if (!r.fullScreenView && (r.itemKind == 0 || r.itemKind == 2)) {
+    if (!r.fullScreenView && r.itemKind != MediaKind::MovieItem) {
         if (r.playSize == 0 || r.playSize == 1) {
             const double P = r.surface.width;
             const double Q = r.surface.height;
@@ -106,7 +106,7 @@ void handle(PlayerResize &r, int depth)
         }
         centre(r);
     }
-    if (r.itemKind == 1 && !r.fullScreenView)
+    if (r.itemKind == MediaKind::MovieItem && !r.fullScreenView)
         centre(r);
 }
 

@@ -3,6 +3,8 @@
 // handler that clamps the window to the screen, adds scroll bars for a
 // picture larger than the screen and centres the window. All in twips.
 
+#include "media/MediaKind.h"
+
 namespace quorvid {
 
 struct TwipsSize {
@@ -89,7 +91,7 @@ struct PlayerResize {
     double frameWidth = 0;  // outer width - inner width
     double frameHeight = 0; // outer height - inner height
     bool catalogBuild = false;
-    int itemKind = 0;       // 0 picture, 1 movie, 2 JPEG
+    MediaKind itemKind = MediaKind::PictureItem;
     int playSize = 0;
     bool fullScreenView = false;
     TwipsSize surface;      // P and Q: the shown picture's size

@@ -1,6 +1,7 @@
 #include "playback/PlayerWindow.h"
 
 #include "core/Twips.h"
+#include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "imaging/ImgKitDisp.h"
@@ -42,6 +43,47 @@ T *named(const char *name, Args &&...args)
 
 } // namespace
 
+// The movie component as the sequencer sees it; its reports go to the
+// sequencer.
+class MovieAdapter final : public MovieControl {
+public:
+    explicit MovieAdapter(MoviePlayer &movie)
+        : movie_(movie)
+    {
+    }
+    void connectTo(Sequencer &sequencer)
+    {
+        QObject::connect(&movie_, &MoviePlayer::OpenCompleted, &sequencer, &Sequencer::movieOpened);
+        QObject::connect(&movie_, &MoviePlayer::PlayStateChanged, &sequencer,
+                         [&sequencer](int, int newState) { sequencer.moviePlayStateChanged(newState); });
+        QObject::connect(
+            &movie_, &MoviePlayer::PlaybackError, &sequencer,
+            [&sequencer](qint16 code, const QString &, const QString &, bool &) {
+                sequencer.movieFailed(code == MoviePlayer::PartialPlayback);
+            },
+            Qt::DirectConnection);
+        QObject::connect(&movie_, &MoviePlayer::Clicked, &sequencer, &Sequencer::movieClicked);
+    }
+    QString sourcePath() const override { return movie_.SourcePath(); }
+    void open(const QString &path) override { movie_.setSourcePath(path); }
+    bool isOpen() const override { return movie_.isOpen(); }
+    void start() override { movie_.StartPlayback(); }
+    void pause() override { movie_.PausePlayback(); }
+    void stop() override { movie_.StopPlayback(); }
+    bool applyPlaySize(int playSize, bool fullScreen) override
+    {
+        return movie_.setWindowSizeMode(playSize) && movie_.setFullScreen(fullScreen);
+    }
+    bool hasNotice() const override { return !movie_.noticeText().isEmpty(); }
+    double positionSeconds() const override { return movie_.PositionSeconds(); }
+    double lengthSeconds() const override { return movie_.LengthSeconds(); }
+    void setPositionSeconds(double seconds) override { movie_.setPositionSeconds(seconds); }
+    void setRangeEndSeconds(double seconds) override { movie_.setRangeEndSeconds(seconds); }
+
+private:
+    MoviePlayer &movie_;
+};
+
 PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint)
@@ -53,8 +95,10 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     // Closing deletes the window, through deleteWhenSafe (closeEvent).
     buildControls();
-    sequencer_ = std::make_unique<Sequencer>(*this, state_, settings_, registeredCount_);
-    preloader_ = std::make_unique<Preloader>(this);
+    preloader_ = std::make_unique<Preloader>();
+    movie_ = std::make_unique<MovieAdapter>(*ActiveMovie1);
+    sequencer_ = std::make_unique<Sequencer>(static_cast<PlayerView &>(*this), *movie_, *preloader_, state_, settings_, registeredCount_);
+    movie_->connectTo(*sequencer_);
     load();
 }
 
@@ -210,7 +254,7 @@ void PlayerWindow::buildControls()
     Timer2 = named<QTimer>("Timer2", this);
 
     connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
-        if (sequencer_->itemKind() == 1)
+        if (sequencer_->itemKind() == MediaKind::MovieItem)
             ActiveMovie1->StopPlayback();
         close();
     });
@@ -236,18 +280,35 @@ void PlayerWindow::buildControls()
             state_.CatalogInterrupt = 1;
     });
     connect(ImgKitDisp1, &ImgKitDisp::clicked, this, [this] { onSurfaceClicked(true); });
-    connect(HScroll1, &QScrollBar::valueChanged, this, [this](int value) {
-        const int kind = sequencer_->itemKind();
-        QWidget *surface = kind == 0 ? static_cast<QWidget *>(Picture2) : kind == 2 ? ImgKitDisp1 : nullptr;
-        if (surface)
-            surface->move(-twipsToPixels(value, state_.TwipsPerPixelX), surface->y());
-    });
-    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) {
-        const int kind = sequencer_->itemKind();
-        QWidget *surface = kind == 0 ? static_cast<QWidget *>(Picture2) : kind == 2 ? ImgKitDisp1 : nullptr;
-        if (surface)
-            surface->move(surface->x(), twipsToPixels(SurfaceTop - value, state_.TwipsPerPixelY));
-    });
+    connect(HScroll1, &QScrollBar::valueChanged, this,
+            [this](int value) { followScrollBar(Qt::Horizontal, value); });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) { followScrollBar(Qt::Vertical, value); });
+}
+
+QWidget *PlayerWindow::shownSurface() const
+{
+    switch (sequencer_->itemKind()) {
+    case MediaKind::PictureItem:
+        return Picture2;
+    case MediaKind::JpegItem:
+        return ImgKitDisp1;
+    case MediaKind::MovieItem:
+        break;
+    }
+    return nullptr;
+}
+
+void PlayerWindow::followScrollBar(Qt::Orientation orientation, int value)
+{
+    // The horizontal bar keeps the surface's top (the kit display's lies
+    // above the picture's); the vertical one counts from the picture's top.
+    QWidget *surface = shownSurface();
+    if (!surface)
+        return;
+    if (orientation == Qt::Horizontal)
+        surface->move(-twipsToPixels(value, state_.TwipsPerPixelX), surface->y());
+    else
+        surface->move(surface->x(), twipsToPixels(SurfaceTop - value, state_.TwipsPerPixelY));
 }
 
 // ---------------------------------------------------------------- geometry
@@ -329,8 +390,10 @@ void PlayerWindow::drawPicture()
     const QImage &source = Picture1->picture();
     if (source.isNull() || Picture2->width() <= 0 || Picture2->height() <= 0)
         return;
-    const QImage prepared = sequencer_->takePreparedPicture(Picture2->size());
-    if (!prepared.isNull()) {
+    // The decode made for this size is used once; any other size is
+    // stretched here.
+    const QImage prepared = std::exchange(preparedPicture_, QImage());
+    if (prepared.size() == Picture2->size()) {
         Picture2->setPicture(prepared);
         return;
     }
@@ -420,28 +483,26 @@ void PlayerWindow::enterFullScreen()
     SSPanel1->hide();
     hideScrollBars();
     switch (sequencer_->itemKind()) {
-    case 0: {
+    case MediaKind::PictureItem: {
         Picture2->clearPicture();
         const TwipsSize inner = coverScreen();
         setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
         drawPicture();
         break;
     }
-    case 1:
+    case MediaKind::MovieItem:
         ActiveMovie1->setFullScreen(true);
         ActiveMovie1->PausePlayback();
         letPendingEventsRun();
         ActiveMovie1->StartPlayback();
         break;
-    case 2: {
+    case MediaKind::JpegItem: {
         const TwipsSize inner = coverScreen();
         setTwipsGeometry(ImgKitDisp1, {0, 0, inner.width, inner.height}, tx, ty);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
         break;
     }
-    default:
-        break;
     }
 }
 
@@ -503,7 +564,7 @@ void PlayerWindow::onResized()
     r.itemKind = sequencer_->itemKind();
     r.playSize = settings_.PlaySize;
     r.fullScreenView = state_.FullScreenView != 0;
-    const QWidget *surface = r.itemKind == 2 ? static_cast<QWidget *>(ImgKitDisp1) : Picture2;
+    const QWidget *surface = r.itemKind == MediaKind::JpegItem ? static_cast<QWidget *>(ImgKitDisp1) : Picture2;
     r.surface = {pixelsToTwips(surface->width(), tx), pixelsToTwips(surface->height(), ty)};
     const TwipsSize outer = outerSize();
     r.left = outerLeft();
@@ -588,11 +649,11 @@ void PlayerWindow::activate()
         firstActivation_ = false;
         sequencer_->start();
     }
-    if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == 1) {
+    if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == MediaKind::MovieItem) {
         FitToMovie();
         letPendingEventsRun();
         state_.SettingsFromPlayer = 0;
-    } else if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == 0) {
+    } else if (state_.SettingsFromPlayer == 1 && sequencer_->itemKind() == MediaKind::PictureItem) {
         LayOutPicture();
         state_.SettingsFromPlayer = 0;
     }
@@ -603,7 +664,7 @@ void PlayerWindow::unload()
     unloaded_ = true;
     sequencer_->stopAll();
     preloader_->cancel();
-    if (sequencer_->itemKind() == 2) {
+    if (sequencer_->itemKind() == MediaKind::JpegItem) {
         freeKitImage();
         ParkKitDisplay(ParkedTopLoaded);
     }
@@ -619,7 +680,7 @@ void PlayerWindow::unload()
         return;
     }
     emit handBack(mode);
-    setDefaultCursor();
+    showNormalPointer();
     state_.CatalogInterrupt = 0;
     state_.runMode = RunMode::Idle;
 }
@@ -716,16 +777,92 @@ bool PlayerWindow::playing() const
     return sequencer_->playing();
 }
 
-void PlayerWindow::setDefaultCursor()
+// ------------------------------------------------------ what the sequencer asks
+
+void PlayerWindow::setCaption(const QString &caption)
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    setWindowTitle(caption);
 }
 
-void PlayerWindow::setBusyCursor()
+void PlayerWindow::showPlayState(bool playing)
 {
-    if (!QApplication::overrideCursor())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    SSCommand8->setText(playing ? pt::Stop : pt::Play);
+}
+
+void PlayerWindow::enablePlayToggle(bool enabled)
+{
+    SSCommand8->setEnabled(enabled);
+}
+
+void PlayerWindow::clearForPicture(MediaKind previous)
+{
+    if (previous == MediaKind::JpegItem)
+        freeKitImage();
+    ParkKitDisplay(ParkedTopShowing);
+    ActiveMovie1->hide();
+    Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
+    HScroll1->setValue(0);
+    VScroll1->setValue(0);
+    Picture2->clearPicture();
+}
+
+bool PlayerWindow::showPicture(const PreloadResult &loaded)
+{
+    Picture1->setPicture(loaded.ownPicture);
+    Picture1->resize(loaded.ownPicture.size());
+    preparedPicture_ = loaded.shownPicture;
+    LayOutPicture();
+    Picture2->show();
+    SSPanel1->raise();
+    return true;
+}
+
+void PlayerWindow::clearForJpeg(MediaKind previous)
+{
+    if (previous == MediaKind::JpegItem)
+        freeKitImage();
+    ImgKitDisp1->move(0, twipsToPixels(KitDisplayTop, state_.TwipsPerPixelY));
+    ActiveMovie1->hide();
+    Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
+    HScroll1->setValue(0);
+    VScroll1->setValue(0);
+    Picture2->clearPicture();
+    Picture2->hide();
+}
+
+bool PlayerWindow::showJpeg(PreparedJpeg &&jpeg)
+{
+    ImgKitFile1Handle = kit_.adoptPrepared(std::move(jpeg));
+    ImgKitInfo info;
+    if (kit_.ImgKitImageInfo(ImgKitFile1Handle, &info) != ImgKitStatus::Ok)
+        return false;
+    LayOutJpeg(info.width, info.height);
+    // The image is painted before the item counts as shown.
+    letPendingEventsRun();
+    return true;
+}
+
+void PlayerWindow::clearForMovie(MediaKind previous)
+{
+    if (previous == MediaKind::JpegItem) {
+        freeKitImage();
+        ParkKitDisplay(ParkedTopShowing);
+    }
+    ActiveMovie1->moveTwips(0, SurfaceTop, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    ActiveMovie1->show();
+    ParkKitDisplay(ParkedTopShowing);
+    Picture2->clearPicture();
+    Picture2->hide();
+}
+
+void PlayerWindow::ask(const MessageBoxRequest &request, QObject *context, std::function<void(MsgAnswer)> then)
+{
+    openMessageBox(this, request, context, std::move(then));
+}
+
+void PlayerWindow::closeWindow()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace quorvid

@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "imaging/ImagingKit.h"
 #include "playback/PlayLayout.h"
+#include "playback/PlayerView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +42,9 @@ struct PlayerContext {
     std::function<int()> registeredCount;
 };
 
-class PlayerWindow : public QWidget {
+class MovieAdapter;
+
+class PlayerWindow : public QWidget, private PlayerView {
     Q_OBJECT
 public:
     explicit PlayerWindow(const PlayerContext &context, QWidget *parent = nullptr);
@@ -62,7 +65,7 @@ public:
     TwipsSize innerSize() const;
     // The client size in pixels that covering the screen gives: the screen
     // less the frame the window system draws around this window.
-    QSize fullScreenClientSize() const;
+    QSize fullScreenClientSize() const override;
 
     // Image display (laid out for PlaySize and FullScreenPlay).
     void LayOutPicture();
@@ -73,12 +76,10 @@ public:
     void leaveFullScreenJpeg();
     void ParkKitDisplay(double top);
     void drawPicture();
-    void hideScrollBars();
+    void hideScrollBars() override;
     // Frees the kit display's image, once.
     void freeKitImage();
 
-    void setDefaultCursor();
-    void setBusyCursor();
     bool playing() const; // the sequencer's play state (the toggle offers "停止")
 
     // Toolbar
@@ -144,6 +145,24 @@ protected:
 
 private:
     void buildControls();
+    // PlayerView: what the sequencer asks of the window.
+    void setCaption(const QString &caption) override;
+    void showPlayState(bool playing) override;
+    void enablePlayToggle(bool enabled) override;
+    void clearForPicture(MediaKind previous) override;
+    void clearForJpeg(MediaKind previous) override;
+    void clearForMovie(MediaKind previous) override;
+    bool showPicture(const PreloadResult &loaded) override;
+    bool showJpeg(PreparedJpeg &&jpeg) override;
+    void fitToMovie() override { FitToMovie(); }
+    QTimer &itemTimer() override { return *Timer1; }
+    QTimer &startTimer() override { return *Timer2; }
+    void ask(const MessageBoxRequest &request, QObject *context, std::function<void(MsgAnswer)> then) override;
+    void closeWindow() override;
+    // The surface of the shown picture or JPEG (none for a movie).
+    QWidget *shownSurface() const;
+    // The shown surface follows a scroll bar.
+    void followScrollBar(Qt::Orientation orientation, int value);
     void load();
     void activate();
     void unload();
@@ -162,14 +181,17 @@ private:
     void onSettingsButton();
     void pauseForTool();
 
-    friend class Sequencer;
     ProgramState &state_;
     Settings &settings_;
     ScreenSaverControl *screenSaver_;
     std::function<int()> registeredCount_;
     ImagingKit kit_;
-    std::unique_ptr<Sequencer> sequencer_;
+    // The preloader and the movie adapter outlive the sequencer that uses them.
     std::unique_ptr<Preloader> preloader_;
+    std::unique_ptr<MovieAdapter> movie_;
+    std::unique_ptr<Sequencer> sequencer_;
+    // The shown picture as decoded for Picture2's size.
+    QImage preparedPicture_;
     bool firstActivation_ = true;
     bool unloaded_ = false;
     bool applyingLayout_ = false;

@@ -6,9 +6,6 @@
 #include "imaging/StretchCopy.h"
 #include "playback/PlayLayout.h"
 
-#include <QPointer>
-#include <QCoreApplication>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace quorvid {
@@ -42,7 +39,7 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
 {
     PreloadResult result;
     result.request = request;
-    if (request.kind == 0) {
+    if (request.kind == MediaKind::PictureItem) {
         // Read once: the bytes, and the size and time the result is current for.
         const FileBytes read = readRegularFile(request.path, MaxPictureFileBytes);
         result.fileSize = read.fileSize;
@@ -56,7 +53,7 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
         result.shownPicture = stretchedCopy(load.image, shownPixelsFor(request, load.image.size()),
                                             rasterOpFromSetting(request.rasterOp));
         result.ok = !result.shownPicture.isNull();
-    } else if (request.kind == 2) {
+    } else if (request.kind == MediaKind::JpegItem) {
         // The display decodes for its own size: stretched sizes take the
         // size shown, the own size takes the image whole.
         result.jpeg = prepareJpeg(request.path, [&request](const QSize &own) {
@@ -84,14 +81,48 @@ PreloadResult preloadNow(const PreloadRequest &request)
     }
 }
 
-Preloader::Preloader(QObject *parent)
-    : QObject(parent)
+Preloader::Preloader()
 {
+    // Two decodes at a time: the item to show and one read-ahead.
+    pool_.setMaxThreadCount(2);
 }
 
 Preloader::~Preloader()
 {
     cancel();
+    // The workers post their results to this object: none may run past it.
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request, bool readAhead)
+{
+    auto job = std::make_shared<Job>();
+    job->request = request;
+    job->readAhead = readAhead;
+    // The item to show goes before every read-ahead that waits.
+    pool_.start(
+        [this, job] {
+            {
+                const std::lock_guard lock(job->mutex);
+                if (job->cancelled) {
+                    job->finished = true;
+                    return;
+                }
+                job->started = true;
+            }
+            PreloadResult result = preloadNow(job->request);
+            {
+                const std::lock_guard lock(job->mutex);
+                job->result = std::move(result);
+                job->finished = true;
+            }
+            // Safe: the destructor waits for every worker before this
+            // object goes, and the posted call goes with it.
+            QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
+        },
+        readAhead ? 0 : 1);
+    return job;
 }
 
 void Preloader::start(const QList<PreloadRequest> &requests)
@@ -110,42 +141,58 @@ void Preloader::start(const QList<PreloadRequest> &requests)
         const bool running = std::any_of(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
             return job->request.sameShowingAs(request);
         });
-        if (!running)
-            launch(request);
+        if (!running && !(taken_ && taken_->request.sameShowingAs(request)))
+            jobs_ << launch(request, true);
     }
 }
 
-void Preloader::launch(const PreloadRequest &request)
+void Preloader::take(const PreloadRequest &request, std::function<void(PreloadResult)> done)
 {
-    auto job = std::make_shared<Job>();
-    job->request = request;
-    jobs_ << job;
-    QPointer<Preloader> self(this);
-    QThreadPool::globalInstance()->start([self, job] {
-        {
-            const std::lock_guard lock(job->mutex);
-            if (job->cancelled) {
-                job->finished = true;
-                job->done.notify_all();
-                return;
-            }
-            job->started = true;
-        }
-        PreloadResult result = preloadNow(job->request);
-        {
-            const std::lock_guard lock(job->mutex);
-            job->result = std::move(result);
-            job->finished = true;
-        }
-        job->done.notify_all();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, job] {
-                if (self && self->jobs_.contains(job))
-                    emit self->finished();
-            },
-            Qt::QueuedConnection);
+    cancelTake();
+    takenDone_ = std::move(done);
+    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
+        return job->request.sameShowingAs(request);
     });
+    if (found == jobs_.end()) {
+        taken_ = launch(request, false);
+        return;
+    }
+    const std::shared_ptr<Job> job = *found;
+    jobs_.erase(found);
+    const std::lock_guard lock(job->mutex);
+    if (!job->started && !job->finished) {
+        // Still waiting behind other read-ahead: decode it now instead.
+        job->cancelled = true;
+        taken_ = launch(request, false);
+        return;
+    }
+    taken_ = job;
+    if (job->finished)
+        QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
+}
+
+void Preloader::jobFinished(const std::shared_ptr<Job> &job)
+{
+    if (job != taken_) {
+        if (jobs_.contains(job))
+            emit finished();
+        return;
+    }
+    PreloadResult result;
+    {
+        const std::lock_guard lock(job->mutex);
+        result = std::move(job->result);
+    }
+    if (job->readAhead && (!result.ok || !result.stillCurrent())) {
+        // Read ahead of a change to the file, or failed: read it now.
+        taken_ = launch(job->request, false);
+        return;
+    }
+    taken_.reset();
+    const std::function<void(PreloadResult)> done = std::move(takenDone_);
+    takenDone_ = nullptr;
+    if (done)
+        done(std::move(result));
 }
 
 void Preloader::drop(const std::shared_ptr<Job> &job)
@@ -154,8 +201,17 @@ void Preloader::drop(const std::shared_ptr<Job> &job)
     job->cancelled = true;
 }
 
+void Preloader::cancelTake()
+{
+    if (taken_)
+        drop(taken_);
+    taken_.reset();
+    takenDone_ = nullptr;
+}
+
 void Preloader::cancel()
 {
+    cancelTake();
     for (const std::shared_ptr<Job> &job : std::as_const(jobs_))
         drop(job);
     jobs_.clear();
@@ -163,33 +219,11 @@ void Preloader::cancel()
 
 bool Preloader::busy() const
 {
-    return std::any_of(jobs_.begin(), jobs_.end(), [](const std::shared_ptr<Job> &job) {
+    const auto running = [](const std::shared_ptr<Job> &job) {
         const std::lock_guard lock(job->mutex);
-        return !job->finished;
-    });
-}
-
-PreloadResult Preloader::take(const PreloadRequest &request)
-{
-    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
-        return job->request.sameShowingAs(request);
-    });
-    if (found == jobs_.end())
-        return {};
-    const std::shared_ptr<Job> job = *found;
-    jobs_.erase(found);
-    std::unique_lock lock(job->mutex);
-    if (!job->started && !job->finished) {
-        // Not begun yet: the caller reads the item itself.
-        job->cancelled = true;
-        return {};
-    }
-    job->done.wait(lock, [&job] { return job->finished; });
-    PreloadResult result = std::move(job->result);
-    lock.unlock();
-    if (!result.ok || !result.stillCurrent())
-        return {};
-    return result;
+        return !job->finished && !job->cancelled;
+    };
+    return (taken_ && running(taken_)) || std::any_of(jobs_.begin(), jobs_.end(), running);
 }
 
 } // namespace quorvid

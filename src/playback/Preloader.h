@@ -5,13 +5,15 @@
 // on disk, shown at the same size and with the same settings.
 
 #include "imaging/ImagingKit.h"
+#include "media/MediaKind.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <condition_variable>
+#include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,7 +23,7 @@ namespace quorvid {
 // picture the player would.
 struct PreloadRequest {
     QString path;
-    int kind = 0;              // 0 picture, 2 JPEG
+    MediaKind kind = MediaKind::PictureItem; // a picture or a JPEG
     int playSize = 0;
     int fullScreenPlay = 0;
     int rasterOp = 0;
@@ -53,37 +55,47 @@ PreloadResult preloadNow(const PreloadRequest &request);
 class Preloader : public QObject {
     Q_OBJECT
 public:
-    explicit Preloader(QObject *parent = nullptr);
+    Preloader();
     ~Preloader() override;
 
-    // Preloads these items, each on a worker of its own: preloads already
-    // under way for them go on, those for other items are dropped.
+    // Read-ahead: preloads these items on the preloader's own two workers.
+    // Preloads already under way for them go on, those for other items are
+    // dropped.
     void start(const QList<PreloadRequest> &requests);
     void start(const PreloadRequest &request) { start(QList<PreloadRequest>{request}); }
+    // The item to show: `done` gets its result on this thread, from the
+    // event loop, never inside the call. A read-ahead of that file and
+    // showing is taken over (read again when it failed or the file changed
+    // since); otherwise it is decoded now, ahead of any read-ahead. A newer
+    // take drops an older one that has not reported yet.
+    void take(const PreloadRequest &request, std::function<void(PreloadResult)> done);
+    // Drops the take that has not reported (its `done` never runs).
+    void cancelTake();
+    // Drops everything, read-ahead and take.
     void cancel();
-    // The result for `request`, taken out of the preloader. A preload of
-    // that file and showing that is under way is waited for (it started
-    // earlier than a new read could). Empty (ok false) when there is none,
-    // it is for another file or showing, or the file changed meanwhile.
-    PreloadResult take(const PreloadRequest &request);
     bool busy() const;
 
 signals:
+    // A read-ahead has finished.
     void finished();
 
 private:
     struct Job {
         PreloadRequest request;
-        std::mutex mutex;
-        std::condition_variable done;
+        mutable std::mutex mutex;
         bool started = false;
         bool finished = false;
         bool cancelled = false;
+        bool readAhead = true;
         PreloadResult result;
     };
-    void launch(const PreloadRequest &request);
+    std::shared_ptr<Job> launch(const PreloadRequest &request, bool readAhead);
+    void jobFinished(const std::shared_ptr<Job> &job);
     static void drop(const std::shared_ptr<Job> &job);
-    QList<std::shared_ptr<Job>> jobs_;
+    QThreadPool pool_;
+    QList<std::shared_ptr<Job>> jobs_; // read-ahead
+    std::shared_ptr<Job> taken_;
+    std::function<void(PreloadResult)> takenDone_;
 };
 
 } // namespace quorvid

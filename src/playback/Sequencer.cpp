@@ -1,51 +1,40 @@
 #include "playback/Sequencer.h"
 
-#include "core/Twips.h"
-#include "media/MediaKind.h"
-#include "platform/CommandButton.h"
-#include "imaging/ImgKitDisp.h"
-#include "platform/MessageBox.h"
-#include "movie/MoviePlayer.h"
+#include "platform/BusyPointer.h"
 #include "platform/PendingEvents.h"
-#include "imaging/PictureBox.h"
 #include "platform/Screen.h"
 #include "playback/PlayerTexts.h"
-#include "playback/PlayerWindow.h"
+#include "playback/PlayerView.h"
 #include "playback/SequencerRules.h"
 #include "settings/Settings.h"
 
-#include <QCoreApplication>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 
 namespace quorvid {
 
 namespace pt = playertexts;
 
-Sequencer::Sequencer(PlayerWindow &window, ProgramState &state, Settings &settings,
-                     std::function<int()> registeredCount)
-    : QObject(&window)
-    , w_(window)
+namespace {
+bool isStill(MediaKind kind)
+{
+    return kind == MediaKind::PictureItem || kind == MediaKind::JpegItem;
+}
+} // namespace
+
+Sequencer::Sequencer(PlayerView &view, MovieControl &movie, Preloader &preloader, ProgramState &state,
+                     Settings &settings, std::function<int()> registeredCount)
+    : view_(view)
+    , movie_(movie)
+    , preloader_(preloader)
     , state_(state)
     , settings_(settings)
     , registeredCount_(std::move(registeredCount))
 {
-    connect(w_.Timer1, &QTimer::timeout, this, &Sequencer::onTimer1);
-    connect(w_.Timer2, &QTimer::timeout, this, &Sequencer::onTimer2);
-    MoviePlayer *movie = w_.ActiveMovie1;
-    connect(movie, &MoviePlayer::OpenCompleted, this, &Sequencer::onOpenCompleted);
-    connect(movie, &MoviePlayer::PlayStateChanged, this, &Sequencer::onPlayStateChanged);
-    connect(movie, &MoviePlayer::PlaybackError, this,
-            [this](qint16 code, const QString &, const QString &, bool &) { onPlaybackError(code); },
-            Qt::DirectConnection);
-    connect(movie, &MoviePlayer::Clicked, this, [this] {
-        if (state_.runMode == RunMode::CatalogBuild)
-            state_.CatalogInterrupt = 1;
-    });
+    connect(&view_.itemTimer(), &QTimer::timeout, this, &Sequencer::itemTimerFired);
+    connect(&view_.startTimer(), &QTimer::timeout, this, &Sequencer::startTimerFired);
 }
 
 Sequencer::~Sequencer() = default;
@@ -54,33 +43,35 @@ void Sequencer::setPlaying(bool playing)
 {
     // The toggle's caption names the action it offers: the state shown.
     playing_ = playing;
-    w_.SSCommand8->setText(playing ? pt::Stop : pt::Play);
+    view_.showPlayState(playing);
 }
 
 void Sequencer::setCaption()
 {
-    w_.setWindowTitle(playerCaption(state_.runMode, state_.CurrentIndex,
-                                    registeredCount_ ? registeredCount_() : queueLength(state_.PlayQueue),
-                                    state_.CurrentPath));
+    view_.setCaption(playerCaption(state_.runMode, state_.CurrentIndex,
+                                   registeredCount_ ? registeredCount_() : queueLength(state_.PlayQueue),
+                                   state_.CurrentPath));
 }
 
-void Sequencer::stopTimer1()
+void Sequencer::stopItemTimer()
 {
-    w_.Timer1->stop();
-    w_.Timer1->setInterval(0);
+    QTimer &timer = view_.itemTimer();
+    timer.stop();
+    timer.setInterval(0);
 }
 
 void Sequencer::startImageTimer()
 {
-    w_.Timer1->start(1000 * settings_.ImageSeconds);
+    view_.itemTimer().start(1000 * settings_.ImageSeconds);
 }
 
 void Sequencer::stopAll()
 {
     stopped_ = true;
-    stopTimer1();
-    w_.Timer2->stop();
-    w_.preloader().cancel();
+    decoding_ = false;
+    stopItemTimer();
+    view_.startTimer().stop();
+    preloader_.cancel();
 }
 
 void Sequencer::start()
@@ -93,6 +84,10 @@ void Sequencer::ShowItem()
 {
     if (stopped_)
         return;
+    // Whatever the step before was still decoding is not wanted now.
+    ++step_;
+    decoding_ = false;
+    preloader_.cancelTake();
     switch (mediaKindOf(state_.CurrentPath)) {
     case MediaKind::PictureItem:
         ShowPictureItem();
@@ -106,19 +101,25 @@ void Sequencer::ShowItem()
     }
 }
 
+void Sequencer::stopMovie()
+{
+    // The component's own stop is no end of the item.
+    stepping_ = true;
+    movie_.stop();
+    stepping_ = false;
+}
+
 void Sequencer::NextItem()
 {
     if (stopped_ || messageUp_)
         return;
-    w_.setBusyCursor();
-    stopTimer1();
+    showBusyPointer();
+    stopItemTimer();
     stepBackward_ = 0;
-    w_.hideScrollBars();
-    stepping_ = true;
-    if (movieErrorSeen_ == 0 && !w_.ActiveMovie1->SourcePath().isEmpty())
-        w_.ActiveMovie1->StopPlayback();
-    stepping_ = false;
-    movieErrorSeen_ = 0;
+    view_.hideScrollBars();
+    if (!movieErrorSeen_ && !movie_.sourcePath().isEmpty())
+        stopMovie();
+    movieErrorSeen_ = false;
     state_.CurrentIndex = nextQueueIndex(state_.PlayQueue, state_.CurrentIndex);
     state_.CurrentPath = state_.PlayQueue.value(state_.CurrentIndex);
     ShowItem();
@@ -128,14 +129,12 @@ void Sequencer::PreviousItem()
 {
     if (stopped_ || messageUp_)
         return;
-    w_.setBusyCursor();
-    stopTimer1();
-    w_.hideScrollBars();
+    showBusyPointer();
+    stopItemTimer();
+    view_.hideScrollBars();
     stepBackward_ = 1;
-    stepping_ = true;
-    if (!w_.ActiveMovie1->SourcePath().isEmpty())
-        w_.ActiveMovie1->StopPlayback();
-    stepping_ = false;
+    if (!movie_.sourcePath().isEmpty())
+        stopMovie();
     if (!playing_)
         TogglePlay();
     state_.CurrentIndex = std::max(0, previousQueueIndex(state_.PlayQueue, state_.CurrentIndex));
@@ -145,24 +144,26 @@ void Sequencer::PreviousItem()
 
 void Sequencer::TogglePlay()
 {
-    if (!playing_) {
-        setPlaying(true);
-        if (itemKind_ == 0 || itemKind_ == 2)
-            startImageTimer();
+    const bool play = !playing_;
+    setPlaying(play);
+    if (!isStill(itemKind_)) {
+        if (play)
+            movie_.start();
         else
-            w_.ActiveMovie1->StartPlayback();
+            movie_.pause();
+    } else if (decoding_) {
+        // The timer waits for the picture.
+        itemTimerPending_ = play;
+    } else if (play) {
+        startImageTimer();
     } else {
-        setPlaying(false);
-        if (itemKind_ == 0 || itemKind_ == 2)
-            stopTimer1();
-        else
-            w_.ActiveMovie1->PausePlayback();
+        stopItemTimer();
     }
 }
 
-void Sequencer::onTimer1()
+void Sequencer::itemTimerFired()
 {
-    stopTimer1();
+    stopItemTimer();
     if (messageUp_)
         return;
     switch (state_.runMode) {
@@ -181,27 +182,25 @@ void Sequencer::onTimer1()
     }
 }
 
-void Sequencer::onTimer2()
+void Sequencer::startTimerFired()
 {
-    w_.Timer2->stop();
-    w_.Timer2->setInterval(0);
+    QTimer &timer = view_.startTimer();
+    timer.stop();
+    timer.setInterval(0);
     if (messageUp_)
         return;
     QPointer<Sequencer> self(this);
     letPendingEventsRun();
     if (!self || stopped_ || messageUp_)
         return;
-    if (!w_.ActiveMovie1->isOpen() && movieErrorSeen_ == 0 && ++startRetries_ < 50) {
-        // Still settling after its open: start a little later.
-        w_.Timer2->start(100);
+    // A file opened since arms the delay again with its own open.
+    if (!movie_.isOpen())
         return;
-    }
-    startRetries_ = 0;
-    w_.ActiveMovie1->StartPlayback();
+    movie_.start();
     letPendingEventsRun();
 }
 
-PreloadRequest Sequencer::requestFor(const QString &path, int kind) const
+PreloadRequest Sequencer::requestFor(const QString &path, MediaKind kind) const
 {
     PreloadRequest request;
     request.path = path;
@@ -213,128 +212,95 @@ PreloadRequest Sequencer::requestFor(const QString &path, int kind) const
     request.twipsPerPixelY = state_.TwipsPerPixelY;
     const ScreenMetrics screen = primaryScreenMetrics();
     request.screenPixels = QSize(screen.widthPixels, screen.heightPixels);
-    request.fullScreenPixels = w_.fullScreenClientSize();
+    request.fullScreenPixels = view_.fullScreenClientSize();
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         request.dpi = primary->logicalDotsPerInch();
     return request;
 }
 
-QImage Sequencer::takePreparedPicture(QSize size)
+void Sequencer::beginStill()
 {
-    QImage prepared;
-    if (preparedPicture_.size() == size)
-        prepared = preparedPicture_;
-    preparedPicture_ = QImage();
-    return prepared;
+    // A timer started by going back runs for the picture once it shows.
+    itemTimerPending_ = view_.itemTimer().isActive() || settings_.AutoStart == 1;
+    stopItemTimer();
+    view_.enablePlayToggle(false);
+    setCaption();
 }
 
 void Sequencer::ShowPictureItem()
 {
-    if (itemKind_ == 2)
-        w_.freeKitImage();
+    const MediaKind previous = itemKind_;
     state_.ScrollSetUpDone = 0;
-    itemKind_ = 0;
-    w_.SSCommand8->setEnabled(settings_.AutoStart != 0);
-    setCaption();
-    w_.ParkKitDisplay(ParkedTopShowing);
-    w_.ActiveMovie1->hide();
-    w_.Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
-    w_.HScroll1->setValue(0);
-    w_.VScroll1->setValue(0);
-    w_.Picture2->clearPicture();
-
-    const PreloadRequest request = requestFor(state_.CurrentPath, 0);
-    PreloadResult loaded = w_.preloader().take(request);
-    if (!loaded.ok)
-        loaded = preloadNow(request);
-    if (!loaded.ok) {
-        failurePath();
-        return;
-    }
-    w_.Picture1->setPicture(loaded.ownPicture);
-    w_.Picture1->resize(loaded.ownPicture.size());
-    preparedPicture_ = loaded.shownPicture;
-    w_.LayOutPicture();
-    w_.Picture2->show();
-    w_.SSPanel1->raise();
-    if (settings_.AutoStart == 1)
-        startImageTimer();
-    w_.setDefaultCursor();
-    itemSucceeded();
+    itemKind_ = MediaKind::PictureItem;
+    beginStill();
+    view_.clearForPicture(previous);
+    requestStill(MediaKind::PictureItem);
 }
 
 void Sequencer::ShowJpegItem()
 {
-    if (itemKind_ == 2)
-        w_.freeKitImage();
-    w_.ImgKitDisp1->move(0, twipsToPixels(KitDisplayTop, state_.TwipsPerPixelY));
-    itemKind_ = 2;
-    w_.SSCommand8->setEnabled(settings_.AutoStart != 0);
-    setCaption();
-    w_.ActiveMovie1->hide();
-    w_.Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
+    const MediaKind previous = itemKind_;
+    itemKind_ = MediaKind::JpegItem;
     state_.ScrollSetUpDone = 0;
-    w_.HScroll1->setValue(0);
-    w_.VScroll1->setValue(0);
+    beginStill();
+    view_.clearForJpeg(previous);
+    requestStill(MediaKind::JpegItem);
+}
 
-    const PreloadRequest request = requestFor(state_.CurrentPath, 2);
-    PreloadResult loaded = w_.preloader().take(request);
-    if (!loaded.ok)
-        loaded = preloadNow(request);
-    if (!loaded.ok) {
-        failurePath();
-        return;
-    }
-    w_.ImgKitFile1Handle = w_.kit().adoptPrepared(std::move(loaded.jpeg));
-    ImgKitInfo info;
-    if (w_.kit().ImgKitImageInfo(w_.ImgKitFile1Handle, &info) != ImgKitStatus::Ok) {
-        failurePath();
-        return;
-    }
-    w_.setDefaultCursor();
-    w_.LayOutJpeg(info.width, info.height);
-    w_.Picture2->clearPicture();
-    w_.Picture2->hide();
-    w_.setDefaultCursor();
+void Sequencer::requestStill(MediaKind kind)
+{
+    decoding_ = true;
+    const quint64 step = step_;
     QPointer<Sequencer> self(this);
-    letPendingEventsRun();
+    preloader_.take(requestFor(state_.CurrentPath, kind), [self, step](PreloadResult loaded) {
+        if (self && self->step_ == step && self->decoding_)
+            self->stillDecoded(std::move(loaded));
+    });
+}
+
+void Sequencer::stillDecoded(PreloadResult loaded)
+{
+    decoding_ = false;
+    if (stopped_)
+        return;
+    QPointer<Sequencer> self(this);
+    const bool shown = loaded.ok && (itemKind_ == MediaKind::PictureItem ? view_.showPicture(loaded)
+                                                                         : view_.showJpeg(std::move(loaded.jpeg)));
     if (!self || stopped_)
         return;
-    if (settings_.AutoStart == 1)
+    if (!shown) {
+        failurePath();
+        return;
+    }
+    view_.enablePlayToggle(settings_.AutoStart != 0);
+    if (itemTimerPending_)
         startImageTimer();
+    itemTimerPending_ = false;
+    showNormalPointer();
     itemSucceeded();
 }
 
 void Sequencer::ShowMovieItem()
 {
+    const MediaKind previous = itemKind_;
     state_.ScrollSetUpDone = 0;
-    movieOpened_ = 0;
-    movieErrorSeen_ = 0;
-    movieErrorCode_ = 0;
-    if (itemKind_ == 2) {
-        w_.freeKitImage();
-        w_.ParkKitDisplay(ParkedTopShowing);
-    }
+    movieOpened_ = false;
+    movieErrorSeen_ = false;
     // A picture's timer started by going back must not cut the movie short.
-    stopTimer1();
-    itemKind_ = 1;
+    stopItemTimer();
+    itemKind_ = MediaKind::MovieItem;
     setCaption();
-    w_.ActiveMovie1->moveTwips(0, SurfaceTop, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
-    w_.ActiveMovie1->show();
-    w_.ParkKitDisplay(ParkedTopShowing);
-    w_.Picture2->clearPicture();
-    w_.Picture2->hide();
+    view_.clearForMovie(previous);
     waitingForOpen_ = true;
-    // The open continues in onOpenCompleted or fails in onPlaybackError;
-    // the component gives up on a file that neither opens nor fails.
-    w_.ActiveMovie1->setSourcePath(state_.CurrentPath);
+    // The open continues in movieOpened or fails in movieFailed; the
+    // component gives up on a file that neither opens nor fails.
+    movie_.open(state_.CurrentPath);
 }
 
 void Sequencer::continueMovieItem()
 {
     waitingForOpen_ = false;
-    MoviePlayer *movie = w_.ActiveMovie1;
-    if (!movie->setWindowSizeMode(settings_.PlaySize) || !movie->setFullScreen(settings_.FullScreenPlay == 1)) {
+    if (!movie_.applyPlaySize(settings_.PlaySize, settings_.FullScreenPlay == 1)) {
         playSizeFailure();
         return;
     }
@@ -342,37 +308,34 @@ void Sequencer::continueMovieItem()
     letPendingEventsRun();
     if (!self || stopped_)
         return;
-    w_.FitToMovie();
-    w_.setDefaultCursor();
+    view_.fitToMovie();
+    showNormalPointer();
     letPendingEventsRun();
     if (!self || stopped_)
         return;
     itemSucceeded();
 }
 
-void Sequencer::onOpenCompleted()
+void Sequencer::movieOpened()
 {
     if (stopped_ || messageUp_)
         return;
-    movieOpened_ = 1;
-    MoviePlayer *movie = w_.ActiveMovie1;
+    movieOpened_ = true;
     if (state_.runMode == RunMode::CatalogBuild) {
-        movie->setPositionSeconds(settings_.CatalogGrabSecond);
+        movie_.setPositionSeconds(settings_.CatalogGrabSecond);
         return;
     }
-    movie->setRangeEndSeconds(movie->LengthSeconds());
-    startRetries_ = 0;
+    movie_.setRangeEndSeconds(movie_.lengthSeconds());
     if (settings_.AutoStart == 1)
-        w_.Timer2->start(500);
+        view_.startTimer().start(500);
     if (waitingForOpen_)
         continueMovieItem();
 }
 
-void Sequencer::onPlaybackError(qint16 code)
+void Sequencer::movieFailed(bool partial)
 {
-    movieErrorSeen_ = 1;
-    movieErrorCode_ = code;
-    if (waitingForOpen_ && code != MoviePlayer::PartialPlayback && !stopped_) {
+    movieErrorSeen_ = true;
+    if (waitingForOpen_ && !partial && !stopped_) {
         waitingForOpen_ = false;
         // After the component's own report: the handler returns first.
         QPointer<Sequencer> self(this);
@@ -383,12 +346,17 @@ void Sequencer::onPlaybackError(qint16 code)
     }
 }
 
-void Sequencer::onPlayStateChanged(int, int newState)
+void Sequencer::movieClicked()
+{
+    if (state_.runMode == RunMode::CatalogBuild)
+        state_.CatalogInterrupt = 1;
+}
+
+void Sequencer::moviePlayStateChanged(int newState)
 {
     if (stopped_ || stepping_ || messageUp_)
         return;
-    MoviePlayer *movie = w_.ActiveMovie1;
-    if (movieItemEnded(movie->PositionSeconds(), movie->LengthSeconds(), settings_.PlayCount) && newState == 0 &&
+    if (movieItemEnded(movie_.positionSeconds(), movie_.lengthSeconds(), settings_.PlayCount) && newState == 0 &&
         movieOpened_) {
         if (state_.runMode == RunMode::SingleFile || state_.runMode == RunMode::CatalogItem) {
             closePlayer();
@@ -423,24 +391,21 @@ void Sequencer::preloadNext()
                               : nextQueueIndex(state_.PlayQueue, index);
         const QString path = state_.PlayQueue.value(index);
         const MediaKind kind = mediaKindOf(path);
-        if (path.isEmpty() || kind == MediaKind::MovieItem || path == state_.CurrentPath)
+        if (path.isEmpty() || !isStill(kind) || path == state_.CurrentPath)
             continue;
-        requests << requestFor(path, kind == MediaKind::PictureItem ? 0 : 2);
+        requests << requestFor(path, kind);
     }
-    w_.preloader().start(requests);
+    preloader_.start(requests);
 }
 
 void Sequencer::haltItem()
 {
-    stopTimer1();
-    w_.Timer2->stop();
-    w_.Timer2->setInterval(0);
-    MoviePlayer *movie = w_.ActiveMovie1;
-    if (!movie->SourcePath().isEmpty()) {
-        stepping_ = true;
-        movie->StopPlayback();
-        stepping_ = false;
-    }
+    stopItemTimer();
+    QTimer &start = view_.startTimer();
+    start.stop();
+    start.setInterval(0);
+    if (!movie_.sourcePath().isEmpty())
+        stopMovie();
 }
 
 void Sequencer::ask(const QString &text, MsgIcon icon, MsgButtons buttons, std::function<void(MsgAnswer)> then)
@@ -450,25 +415,25 @@ void Sequencer::ask(const QString &text, MsgIcon icon, MsgButtons buttons, std::
     haltItem();
     messageUp_ = true;
     QPointer<Sequencer> self(this);
-    openMessageBox(&w_, MessageBoxRequest{text, icon, buttons, pt::Title, 0}, this,
-                   [self, then = std::move(then)](MsgAnswer answer) {
-                       if (!self || self->stopped_)
-                           return;
-                       self->messageUp_ = false;
-                       then(answer);
-                   });
+    view_.ask(MessageBoxRequest{text, icon, buttons, pt::Title, 0}, this,
+              [self, then = std::move(then)](MsgAnswer answer) {
+                  if (!self || self->stopped_)
+                      return;
+                  self->messageUp_ = false;
+                  then(answer);
+              });
 }
 
 void Sequencer::failurePath()
 {
     if (stopped_ || messageUp_)
         return;
-    w_.setDefaultCursor();
+    showNormalPointer();
     haltItem();
-    if (itemKind_ == 1 && !w_.ActiveMovie1->noticeText().isEmpty()) {
+    if (itemKind_ == MediaKind::MovieItem && movie_.hasNotice()) {
         // The component's own report of the file is in its display: let
         // the window show it.
-        w_.FitToMovie();
+        view_.fitToMovie();
     }
     switch (failureActionFor(state_.runMode, settings_.QuietErrors)) {
     case FailureAction::InformAndClose:
@@ -515,7 +480,7 @@ void Sequencer::playSizeFailure()
 {
     if (stopped_ || messageUp_)
         return;
-    w_.setDefaultCursor();
+    showNormalPointer();
     state_.PlaySizeRefused = 1;
     // The movie must not start (through the start delay) or end and reopen
     // under the message: ask() stops it, and the player closes on OK.
@@ -528,7 +493,7 @@ void Sequencer::closePlayer()
     if (stopped_)
         return;
     stopAll();
-    QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection);
+    view_.closeWindow();
 }
 
 } // namespace quorvid

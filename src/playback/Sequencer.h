@@ -3,9 +3,16 @@
 // the window, a JPEG image through the imaging kit, anything else through
 // the movie component), decides when it has ended, steps through the play
 // queue with wrapping at both ends, and takes every item that cannot be
-// shown along one failure path.
+// shown along one failure path. It knows the window and the component only
+// through PlayerView and MovieControl.
+//
+// A picture or JPEG is decoded off the user-interface thread: the step
+// sets the caption and clears the surface at once; the picture is shown,
+// the play toggle enabled and the item's timer started when its decode
+// reports. A newer step drops the decode of an older one.
 
 #include "core/ProgramState.h"
+#include "media/MediaKind.h"
 #include "platform/MessageBox.h"
 #include "playback/Preloader.h"
 
@@ -15,17 +22,19 @@
 
 namespace quorvid {
 
-class PlayerWindow;
+class MovieControl;
+class PlayerView;
 struct Settings;
 
 class Sequencer : public QObject {
     Q_OBJECT
 public:
-    Sequencer(PlayerWindow &window, ProgramState &state, Settings &settings, std::function<int()> registeredCount);
+    Sequencer(PlayerView &view, MovieControl &movie, Preloader &preloader, ProgramState &state, Settings &settings,
+              std::function<int()> registeredCount);
     ~Sequencer() override;
 
-    // 0 picture, 1 movie, 2 JPEG: how the current item is shown.
-    int itemKind() const { return itemKind_; }
+    // How the current item is shown.
+    MediaKind itemKind() const { return itemKind_; }
     int stepBackward() const { return stepBackward_; }
 
     // First activation of the window: shows CurrentPath.
@@ -44,15 +53,22 @@ public:
     // The window is going: timers stop, nothing more is shown.
     void stopAll();
 
-    // The preloaded picture for the current item when it was made for
-    // `size` pixels; null otherwise.
-    QImage takePreparedPicture(QSize size);
-
     // Consecutive items that failed; after a whole pass over the queue
     // without one that could be shown, list play gives up.
     int failuresInARow() const { return failuresInARow_; }
     // A message of the player is up (the item is halted until its answer).
     bool messageUp() const { return messageUp_; }
+    // A picture or JPEG of the current step is being decoded.
+    bool decoding() const { return decoding_; }
+
+    // What the window's timers and the movie component report.
+    void itemTimerFired();  // Timer1
+    void startTimerFired(); // Timer2
+    void movieOpened();
+    void moviePlayStateChanged(int newState);
+    // `partial`: the file plays only in part (it is still shown).
+    void movieFailed(bool partial);
+    void movieClicked();
 
 signals:
     // An item is on the screen (a picture drawn, a JPEG shown, a movie
@@ -63,44 +79,47 @@ signals:
 
 private:
     void setCaption();
-    void stopTimer1();
+    void stopItemTimer();
     void startImageTimer();
-    void onTimer1();
-    void onTimer2();
+    // A picture or JPEG step: caption, toggle and timer before its decode.
+    void beginStill();
+    void requestStill(MediaKind kind);
+    void stillDecoded(PreloadResult loaded);
     void failurePath();
     void skipFailedItem();
     void playSizeFailure();
     // Stops the item's timers and the movie component.
     void haltItem();
+    void stopMovie();
     // A message of the player: the item is halted while it is up; `then`
     // runs on the answer (never when the window went meanwhile).
     void ask(const QString &text, MsgIcon icon, MsgButtons buttons, std::function<void(MsgAnswer)> then);
     void closePlayer();
     void itemSucceeded();
     void preloadNext();
-    PreloadRequest requestFor(const QString &path, int kind) const;
-    void onOpenCompleted();
-    void onPlayStateChanged(int oldState, int newState);
-    void onPlaybackError(qint16 code);
+    PreloadRequest requestFor(const QString &path, MediaKind kind) const;
     void continueMovieItem();
 
-    PlayerWindow &w_;
+    PlayerView &view_;
+    MovieControl &movie_;
+    Preloader &preloader_;
     ProgramState &state_;
     Settings &settings_;
     std::function<int()> registeredCount_;
-    int itemKind_ = 0;
+    MediaKind itemKind_ = MediaKind::PictureItem;
     int stepBackward_ = 0;
-    int movieOpened_ = 0;
-    int movieErrorSeen_ = 0;
-    qint16 movieErrorCode_ = 0;
+    bool movieOpened_ = false;
+    bool movieErrorSeen_ = false;
     bool waitingForOpen_ = false;
+    bool decoding_ = false;
+    // The item's timer starts once the decoded picture is shown.
+    bool itemTimerPending_ = false;
+    quint64 step_ = 0;
     bool stepping_ = false;
     bool stopped_ = false;
     bool messageUp_ = false;
     bool playing_ = false;
     int failuresInARow_ = 0;
-    int startRetries_ = 0;
-    QImage preparedPicture_;
 };
 
 } // namespace quorvid

@@ -389,7 +389,9 @@ private slots:
         QCOMPARE(state_.CurrentPath, at("z.MPG"));
         QVERIFY(w_->isVisible());
         QVERIFY(!w_->isEnabled());
-        QVERIFY(!busyPointerShown());
+        // The player sets the normal pointer back once its item shows.
+        QVERIFY(busyPointerShown());
+        showNormalPointer();
         w_->setEnabled(true);
 
         w_->registeredList()->append({"/m/1.mpg", "/m/2.jpg"});
@@ -402,6 +404,8 @@ private slots:
         QCOMPARE(state_.PlayQueue.size(), PlayQueueSlots);
         QCOMPARE(state_.PlayQueue.mid(0, 3), QStringList({"/m/1.mpg", "/m/2.jpg", ""}));
         QVERIFY(!w_->isVisible());
+        QVERIFY(busyPointerShown());
+        showNormalPointer();
 
         w_->show();
         QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);

@@ -14,7 +14,7 @@ PlayerResize pictureAtOwnSize(int pxWidth, int pxHeight)
 {
     PlayerResize r;
     r.screen = Screen800x600;
-    r.itemKind = 0;
+    r.itemKind = MediaKind::PictureItem;
     r.playSize = 0;
     r.surface = {pxWidth * 15.0, pxHeight * 15.0};
     const TwipsSize window = windowForPicture(r.surface);
@@ -134,7 +134,7 @@ TEST(PlayerResize, MoviesAndCatalogBuild)
 {
     PlayerResize movie;
     movie.screen = Screen800x600;
-    movie.itemKind = 1;
+    movie.itemKind = MediaKind::MovieItem;
     movie.width = 4000;
     movie.height = 3000;
     runPlayerResize(movie);

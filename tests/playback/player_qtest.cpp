@@ -16,6 +16,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace quorvid;
@@ -75,6 +78,7 @@ class PlayerTest : public QObject {
     Settings settings_;
     SaverRecorder saver_;
     QPointer<PlayerWindow> w_;
+    std::unique_ptr<QSignalSpy> shownSpy_;
     QList<MessageBoxRequest> messages_;
     MsgAnswer answer_ = MsgAnswer::Yes;
     QList<RunMode> handBacks_;
@@ -100,18 +104,31 @@ class PlayerTest : public QObject {
         context.screenSaver = &saver_;
         context.registeredCount = [n = paths.size()] { return int(n); };
         w_ = new PlayerWindow(context);
+        shownSpy_ = std::make_unique<QSignalSpy>(&w_->sequencer(), &Sequencer::itemShown);
         connect(w_, &PlayerWindow::handBack, this, [this](RunMode m) { handBacks_ << m; });
         w_->show();
         return w_;
     }
 
     // Waits until the item at `path` is shown.
+    // Items are shown once decoded, from the event loop: this takes every
+    // showing up to the first of `name` not waited for yet.
     bool shown(const QString &name, int timeout = 10000)
     {
-        if (!w_)
+        if (!shownSpy_)
             return false;
-        QSignalSpy spy(&w_->sequencer(), &Sequencer::itemShown);
-        return spy.wait(timeout) && spy.last().at(0).toString() == path(name);
+        const QString wanted = path(name);
+        return QTest::qWaitFor(
+            [&] {
+                for (qsizetype i = 0; i < shownSpy_->size(); ++i) {
+                    if (shownSpy_->at(i).at(0).toString() == wanted) {
+                        shownSpy_->remove(0, i + 1);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
     }
 
     static QMessageBox *realBox()
@@ -178,14 +195,14 @@ private slots:
         settings_.ImageSeconds = 1;
         open({path("red.bmp"), path("green.BMP"), path("blue.DIB")});
         QVERIFY(shown("red.bmp"));
-        QCOMPARE(w_->sequencer().itemKind(), 0);
+        QCOMPARE(w_->sequencer().itemKind(), MediaKind::PictureItem);
         QCOMPARE(w_->windowTitle(), QStringLiteral(" 1/ 3  ") + path("red.bmp"));
         QCOMPARE(w_->Picture2->picture().pixel(5, 5), QColor(Qt::red).rgb());
         QVERIFY(w_->SSCommand8->isEnabled());
         QCOMPARE(w_->SSCommand8->text(), pt::Stop);
         QVERIFY(shown("green.BMP", 4000)); // after ImageSeconds
         QVERIFY(shown("blue.DIB", 4000));
-        QCOMPARE(w_->sequencer().itemKind(), 0);
+        QCOMPARE(w_->sequencer().itemKind(), MediaKind::PictureItem);
         QTest::keyClick(w_, Qt::Key_PageDown); // past the last: the first
         QCOMPARE(state_.CurrentIndex, 0);
         QTest::keyClick(w_, Qt::Key_PageUp); // before the first: the last
@@ -197,18 +214,23 @@ private slots:
     {
         open({path("red.bmp")});
         QVERIFY(shown("red.bmp"));
-        QSignalSpy spy(&w_->sequencer(), &Sequencer::itemShown);
-        QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
-        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
-        QTest::keyClick(w_, Qt::Key_PageDown);
-        QCOMPARE(spy.count(), 3);
-        QCOMPARE(state_.CurrentIndex, 0);
+        // Each step shows the one entry again.
+        const std::function<void()> steps[] = {
+            [this] { QTest::mouseClick(w_->SSCommand2, Qt::LeftButton); },
+            [this] { QTest::mouseClick(w_->SSCommand3, Qt::LeftButton); },
+            [this] { QTest::keyClick(w_, Qt::Key_PageDown); },
+        };
+        for (const auto &step : steps) {
+            step();
+            QVERIFY(shown("red.bmp"));
+            QCOMPARE(state_.CurrentIndex, 0);
+        }
     }
 
     void mixedCaseEndingsGoToTheMovieComponent()
     {
         open({path("mixed.Bmp")}, RunMode::SingleFile);
-        QTRY_COMPARE(w_->sequencer().itemKind(), 1);
+        QTRY_COMPARE(w_->sequencer().itemKind(), MediaKind::MovieItem);
         QCOMPARE(w_->ActiveMovie1->SourcePath(), path("mixed.Bmp"));
         QVERIFY(!w_->SSCommand2->isEnabled()); // no stepping for one file
         QVERIFY(!w_->SSCommand3->isEnabled());
@@ -222,12 +244,14 @@ private slots:
         QCOMPARE(w_->SSCommand8->text(), pt::Play);
         QVERIFY(shown("red.bmp"));
         QVERIFY(!w_->SSCommand8->isEnabled());
-        QTest::qWait(1500);
+        // Nothing is armed to step on.
+        QVERIFY(!w_->Timer1->isActive());
         QCOMPARE(state_.CurrentIndex, 0);
         // Going back while stopped resumes: the item reached then advances.
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
         QCOMPARE(w_->SSCommand8->text(), pt::Stop);
         QCOMPARE(state_.CurrentIndex, 1);
+        QVERIFY(shown("green.BMP"));
         QVERIFY(shown("red.bmp", 4000));
     }
 
@@ -235,7 +259,7 @@ private slots:
     {
         open({path("photo.jpg")}, RunMode::SingleFile);
         QVERIFY(shown("photo.jpg"));
-        QCOMPARE(w_->sequencer().itemKind(), 2);
+        QCOMPARE(w_->sequencer().itemKind(), MediaKind::JpegItem);
         QCOMPARE(w_->ImgKitDisp1->size(), QSize(640, 480));
         QCOMPARE(w_->ImgKitDisp1->pos(), QPoint(0, 47)); // 700 twips
         const QImage grab = w_->grab().toImage();
@@ -247,7 +271,7 @@ private slots:
     {
         open({path("movie.mpg")}, RunMode::SingleFile);
         QVERIFY(shown("movie.mpg"));
-        QCOMPARE(w_->sequencer().itemKind(), 1);
+        QCOMPARE(w_->sequencer().itemKind(), MediaKind::MovieItem);
         QVERIFY(w_->ActiveMovie1->isVisible());
         QCOMPARE(w_->ActiveMovie1->pos(), QPoint(0, 48)); // 720 twips
         QTRY_COMPARE_WITH_TIMEOUT(w_->SSCommand8->text(), pt::Stop, 5000);
@@ -262,10 +286,10 @@ private slots:
     {
         open({path("tone.wav"), path("red.bmp")});
         QVERIFY(shown("tone.wav"));
-        QCOMPARE(w_->sequencer().itemKind(), 1);
+        QCOMPARE(w_->sequencer().itemKind(), MediaKind::MovieItem);
         // After the sound's end.
         QTRY_COMPARE_WITH_TIMEOUT(state_.CurrentPath, path("red.bmp"), 15000);
-        QTRY_COMPARE(w_->sequencer().itemKind(), 0);
+        QTRY_COMPARE(w_->sequencer().itemKind(), MediaKind::PictureItem);
     }
 
     void loopingMovieKeepsTheQueueOnIt()
@@ -273,7 +297,16 @@ private slots:
         settings_.PlayCount = 0;
         open({path("movie.mpg"), path("red.bmp")});
         QVERIFY(shown("movie.mpg"));
-        QTest::qWait(2500); // more than the movie's length
+        // The movie reaches its end and starts over: the queue stays on it.
+        double furthest = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const double position = w_->ActiveMovie1->PositionSeconds();
+                const bool startedOver = furthest > 0.5 && position + 0.3 < furthest;
+                furthest = std::max(furthest, position);
+                return startedOver;
+            }(),
+            15000);
         QCOMPARE(state_.CurrentIndex, 0);
         QCOMPARE(w_->ActiveMovie1->RepeatCount(), 0);
     }
@@ -388,8 +421,8 @@ private slots:
         QVERIFY(!w_->Timer1->isActive());
         QVERIFY(!w_->Timer2->isActive());
         w_->sequencer().NextItem();
-        QTest::qWait(1500);
         QCOMPARE(state_.CurrentIndex, 1);
+        QVERIFY(!w_->Timer1->isActive());
         QCOMPARE(openMessageBoxCount(), 1);
         QTest::mouseClick(realBox()->button(QMessageBox::Yes), Qt::LeftButton);
         QVERIFY(shown("green.BMP"));
@@ -424,7 +457,6 @@ private slots:
         QCOMPARE(realBox()->text(), pt::PlaySizeRefused);
         QCOMPARE(state_.PlaySizeRefused, 1);
         // The start delay (AutoStart) must not start it under the message.
-        QTest::qWait(1500);
         QVERIFY(w_);
         QCOMPARE(w_->ActiveMovie1->playState(), int(MovieStopped));
         QVERIFY(!w_->Timer2->isActive());
@@ -551,10 +583,15 @@ private slots:
         QVERIFY(shown("red.bmp"));
         QTRY_VERIFY(!w_->preloader().busy());
         // The next picture changes after it was preloaded: the new one shows.
-        QTest::qWait(1100); // a later modification time
         writeImage("next.bmp", filled(200, 100, Qt::black), "bmp");
+        {
+            QFile changed(path("next.bmp"));
+            QVERIFY(changed.open(QIODevice::ReadWrite));
+            QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
         QVERIFY(w_);
         QTest::keyClick(w_, Qt::Key_PageDown);
+        QVERIFY(shown("next.bmp"));
         QCOMPARE(w_->Picture2->picture().pixel(10, 10), QColor(Qt::black).rgb());
         // The one after it is deleted while preloaded: its failure path runs.
         QTRY_VERIFY(!w_->preloader().busy());
@@ -586,15 +623,23 @@ private slots:
         }
         open(files);
         QVERIFY(shown("step0.jpg"));
-        for (int i = 1; i < 12; ++i) {
+        // Whatever shows is the item current at that moment, never one
+        // stepped past; the last shown is the one stepped to.
+        QStringList stale;
+        connect(&w_->sequencer(), &Sequencer::itemShown, this, [&](const QString &shownPath) {
+            if (shownPath != state_.CurrentPath)
+                stale << shownPath;
+        });
+        for (int i = 1; i < 12; ++i)
             QTest::keyClick(w_, Qt::Key_PageDown);
-            const QColor shownColour = w_->ImgKitDisp1->shownImage().pixelColor(20, 20);
-            const QColor expected = colours[i % 6];
-            QVERIFY2(std::abs(shownColour.red() - expected.red()) < 16 &&
-                         std::abs(shownColour.green() - expected.green()) < 16 &&
-                         std::abs(shownColour.blue() - expected.blue()) < 16,
-                     qPrintable(QStringLiteral("step %1").arg(i)));
-        }
+        QCOMPARE(state_.CurrentIndex, 5);
+        QVERIFY(shown("step5.jpg"));
+        QVERIFY(!w_->sequencer().decoding());
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(' ')));
+        const QColor shownColour = w_->ImgKitDisp1->shownImage().pixelColor(20, 20);
+        const QColor expected = colours[5];
+        QVERIFY(std::abs(shownColour.red() - expected.red()) < 16 && std::abs(shownColour.green() - expected.green()) < 16 &&
+                std::abs(shownColour.blue() - expected.blue()) < 16);
     }
 };
 
