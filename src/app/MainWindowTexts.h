@@ -1,11 +1,13 @@
 #pragma once
 // Every text the main window, its about panel and the splash window show.
 
+#include "core/Version.h"
+
 #include <QString>
 
 namespace quorvid::texts {
 
-inline const QString MainCaption = QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3");
+inline const QString MainCaption = QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION);
 inline const QString SearchListHeader = QStringLiteral("検索リスト：");
 inline const QString RegisteredHeader = QStringLiteral("登録リスト：");
 inline const QString FilesUnit = QStringLiteral("ﾌｧｲﾙ");
@@ -23,7 +25,7 @@ inline const QString Delete = QStringLiteral("削  除");
 inline const QString DeleteAll = QStringLiteral("全 削 除");
 inline const QString About = QStringLiteral("About");
 inline const QString Title = QStringLiteral("Quorvid ");
-inline const QString Version = QStringLiteral("version 1.3");
+inline const QString Version = QStringLiteral("version " QUORVID_VERSION);
 inline const QString AboutOk = QStringLiteral("Ｏ   Ｋ");
 inline const QString SearchingFiles = QStringLiteral("ファイルを検索中です...");
 inline const QString Cancel = QStringLiteral("キ ャ ン セ ル");

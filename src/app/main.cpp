@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "core/Version.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TerminationRequests.h"
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
     const QString startFolder = QDir::currentPath();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvid"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVID_VERSION));
     QApplication::setWindowIcon(quorvid::programIcon());
     quorvid::installFontSubstitutions();
     // The program speaks Japanese; so do the toolkit's own dialogs and buttons.

@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/Settings.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 using namespace quorvid;
+using testsupport::writeFile;
 
 namespace {
 
@@ -44,14 +46,6 @@ struct RecordingHost : PlayerHost {
     void openPlayer() override { ++opened; }
     void closePlayer() override { ++closed; }
 };
-
-void touch(const QString &path, const QByteArray &bytes = {})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
 
 QStringList texts(const QListWidget *list)
 {
@@ -94,7 +88,7 @@ private slots:
             return dialogAnswer_;
         });
         for (const char *name : {"a.mpg", "z.MPG", "note.txt", "A/x.mpg", "B/y.mpg", "B/.hidden.mpg", "C/none.txt"})
-            touch(at(QString::fromLatin1(name)));
+            QVERIFY(writeFile(at(QString::fromLatin1(name)), {}));
     }
 
     void init()
@@ -232,9 +226,9 @@ private slots:
     {
         QTemporaryDir locked;
         const QString top = QDir(locked.path()).canonicalPath();
-        touch(top + "/open/o.mpg");
-        touch(top + "/shut/s.mpg");
-        touch(top + "/t.mpg");
+        QVERIFY(writeFile(top + "/open/o.mpg", {}));
+        QVERIFY(writeFile(top + "/shut/s.mpg", {}));
+        QVERIFY(writeFile(top + "/t.mpg", {}));
         QVERIFY(::chmod(QFile::encodeName(top).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(top + "/open").constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(top + "/shut").constData(), 0) == 0);
@@ -294,9 +288,9 @@ private slots:
         for (int i = 0; i < 1999; ++i)
             present << QStringLiteral("/x/%1.mpg").arg(i);
         w_->registeredList()->append(present);
-        touch(at("D/1.mpg"));
-        touch(at("D/2.mpg"));
-        touch(at("D/3.mpg"));
+        QVERIFY(writeFile(at("D/1.mpg"), {}));
+        QVERIFY(writeFile(at("D/2.mpg"), {}));
+        QVERIFY(writeFile(at("D/3.mpg"), {}));
         w_->Dir1->setPath(at("D"));
         w_->File1->selectAll();
         QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
@@ -356,7 +350,7 @@ private slots:
     void loadAppendsUpToTheFirstEmptyLine()
     {
         const QString path = QDir(programDir_.path()).filePath("three.mxd");
-        touch(path, "/m/1.mpg\r\n/m/2.mpg\r\n\r\n/m/4.mpg\r\n");
+        QVERIFY(writeFile(path, "/m/1.mpg\r\n/m/2.mpg\r\n\r\n/m/4.mpg\r\n"));
         w_->registeredList()->append({"/m/1.mpg"});
         dialogAnswer_ = path;
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
@@ -366,7 +360,7 @@ private slots:
         QVERIFY(messages_.isEmpty());
 
         // A file that cannot be read: the capacity message, nothing added.
-        touch(path, QByteArray("\x00\x01\x02", 3));
+        QVERIFY(writeFile(path, QByteArray("\x00\x01\x02", 3)));
         dialogAnswer_ = path;
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
         dialogAnswer_.reset();

@@ -2,10 +2,11 @@
 // folder of its own (so its settings files land there), started under the
 // test's X server, asked to stop, started again.
 
-#include "ProgramUnderTest.h"
+#include "support/ProgramUnderTest.h"
+#include "core/Version.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -17,35 +18,27 @@ using namespace programtest;
 class ProgramRunTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir programDir_;
-    QString binary_;
+    ProgramCopy program_;
 
-    QByteArray layoutFile() const
-    {
-        QFile file(QDir(programDir_.path()).filePath(QStringLiteral("QUORVID.INI")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString layoutPath() const { return program_.filePath(QStringLiteral("QUORVID.INI")); }
+    QByteArray layoutFile() const { return testsupport::readFile(layoutPath()); }
 
     void startProgram(QProcess &process, const QStringList &arguments = {},
                       const QString &folder = QStringLiteral(QUORVID_FIXTURES))
     {
-        process.setWorkingDirectory(folder);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(binary_, arguments);
-        QVERIFY(process.waitForStarted(5000));
+        program_.start(process, arguments, folder);
+        QCOMPARE(process.state(), QProcess::Running);
     }
 
 private slots:
     void initTestCase()
     {
-        binary_ = QDir(programDir_.path()).filePath(QStringLiteral("quorvid"));
-        QVERIFY(QFile::copy(QStringLiteral(QUORVID_BINARY), binary_));
-        QVERIFY(QFile::setPermissions(binary_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(program_.ok());
     }
 
     void firstStartStopAndRestore()
     {
-        const QString title = QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3");
+        const QString title = QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION);
         QProcess first;
         startProgram(first);
         // Centred at its initial size on the 800 x 600 screen, then enlarged
@@ -57,10 +50,7 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(layoutFile(), QByteArray(" 1665 \r\n 1890 \r\n 8730 \r\n 5595 \r\n 0 \r\n 0 \r\n\r\n"));
 
-        QFile file(QDir(programDir_.path()).filePath(QStringLiteral("QUORVID.INI")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n");
-        file.close();
+        QVERIFY(testsupport::writeFile(layoutPath(), "-300 \r\n 600 \r\n 9000 \r\n 6000 \r\n 6 \r\n 0 \r\n*.bmp;*.jpg\r\n"));
         QProcess second;
         startProgram(second);
         QCOMPARE(waitForWindow(second, title, QRect(-20, 40, 600, 400)), QRect(-20, 40, 600, 400));
@@ -86,7 +76,7 @@ private slots:
         startProgram(program, {one, two});
         const QString caption = QStringLiteral(" 1/ 2  ") + one;
         QVERIFY(waitForWindow(program, caption).isValid());
-        QVERIFY(!windowRect(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3")).isValid());
+        QVERIFY(!windowRect(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION)).isValid());
         // The second after ImageSeconds (5 by default). The player window
         // stays the same one when the list comes round to the first again.
         const QString player = waitForWindowId(program, QStringLiteral(" 2/ 2  ") + two);

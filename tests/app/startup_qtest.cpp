@@ -5,6 +5,7 @@
 #include "app/AboutPanel.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "core/Version.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
 #include "media/FolderList.h"
@@ -13,6 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "settings/Settings.h"
+#include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,15 +39,9 @@ private:
     QString programFile(const QString &name) const { return QDir(programDir_.path()).filePath(name); }
     void writeProgramFile(const QString &name, const QByteArray &bytes)
     {
-        QFile file(programFile(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        QVERIFY(testsupport::writeFile(programFile(name), bytes));
     }
-    QByteArray readProgramFile(const QString &name) const
-    {
-        QFile file(programFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray readProgramFile(const QString &name) const { return testsupport::readFile(programFile(name)); }
     MainWindow *startProgram(const QStringList &arguments = {})
     {
         app_ = std::make_unique<Application>(arguments, mediaDir_.path());
@@ -69,8 +65,7 @@ private slots:
         installFontSubstitutions();
         setProgramFolderOverride(programDir_.path());
         for (const char *name : {"b.mpg", "A.MPG", "c.jpg", "notes.txt", "readme.TXT", ".hidden.mpg", "song.mid"}) {
-            QFile file(QDir(mediaDir_.path()).filePath(QString::fromLatin1(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(testsupport::writeFile(QDir(mediaDir_.path()).filePath(QString::fromLatin1(name)), {}));
         }
         QDir(mediaDir_.path()).mkdir(QStringLiteral("sub.mpg"));
     }
@@ -88,7 +83,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->objectName(), QStringLiteral("Form2"));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION));
         // Centred at 8670 x 5220 on the 800 x 600 screen, then enlarged.
         QTRY_COMPARE(frame(w).size(), QSize(582, 373));
         QCOMPARE(frame(w).topLeft(), QPoint(111, 126));
@@ -284,7 +279,11 @@ private slots:
         QVERIFY(panel->isHidden());
         QVERIFY(!panel->Timer1->isActive());
         const int stoppedAt = panel->angle();
-        QTest::qWait(400);
+        // A timer of one and a half of the panel's intervals, started now,
+        // fires after any tick the panel's own would have had.
+        bool interval = false;
+        QTimer::singleShot(panel->Timer1->interval() * 3 / 2, Qt::PreciseTimer, this, [&interval] { interval = true; });
+        QTRY_VERIFY(interval);
         QCOMPARE(panel->angle(), stoppedAt);
         QTest::mouseClick(w->SSCommand1, Qt::LeftButton);
         QTRY_VERIFY(panel->angle() > stoppedAt);

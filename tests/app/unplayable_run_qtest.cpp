@@ -4,44 +4,29 @@
 // a play size the movie component refuses. Each run must end with status 0
 // (or still be alive while it plays on).
 
-#include "ProgramUnderTest.h"
+#include "support/ProgramUnderTest.h"
+#include "support/TestFiles.h"
+#include "core/Version.h"
 #include "settings/Settings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace programtest;
+using testsupport::runFfmpeg;
+using testsupport::writeFile;
 using quorvid::Settings;
 
 namespace {
 
 const QString BoxTitle = QStringLiteral("Ｑｕｏｒｖｉｄ");
-const QString MainTitle = QStringLiteral("Ｑｕｏｒｖｉｄ ver.1.3");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool runFfmpeg(const QStringList &args)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
-bool endedCleanly(QProcess &process, int timeoutMs = 20000)
-{
-    // waitForFinished answers false for a process that has already ended.
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+const QString MainTitle = QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION);
+const QString SplashTitle = QStringLiteral("Quorvid");
 
 } // namespace
 
@@ -66,47 +51,53 @@ class UnplayableRunTest : public QObject {
     static int answerUntilEnd(QProcess &process, const QString &key)
     {
         int answered = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (process.state() == QProcess::Running && clock.elapsed() < 60000) {
-            const QStringList boxes = windowIds(process, BoxTitle);
-            if (boxes.size() > 1)
-                return -1;
-            if (boxes.size() == 1 && pressKeyIn(boxes.first(), key)) {
-                ++answered;
-                // The same box must not be counted twice.
-                QElapsedTimer gone;
-                gone.start();
-                while (gone.elapsed() < 5000 && windowIds(process, BoxTitle).contains(boxes.first()))
-                    QTest::qWait(50);
-            }
-            QTest::qWait(100);
-        }
+        pollUntil(
+            [&] {
+                const QStringList boxes = windowIds(process, BoxTitle);
+                if (boxes.size() > 1) {
+                    answered = -1;
+                    return true;
+                }
+                if (boxes.size() == 1 && pressKeyIn(boxes.first(), key)) {
+                    ++answered;
+                    // The same box must not be counted twice.
+                    pollUntil([&] { return !windowIds(process, BoxTitle).contains(boxes.first()); }, 5000, 50);
+                }
+                return process.state() != QProcess::Running;
+            },
+            60000, 100);
         return answered;
     }
 
-    // Watches the program for `ms` milliseconds; false if a player message
-    // showed or the program ended.
-    static bool playsOnQuietly(QProcess &process, int ms)
+    // Watches the program until the player window has changed its title
+    // `changes` times and shows `caption` again; false if a player message
+    // showed meanwhile or the program ended.
+    static bool comesRoundQuietly(QProcess &process, const QString &player, const QString &caption, int changes)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            if (process.state() != QProcess::Running || !windowIds(process, BoxTitle).isEmpty())
-                return false;
-            QTest::qWait(250);
-        }
-        return true;
+        TitleWatch titles(player);
+        if (!titles.ok())
+            return false;
+        bool quiet = true;
+        const bool back = pollUntil(
+            [&] {
+                if (process.state() != QProcess::Running || !windowIds(process, BoxTitle).isEmpty()) {
+                    quiet = false;
+                    return true;
+                }
+                return titles.changes() >= changes && windowName(player) == caption.trimmed();
+            },
+            30000, 100);
+        return back && quiet;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(media_.isValid());
-        QVERIFY(writeBytes(media("text.mpg"), "This is a text file, not a movie.\r\n"));
-        QVERIFY(writeBytes(media("empty.mpg"), {}));
-        QVERIFY(writeBytes(media("text.bmp"), "BM but not a bitmap"));
-        QVERIFY(writeBytes(media("garbage.jpg"), QByteArray(4096, '\x5a')));
+        QVERIFY(writeFile(media("text.mpg"), "This is a text file, not a movie.\r\n"));
+        QVERIFY(writeFile(media("empty.mpg"), {}));
+        QVERIFY(writeFile(media("text.bmp"), "BM but not a bitmap"));
+        QVERIFY(writeFile(media("garbage.jpg"), QByteArray(4096, '\x5a')));
         QImage picture(120, 90, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(media("picture.bmp"), "BMP"));
@@ -130,14 +121,8 @@ private slots:
             QVERIFY(writeSettings(program, 0));
             QProcess process;
             program.start(process, {media("text.mpg")});
-            const QString box = waitForWindowId(process, BoxTitle);
-            QVERIFY2(!box.isEmpty(), "the question did not show");
-            QTest::qWait(500);
-            // Never a second box (a busy X server may answer a search late,
-            // so only what it does list counts).
-            for (const QString &id : windowIds(process, BoxTitle))
-                QCOMPARE(id, box);
-            QVERIFY(pressKeyIn(box, key));
+            // Exactly one box, never a second one beside it or after it.
+            QCOMPARE(answerUntilEnd(process, key), 1);
             QVERIFY(endedCleanly(process));
         }
     }
@@ -164,12 +149,14 @@ private slots:
         if (quietErrors == 0) {
             QCOMPARE(answerUntilEnd(process, QStringLiteral("y")), files.size());
         } else {
-            QElapsedTimer clock;
-            clock.start();
-            while (process.state() == QProcess::Running && clock.elapsed() < 30000) {
-                QVERIFY2(windowIds(process, BoxTitle).isEmpty(), "a message showed with the quiet setting");
-                QTest::qWait(100);
-            }
+            bool quiet = true;
+            pollUntil(
+                [&] {
+                    quiet = quiet && windowIds(process, BoxTitle).isEmpty();
+                    return !quiet || process.state() != QProcess::Running;
+                },
+                30000, 100);
+            QVERIFY2(quiet, "a message showed with the quiet setting");
         }
         QVERIFY(endedCleanly(process));
     }
@@ -187,11 +174,9 @@ private slots:
         // The player window is the same one for every item of the list.
         const QString player = waitForWindowId(process, caption);
         QVERIFY(!player.isEmpty());
-        QVERIFY(playsOnQuietly(process, 8000));
-        // The picture comes round again.
-        QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), player})
-                                         .trimmed() == caption.trimmed(),
-                                 20000);
+        // Twice round the three items (three titles each time), back at
+        // the picture.
+        QVERIFY(comesRoundQuietly(process, player, caption, 6));
         QVERIFY(requestClose(player));
         QVERIFY(endedCleanly(process));
     }
@@ -209,7 +194,9 @@ private slots:
         program.start(process);
         const QRect main = waitForWindow(process, MainTitle);
         QVERIFY(main.isValid());
-        QTest::qWait(500);
+        // The splash window goes once the main window shows; the click must
+        // not land on it.
+        QVERIFY(pollUntil([&] { return windowIds(process, SplashTitle).isEmpty(); }, 10000));
         // "ビュー" lies at 2400, 0 twips (160, 0 pixels) in the client area.
         const QPoint view = main.topLeft() + QPoint(185, 20);
         for (int time = 0; time < 2; ++time) {
@@ -219,8 +206,9 @@ private slots:
             QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
             QVERIFY(process.state() == QProcess::Running);
             QTRY_VERIFY_WITH_TIMEOUT(windowIds(process, BoxTitle).isEmpty(), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!windowId(process, MainTitle).isEmpty(), 10000);
-            QTest::qWait(500);
+            // Shown again where it was (and so enabled: the program enables it
+            // before showing it).
+            QCOMPARE(waitForWindow(process, MainTitle, main), main);
         }
         process.terminate();
         QVERIFY(endedCleanly(process));
@@ -242,11 +230,17 @@ private slots:
         program.start(process, {big});
         const QString box = waitForWindowId(process, BoxTitle);
         QVERIFY2(!box.isEmpty(), "the refusal did not show");
-        // Longer than the movie: a movie started underneath would have
-        // ended and been opened (and refused) again.
-        QTest::qWait(4000);
-        for (const QString &id : windowIds(process, BoxTitle))
-            QCOMPARE(id, box);
+        // Watched for longer than the movie: a movie started underneath
+        // would have ended and been opened (and refused) again, with a box
+        // of its own. (A busy X server may answer a search late, so only
+        // what it does list counts.)
+        const bool anotherBox = pollUntil(
+            [&] {
+                const QStringList boxes = windowIds(process, BoxTitle);
+                return std::any_of(boxes.begin(), boxes.end(), [&box](const QString &id) { return id != box; });
+            },
+            4000, 100);
+        QVERIFY2(!anotherBox, "a second message showed");
         QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
         QVERIFY(endedCleanly(process));
     }

@@ -1,4 +1,5 @@
 #include "core/TextFile.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,9 @@ protected:
     QString path(const QString &name) const { return dir.filePath(name); }
     void writeBytes(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(testsupport::writeFile(path(name), bytes));
     }
-    static QByteArray readBytes(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray readBytes(const QString &file) { return testsupport::readFile(file); }
     QTemporaryDir dir;
 };
 

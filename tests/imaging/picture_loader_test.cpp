@@ -1,4 +1,5 @@
 #include "imaging/PictureLoader.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,13 +13,9 @@
 
 using namespace quorvid;
 
-namespace {
+using testsupport::readFile;
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 QByteArray fixture(const char *name)
 {
@@ -195,11 +192,9 @@ TEST(PictureLoaderTest, ReadsTheFormatFromTheContentNotTheName)
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
-        QFile file(dir.filePath(f.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(f.data);
-        file.close();
-        const PictureLoad load = loadPicture(file.fileName());
+        const QString path = dir.filePath(f.name);
+        ASSERT_TRUE(testsupport::writeFile(path, f.data));
+        const PictureLoad load = loadPicture(path);
         ASSERT_TRUE(load.ok()) << load.error.toStdString();
         EXPECT_EQ(load.format, f.format);
     }

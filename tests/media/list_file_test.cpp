@@ -1,4 +1,5 @@
 #include "media/ListFile.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,16 +39,13 @@ protected:
     QString write(const QByteArray &bytes) const
     {
         const QString path = dir.filePath(QStringLiteral("list.mxd"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        EXPECT_EQ(file.write(bytes), bytes.size());
+        EXPECT_TRUE(testsupport::writeFile(path, bytes));
         return path;
     }
 
     static QByteArray readAll(const QString &path)
     {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        return QFile::exists(path) ? testsupport::readFile(path) : QByteArray("<unreadable>");
     }
 
     QTemporaryDir dir;

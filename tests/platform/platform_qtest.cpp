@@ -80,7 +80,10 @@ private slots:
         delete context;
         QTRY_VERIFY(box.isNull());
         QCOMPARE(openMessageBoxCount(), 0);
-        QTest::qWait(20);
+        // Whatever the box's going had posted runs before this marker.
+        bool drained = false;
+        QMetaObject::invokeMethod(qApp, [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained);
         QVERIFY(!ran);
     }
 

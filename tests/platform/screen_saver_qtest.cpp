@@ -166,6 +166,13 @@ private slots:
             XFree(info);
             return on;
         };
+        const auto idleMs = [display] {
+            XScreenSaverInfo *info = XScreenSaverAllocInfo();
+            XScreenSaverQueryInfo(display, DefaultRootWindow(display), info);
+            const unsigned long idle = info->idle;
+            XFree(info);
+            return idle;
+        };
         const QDBusConnection none = QDBusConnection::connectToBus(
             QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none2"));
         {
@@ -174,7 +181,11 @@ private slots:
             const ScreenSaverSwitch::Report off = saver.switchOff();
             QVERIFY2(off.x11Done, qPrintable(off.note));
             QVERIFY(!off.busDone);
-            QTest::qWait(1600);
+            // Idle from now; once the server has been idle past the saver's
+            // second (and its own check after it), the saver would be on.
+            XResetScreenSaver(display);
+            XSync(display, False);
+            QTRY_VERIFY_WITH_TIMEOUT(idleMs() >= 1600, 5000);
             QVERIFY(!saverOn());
             QVERIFY(saver.switchOn().x11Done);
             QTRY_VERIFY_WITH_TIMEOUT(saverOn(), 3000);

@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,9 @@ class SettingsFiles : public ::testing::Test {
 protected:
     void write(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(QDir(dir.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(testsupport::writeFile(QDir(dir.path()).filePath(name), bytes));
     }
-    QByteArray read(const QString &name) const
-    {
-        QFile file(QDir(dir.path()).filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray read(const QString &name) const { return testsupport::readFile(QDir(dir.path()).filePath(name)); }
     // The default file with line `index` (0-based) replaced.
     QByteArray defaultsWithLine(int index, const QByteArray &line) const
     {

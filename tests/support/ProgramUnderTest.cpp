@@ -1,0 +1,194 @@
+#include "ProgramUnderTest.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <X11/Xlib.h>
+
+namespace programtest {
+
+bool pollUntil(const std::function<bool()> &done, int timeoutMs, int intervalMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(int(qMin<qint64>(intervalMs, deadline.remainingTime())));
+    }
+}
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool requestClose(const QString &windowId)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = windowId.toULong();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+QString windowName(const QString &windowId)
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), windowId}).trimmed();
+}
+
+QStringList windowIds(const QProcess &process, const QString &title)
+{
+    const QStringList ids =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                            QString::number(process.processId()), QStringLiteral("--name"),
+                                            QStringLiteral(".")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList matching;
+    for (const QString &id : ids) {
+        if (windowName(id.trimmed()) == title.trimmed())
+            matching << id.trimmed();
+    }
+    return matching;
+}
+
+QString windowId(const QProcess &process, const QString &title)
+{
+    return windowIds(process, title).value(0);
+}
+
+QRect windowRect(const QProcess &process, const QString &title)
+{
+    const QString id = windowId(process, title);
+    if (id.isEmpty())
+        return {};
+    const QString out = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto value = [&out](const char *key) {
+        const QRegularExpression re(QString::fromLatin1(key) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+}
+
+QString waitForWindowId(const QProcess &process, const QString &title, int timeoutMs)
+{
+    QString id;
+    pollUntil(
+        [&] {
+            id = windowId(process, title);
+            return !id.isEmpty() || process.state() != QProcess::Running;
+        },
+        timeoutMs);
+    return id;
+}
+
+QRect waitForWindow(const QProcess &process, const QString &title, const QRect &expected)
+{
+    QRect rect;
+    pollUntil(
+        [&] {
+            rect = windowRect(process, title);
+            return (rect.isValid() && (expected.isNull() || rect == expected)) ||
+                   process.state() != QProcess::Running;
+        },
+        60000);
+    return rect;
+}
+
+bool pressKeyIn(const QString &windowId, const QString &key)
+{
+    QProcess focus;
+    focus.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
+    if (!focus.waitForFinished(5000) || focus.exitCode() != 0)
+        return false;
+    QProcess press;
+    press.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    return press.waitForFinished(5000) && press.exitCode() == 0;
+}
+
+bool clickAt(const QPoint &point)
+{
+    QProcess click;
+    click.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return click.waitForFinished(5000) && click.exitCode() == 0;
+}
+
+bool endedCleanly(QProcess &process, int timeoutMs)
+{
+    // waitForFinished answers false for a process that has already ended.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+TitleWatch::TitleWatch(const QString &windowId)
+{
+    display_ = XOpenDisplay(nullptr);
+    if (!display_)
+        return;
+    nameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    XSelectInput(display_, windowId.toULong(), PropertyChangeMask);
+    XSync(display_, False);
+}
+
+TitleWatch::~TitleWatch()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+int TitleWatch::changes()
+{
+    if (!display_)
+        return 0;
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == nameAtom_ &&
+            event.xproperty.state == PropertyNewValue)
+            ++changes_;
+    }
+    return changes_;
+}
+
+ProgramCopy::ProgramCopy()
+{
+    binary_ = QDir(dir_.path()).filePath(QStringLiteral("quorvid"));
+    ok_ = QFile::copy(QStringLiteral(QUORVID_BINARY), binary_) &&
+          QFile::setPermissions(binary_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString ProgramCopy::filePath(const QString &name) const
+{
+    return QDir(dir_.path()).filePath(name);
+}
+
+void ProgramCopy::start(QProcess &process, const QStringList &arguments, const QString &workingFolder) const
+{
+    process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(binary_, arguments);
+    process.waitForStarted(5000);
+}
+
+} // namespace programtest

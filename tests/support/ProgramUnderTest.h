@@ -1,0 +1,97 @@
+#pragma once
+// The built program as a user meets it, for the end-to-end tests: a copy of
+// the executable in a folder of its own (so its settings files land
+// there), run under the test's X server, its windows found by process and
+// exact title, real message boxes answered by key and windows closed as a
+// window manager's close box would.
+
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+struct _XDisplay; // Xlib's Display
+
+namespace programtest {
+
+// Asks `done` every `intervalMs` (letting events run in between) until it
+// answers true or `timeoutMs` have passed; its last answer. For conditions
+// that cost a round-trip to the X server or another process each time.
+bool pollUntil(const std::function<bool()> &done, int timeoutMs, int intervalMs = 200);
+
+// Runs a helper command and returns what it printed ("" on failure).
+QString runTool(const QString &program, const QStringList &arguments);
+
+// What a window manager does for the close box: the window gets the
+// WM_DELETE_WINDOW request (no pointer is moved, so other windows on the
+// display are left alone).
+bool requestClose(const QString &windowId);
+
+// The visible windows of `process` whose title is exactly `title` (other
+// tests may show windows of the same name meanwhile).
+QStringList windowIds(const QProcess &process, const QString &title);
+QString windowId(const QProcess &process, const QString &title);
+
+// The title of a window, from the X server.
+QString windowName(const QString &windowId);
+
+// Outer rectangle of that window, from the X server.
+QRect windowRect(const QProcess &process, const QString &title);
+
+// Polls the X server (wall-clock time; each poll runs xdotool, which may be
+// slow on a busy machine) until that window shows; its id, or "".
+QString waitForWindowId(const QProcess &process, const QString &title, int timeoutMs = 60000);
+
+// Polls until that window shows (at `expected`, when given).
+QRect waitForWindow(const QProcess &process, const QString &title, const QRect &expected = {});
+
+// Gives the window the keyboard and presses `key` there (xdotool's key
+// names: "y", "n", "Return", "Escape").
+bool pressKeyIn(const QString &windowId, const QString &key);
+
+// A left click at a point of the screen.
+bool clickAt(const QPoint &point);
+
+// Waits for the program to end; true when it ended by itself with status 0.
+bool endedCleanly(QProcess &process, int timeoutMs = 20000);
+
+// Counts the title changes of one window as the X server reports them, so
+// none is missed however briefly a title stays.
+class TitleWatch {
+public:
+    explicit TitleWatch(const QString &windowId);
+    ~TitleWatch();
+    TitleWatch(const TitleWatch &) = delete;
+    TitleWatch &operator=(const TitleWatch &) = delete;
+    bool ok() const { return display_ != nullptr; }
+    // The changes reported since the watch began.
+    int changes();
+
+private:
+    ::_XDisplay *display_ = nullptr;
+    unsigned long nameAtom_ = 0;
+    int changes_ = 0;
+};
+
+// A folder holding a copy of the built program.
+class ProgramCopy {
+public:
+    ProgramCopy();
+    bool ok() const { return ok_ && dir_.isValid(); }
+    QString folder() const { return dir_.path(); }
+    QString filePath(const QString &name) const;
+    QString binary() const { return binary_; }
+
+    void start(QProcess &process, const QStringList &arguments = {}, const QString &workingFolder = {}) const;
+
+private:
+    QTemporaryDir dir_;
+    QString binary_;
+    bool ok_ = false;
+};
+
+} // namespace programtest

@@ -1,0 +1,48 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtDebug>
+
+namespace testsupport {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool runFfmpeg(const QStringList &args, int timeoutMs)
+{
+    const QStringList arguments = QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    QString failure;
+    if (!ffmpeg.waitForStarted(10000))
+        failure = QStringLiteral("did not start: ") + ffmpeg.errorString();
+    else if (!ffmpeg.waitForFinished(timeoutMs)) {
+        failure = QStringLiteral("did not end within %1 ms").arg(timeoutMs);
+        ffmpeg.kill();
+        ffmpeg.waitForFinished(5000);
+    } else if (ffmpeg.exitStatus() != QProcess::NormalExit)
+        failure = QStringLiteral("crashed");
+    else if (ffmpeg.exitCode() != 0)
+        failure = QStringLiteral("ended with status %1").arg(ffmpeg.exitCode());
+    if (failure.isEmpty())
+        return true;
+    qWarning().noquote() << "ffmpeg" << arguments.join(QLatin1Char(' ')) << failure << '\n'
+                         << QString::fromLocal8Bit(ffmpeg.readAllStandardError()).trimmed();
+    return false;
+}
+
+} // namespace testsupport
