@@ -14,6 +14,7 @@
 #include "playback/ScreenSaverControl.h"
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QFrame>
 #include <QImageWriter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 using namespace quorvid;
+using testsupport::runFfmpeg;
 namespace pt = playertexts;
 
 namespace {
@@ -46,13 +47,6 @@ struct SaverRecorder : ScreenSaverControl {
     void switchOff() override { ++offs; }
     void switchOn() override { ++ons; }
 };
-
-bool runFfmpeg(const QStringList &args)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 QImage filled(int w, int h, QColor colour)
 {
