@@ -262,16 +262,6 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     return image;
 }
 
-bool PreparedJpeg::stillCurrent() const
-{
-    return fileUnchangedSince(path, fileSize, modified);
-}
-
-PreparedJpeg prepareJpeg(const QString &path, const QSize &shown)
-{
-    return prepareJpeg(path, [shown](const QSize &) { return shown; });
-}
-
 PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor)
 {
     PreparedJpeg prepared;

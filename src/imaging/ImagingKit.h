@@ -102,12 +102,9 @@ struct PreparedJpeg {
     qint64 fileSize = -1;
     QDateTime modified;
     bool ok() const { return !image.isNull(); }
-    // True while the file on disk still has the size and time it had when
-    // it was read (a preload of a file changed since is stale).
-    bool stillCurrent() const;
 };
-PreparedJpeg prepareJpeg(const QString &path, const QSize &shown);
-// The same, decoded for the size `shownFor` gives for the image's own size.
+// Reads and decodes a JPEG for the size `shownFor` gives for the image's
+// own size.
 PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor);
 
 // Quality as the JPEG writer takes it: above 100 is 100, 0 and below are 1.

@@ -67,8 +67,7 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
     return result;
 }
 
-} // namespace
-
+// The whole preload work, on the calling thread.
 PreloadResult preloadNow(const PreloadRequest &request)
 {
     // Out of memory (or any other throw from below) is one more item that
@@ -81,6 +80,8 @@ PreloadResult preloadNow(const PreloadRequest &request)
         return failed;
     }
 }
+
+} // namespace
 
 Preloader::Preloader()
 {

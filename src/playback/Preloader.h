@@ -49,9 +49,6 @@ struct PreloadResult {
 // Size in pixels at which a picture of `own` pixels is shown.
 QSize shownPixelsFor(const PreloadRequest &request, QSize own);
 
-// The whole preload work, on the calling thread.
-PreloadResult preloadNow(const PreloadRequest &request);
-
 class Preloader : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +59,6 @@ public:
     // Preloads already under way for them go on, those for other items are
     // dropped.
     void start(const QList<PreloadRequest> &requests);
-    void start(const PreloadRequest &request) { start(QList<PreloadRequest>{request}); }
     // The item to show: `done` gets its result on this thread, from the
     // event loop, never inside the call. A read-ahead of that file and
     // showing is taken over (read again when it failed or the file changed

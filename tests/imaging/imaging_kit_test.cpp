@@ -1,3 +1,4 @@
+#include "core/RegularFile.h"
 #include "imaging/ImagingKit.h"
 #include "support/TestFiles.h"
 
@@ -16,6 +17,12 @@
 using namespace quorvid;
 
 namespace {
+
+// Decoded for one size, whatever the image's own.
+PreparedJpeg prepareAt(const QString &path, QSize shown)
+{
+    return prepareJpeg(path, [shown](const QSize &) { return shown; });
+}
 
 QImage gradient(int w, int h)
 {
@@ -113,7 +120,7 @@ TEST_F(ImagingKitTest, LoadsIntoAHandleAndDecodesForTheShownSize)
     EXPECT_EQ(kit.image(handle, QSize()).size(), QSize(4000, 3000));
 
     // The same off the user-interface thread's kit, as a preload does.
-    const PreparedJpeg prepared = prepareJpeg(path, QSize(400, 300));
+    const PreparedJpeg prepared = prepareAt(path, QSize(400, 300));
     EXPECT_EQ(prepared.image.size(), QSize(500, 375));
     EXPECT_EQ(prepared.ownSize, QSize(4000, 3000));
 }
@@ -178,7 +185,7 @@ TEST_F(ImagingKitTest, DamagedAndHugeJpegsFail)
         QString error;
         EXPECT_EQ(kit.ImgKitFileLoad(path, {}, &error), 0);
         EXPECT_FALSE(error.isEmpty());
-        const PreparedJpeg prepared = prepareJpeg(path, QSize(400, 300));
+        const PreparedJpeg prepared = prepareAt(path, QSize(400, 300));
         EXPECT_FALSE(prepared.ok());
         EXPECT_FALSE(prepared.error.isEmpty());
     }
@@ -249,10 +256,10 @@ TEST_F(ImagingKitTest, LoadsTheBitmapSwapFileAndWritesItAsJpeg)
 TEST_F(ImagingKitTest, APreloadIsAdoptedWithoutDecodingAgainAndKnowsWhenItIsStale)
 {
     const QString path = write("next.jpg", qtJpeg(gradient(1600, 1200)));
-    PreparedJpeg prepared = prepareJpeg(path, QSize(400, 300));
+    PreparedJpeg prepared = prepareAt(path, QSize(400, 300));
     ASSERT_TRUE(prepared.ok()) << prepared.error.toStdString();
     EXPECT_EQ(prepared.image.size(), QSize(400, 300));
-    EXPECT_TRUE(prepared.stillCurrent());
+    EXPECT_TRUE(fileUnchangedSince(prepared.path, prepared.fileSize, prepared.modified));
     const qint64 key = prepared.image.cacheKey();
     const ImgKitHandle handle = kit.adoptPrepared(prepared);
     ASSERT_NE(handle, 0);
@@ -262,11 +269,11 @@ TEST_F(ImagingKitTest, APreloadIsAdoptedWithoutDecodingAgainAndKnowsWhenItIsStal
     EXPECT_EQ(info.width, 1600);
 
     write("next.jpg", qtJpeg(gradient(80, 60)));
-    EXPECT_FALSE(prepared.stillCurrent());
+    EXPECT_FALSE(fileUnchangedSince(prepared.path, prepared.fileSize, prepared.modified));
     QFile::remove(path);
-    EXPECT_FALSE(prepared.stillCurrent());
-    EXPECT_FALSE(prepareJpeg(path, QSize(400, 300)).ok());
-    EXPECT_EQ(kit.adoptPrepared(prepareJpeg(path, QSize(400, 300))), 0);
+    EXPECT_FALSE(fileUnchangedSince(prepared.path, prepared.fileSize, prepared.modified));
+    EXPECT_FALSE(prepareAt(path, QSize(400, 300)).ok());
+    EXPECT_EQ(kit.adoptPrepared(prepareAt(path, QSize(400, 300))), 0);
 }
 
 TEST_F(ImagingKitTest, DecodesGreyAndProgressiveJpegs)
