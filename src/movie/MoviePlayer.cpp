@@ -76,17 +76,6 @@ MoviePlayer::ErrorCode codeOfOpenEnd(MpvEndReason reason, MpvError error)
     return MoviePlayer::CorruptFile;
 }
 
-// Decoder and demuxer reports of damaged data.
-bool reportsDamage(const QString &prefix, const QString &level, const QString &text)
-{
-    const bool decoder = prefix.startsWith(QLatin1String("ffmpeg/video"))
-                         || prefix.startsWith(QLatin1String("ffmpeg/audio"));
-    if (decoder && (level == QLatin1String("error") || level == QLatin1String("fatal")))
-        return true;
-    return prefix.startsWith(QLatin1String("ffmpeg/demuxer"))
-           && text.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 MoviePlayer::MoviePlayer(QWidget *parent)
@@ -149,7 +138,6 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(core, &MpvCore::playbackRestarted, this, &MoviePlayer::onPlaybackRestarted);
     connect(core, &MpvCore::propertyChanged, this, &MoviePlayer::onPropertyChanged);
     connect(core, &MpvCore::propertyReplied, this, &MoviePlayer::onPropertyReplied);
-    connect(core, &MpvCore::logMessage, this, &MoviePlayer::onLogMessage);
     connect(core, &MpvCore::drained, this, &MoviePlayer::tryCompleteOpen);
     connect(core, &MpvCore::frameAvailable, this, [this] {
         if (!core_->takeFrameUpdate())
@@ -364,7 +352,7 @@ void MoviePlayer::resetFile()
     openTimer_.stop();
     phase_ = Phase::Closed;
     expectedEntry_ = -1;
-    fileLoaded_ = lengthKnown_ = tracksKnown_ = expectPicture_ = partial_ = damaged_ = false;
+    fileLoaded_ = lengthKnown_ = tracksKnown_ = expectPicture_ = partial_ = false;
     pendingSeek_ = -1;
     length_ = position_ = rangeEnd_ = selectionStart_ = 0;
     playsDone_ = 0;
@@ -472,10 +460,6 @@ void MoviePlayer::tryCompleteOpen()
         return;
     if (expectPicture_ && ownPicture_.isEmpty())
         return;
-    if (damaged_) {
-        failOpen(CorruptFile);
-        return;
-    }
     phase_ = Phase::Open;
     openTimer_.stop();
     if (pendingSeek_ >= 0) {
@@ -647,12 +631,6 @@ void MoviePlayer::onPropertyChanged(MpvProperty property, const QVariant &value)
             reachRangeEnd();
         return;
     }
-}
-
-void MoviePlayer::onLogMessage(const QString &prefix, const QString &level, const QString &text)
-{
-    if (phase_ == Phase::Opening && reportsDamage(prefix, level, text))
-        damaged_ = true;
 }
 
 // ---- layout and picture -----------------------------------------------------

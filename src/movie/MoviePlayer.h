@@ -215,7 +215,6 @@ private:
     void onPlaybackRestarted();
     void onPropertyChanged(MpvProperty property, const QVariant &value);
     void onPropertyReplied(quint64 token, const QVariant &value);
-    void onLogMessage(const QString &prefix, const QString &level, const QString &text);
 
     std::unique_ptr<MpvCore> core_;
     MpvFrameBuffer frame_;
@@ -238,7 +237,6 @@ private:
     bool tracksKnown_ = false;
     bool expectPicture_ = false;
     bool partial_ = false;
-    bool damaged_ = false;
     double pendingSeek_ = -1;
 
     double length_ = 0;

@@ -25,7 +25,6 @@ struct MpvApi {
     decltype(&::mpv_set_option_string) set_option_string;
     decltype(&::mpv_initialize) initialize;
     decltype(&::mpv_terminate_destroy) terminate_destroy;
-    decltype(&::mpv_request_log_messages) request_log_messages;
     decltype(&::mpv_observe_property) observe_property;
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback;
     decltype(&::mpv_wait_event) wait_event;
@@ -81,7 +80,6 @@ void loadLibrary(LoadedLibrary &loaded)
         && lookUp(handle, "mpv_set_option_string", api.set_option_string)
         && lookUp(handle, "mpv_initialize", api.initialize)
         && lookUp(handle, "mpv_terminate_destroy", api.terminate_destroy)
-        && lookUp(handle, "mpv_request_log_messages", api.request_log_messages)
         && lookUp(handle, "mpv_observe_property", api.observe_property)
         && lookUp(handle, "mpv_set_wakeup_callback", api.set_wakeup_callback)
         && lookUp(handle, "mpv_wait_event", api.wait_event)
@@ -303,7 +301,6 @@ MpvCore::MpvCore(QObject *parent)
         handle_ = nullptr;
         return;
     }
-    api_->request_log_messages(handle_, "warn");
     for (const auto &observed : ObservedProperties)
         api_->observe_property(handle_, static_cast<uint64_t>(observed.property), observed.name, observed.format);
 
@@ -412,16 +409,6 @@ void MpvCore::drain()
             if (e->error >= 0)
                 ev.value = propertyToVariant(static_cast<const mpv_event_property *>(e->data));
             break;
-        case MPV_EVENT_LOG_MESSAGE: {
-            const auto *msg = static_cast<const mpv_event_log_message *>(e->data);
-            if (!msg)
-                continue;
-            ev.kind = Event::Log;
-            ev.prefix = QString::fromUtf8(msg->prefix);
-            ev.level = QString::fromUtf8(msg->level);
-            ev.text = QString::fromUtf8(msg->text).trimmed();
-            break;
-        }
         case MPV_EVENT_SHUTDOWN: ev.kind = Event::Shutdown; break;
         default: continue;
         }
@@ -452,7 +439,6 @@ void MpvCore::dispatch(const Event &ev)
     case Event::Restart: emit playbackRestarted(); break;
     case Event::Property: emit propertyChanged(ev.property, ev.value); break;
     case Event::PropertyReply: emit propertyReplied(ev.token, ev.value); break;
-    case Event::Log: emit logMessage(ev.prefix, ev.level, ev.text); break;
     case Event::Shutdown: emit coreShutDown(); break;
     }
 }

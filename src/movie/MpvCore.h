@@ -123,18 +123,16 @@ signals:
     void playbackRestarted();
     void propertyChanged(quorvid::MpvProperty property, const QVariant &value);
     void propertyReplied(quint64 token, const QVariant &value); // invalid when unavailable
-    void logMessage(const QString &prefix, const QString &level, const QString &text);
     void frameAvailable();
     void coreShutDown();
-    // Every event pending when a drain began has been handled (log messages
-    // that libmpv holds back behind other events included).
+    // Every event pending when a drain began has been handled.
     void drained();
 
 private:
     // One mpv event, copied so that no libmpv memory is held while handlers
     // run (a handler may run a nested event loop that drains again).
     struct Event {
-        enum Kind { CommandReply, FileStart, FileLoad, FileEnd, Restart, Property, PropertyReply, Log, Shutdown };
+        enum Kind { CommandReply, FileStart, FileLoad, FileEnd, Restart, Property, PropertyReply, Shutdown };
         Kind kind = Shutdown;
         quint64 token = 0;
         qint64 entryId = -1;
@@ -142,7 +140,6 @@ private:
         MpvError error = MpvError::NoError;
         MpvProperty property = MpvProperty::TimePos;
         QVariant value;
-        QString prefix, level, text;
     };
     static void onWakeup(void *self);
     static void onRenderUpdate(void *self);
