@@ -107,8 +107,25 @@ private:
     QList<QPair<int, int>> states_;
 };
 
+namespace {
+
+bool libmpvMapped()
+{
+    return readFile(QStringLiteral("/proc/self/maps")).contains("/libmpv.so");
+}
+
+} // namespace
+
 void MoviePlayerTest::initTestCase()
 {
+    // libmpv is loaded when it is first needed, or ahead of that on a
+    // worker thread when asked; never at program start.
+    QCOMPARE(MpvCore::libraryState(), MpvLibraryState::NotLoaded);
+    QVERIFY(!libmpvMapped());
+    MpvCore::preloadLibrary();
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::libraryState(), MpvLibraryState::Loaded, 10000);
+    QVERIFY(libmpvMapped());
+
     QVERIFY(dir_.isValid());
     const QString colour = QStringLiteral("color=c=0x28C83C:size=160x120:rate=25");
     QVERIFY(runFfmpeg({"-f", "lavfi", "-i", colour, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
