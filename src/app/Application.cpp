@@ -3,9 +3,11 @@
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "app/StartupTiming.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
 #include "media/RegisteredListEditor.h"
+#include "movie/MpvCore.h"
 #include "platform/PendingEvents.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
@@ -45,11 +47,13 @@ void Application::start()
     splash_->centreOnScreen();
     letPendingEventsRun();
     connect(splash_, &SplashWindow::becameActive, this, &Application::loadMainWindow, Qt::SingleShotConnection);
+    startup::mark("splash built");
     splash_->show();
 }
 
 void Application::loadMainWindow()
 {
+    startup::mark("splash on screen");
     letPendingEventsRun();
 
     // Twips per pixel before any other window exists.
@@ -57,6 +61,7 @@ void Application::loadMainWindow()
     state_.TwipsPerPixelX = screen.TwipsPerPixelX;
     state_.TwipsPerPixelY = screen.TwipsPerPixelY;
     mainWindow_ = new MainWindow(state_, settings_, startFolder_);
+    startup::mark("main window built");
     mainWindow_->handOver()->setPlayerHost(this);
     // Shutdown: the cut clipboard, catalog, player and print windows close
     // in that order (those that exist).
@@ -68,6 +73,7 @@ void Application::loadMainWindow()
     enterProgramFolder();
     applyWindowLayout();
     settings_ = ReadSettingsFile(programFolder());
+    startup::mark("settings read");
 
     mainWindow_->applyListFontSize(settings_.ListFontSize);
     mainWindow_->browser()->selectFilterEntry(pendingFilterIndex_);
@@ -86,6 +92,11 @@ void Application::loadMainWindow()
         mainWindow_->show();
         if (splash_)
             splash_->close();
+        startup::mark("main window shown");
+        startup::report();
+        // The movie player's library loads while the user looks at the
+        // main window, so the first movie opens without that wait.
+        QTimer::singleShot(0, this, [] { MpvCore::preloadLibrary(); });
     } else {
         state_.CommandLineMode = 1;
         mainWindow_->registeredList()->append(pieces);

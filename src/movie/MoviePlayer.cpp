@@ -13,22 +13,34 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include <mpv/client.h>
-
 namespace quorvid {
 
 namespace {
 
-// What an asynchronous request's reply belongs to: the file's token in the
-// upper bits, the request in the lowest two.
-enum RequestKind : quint64 { LoadRequest = 1, LengthRequest = 2, TracksRequest = 3 };
+// What an asynchronous request's reply belongs to: the request in the
+// lowest three bits, above them the file's token (the seek's number for a
+// seek).
+enum RequestKind : quint64 { LoadRequest = 1, LengthRequest = 2, TracksRequest = 3, SeekRequest = 4 };
+constexpr quint64 RequestKindBits = 3;
 
 quint64 requestId(quint64 token, RequestKind kind)
 {
-    return (token << 2) | kind;
+    return (token << RequestKindBits) | kind;
 }
 
-constexpr int SeekSettleMs = 2000;
+RequestKind kindOf(quint64 request)
+{
+    return static_cast<RequestKind>(request & ((1u << RequestKindBits) - 1));
+}
+
+quint64 tokenOf(quint64 request)
+{
+    return request >> RequestKindBits;
+}
+
+// The panels show tenths of a second and the tracker's pixels: while
+// playing they are brought up to date at most this often.
+constexpr qint64 PanelRefreshMs = 100;
 // The notice of a failed file: its text is at most this wide (pixels).
 constexpr int NoticeMargin = 6;
 constexpr int NoticeMaxTextWidth = 480;
@@ -49,26 +61,19 @@ QString descriptionOf(MoviePlayer::ErrorCode code)
     return movietexts::CorruptFile;
 }
 
-MoviePlayer::ErrorCode codeOfEndError(int error)
+// The report of a file that left the core before it was open.
+MoviePlayer::ErrorCode codeOfOpenEnd(MpvEndReason reason, MpvError error)
 {
+    if (reason != MpvEndReason::Failed)
+        return MoviePlayer::CorruptFile;
     switch (error) {
-    case MPV_ERROR_UNKNOWN_FORMAT: return MoviePlayer::UnknownFormat;
-    case MPV_ERROR_NOTHING_TO_PLAY:
-    case MPV_ERROR_AO_INIT_FAILED:
-    case MPV_ERROR_VO_INIT_FAILED: return MoviePlayer::NothingToPlay;
-    default: return MoviePlayer::CorruptFile;
+    case MpvError::UnknownFormat: return MoviePlayer::UnknownFormat;
+    case MpvError::NothingToPlay:
+    case MpvError::OutputFailed: return MoviePlayer::NothingToPlay;
+    case MpvError::NoError:
+    case MpvError::Other: break;
     }
-}
-
-// Decoder and demuxer reports of damaged data.
-bool reportsDamage(const QString &prefix, const QString &level, const QString &text)
-{
-    const bool decoder = prefix.startsWith(QLatin1String("ffmpeg/video"))
-                         || prefix.startsWith(QLatin1String("ffmpeg/audio"));
-    if (decoder && (level == QLatin1String("error") || level == QLatin1String("fatal")))
-        return true;
-    return prefix.startsWith(QLatin1String("ffmpeg/demuxer"))
-           && text.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+    return MoviePlayer::CorruptFile;
 }
 
 } // namespace
@@ -126,14 +131,13 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     });
 
     MpvCore *core = core_.get();
-    connect(core, &MpvCore::loadReplied, this, &MoviePlayer::onLoadReplied);
+    connect(core, &MpvCore::commandReplied, this, &MoviePlayer::onCommandReplied);
     connect(core, &MpvCore::fileStarted, this, &MoviePlayer::onFileStarted);
     connect(core, &MpvCore::fileLoaded, this, &MoviePlayer::onFileLoaded);
     connect(core, &MpvCore::fileEnded, this, &MoviePlayer::onFileEnded);
     connect(core, &MpvCore::playbackRestarted, this, &MoviePlayer::onPlaybackRestarted);
     connect(core, &MpvCore::propertyChanged, this, &MoviePlayer::onPropertyChanged);
     connect(core, &MpvCore::propertyReplied, this, &MoviePlayer::onPropertyReplied);
-    connect(core, &MpvCore::logMessage, this, &MoviePlayer::onLogMessage);
     connect(core, &MpvCore::drained, this, &MoviePlayer::tryCompleteOpen);
     connect(core, &MpvCore::frameAvailable, this, [this] {
         if (!core_->takeFrameUpdate())
@@ -153,11 +157,9 @@ MoviePlayer::MoviePlayer(QWidget *parent)
 MoviePlayer::~MoviePlayer()
 {
     openTimer_.stop();
-    // The libmpv core (render context first) goes before the widgets that
-    // show its frames.
+    // The libmpv core (render context first) goes before the frame buffer
+    // it renders into.
     core_.reset();
-    delete fullScreenView_;
-    fullScreenView_ = nullptr;
 }
 
 // ---- members ------------------------------------------------------------
@@ -350,7 +352,7 @@ void MoviePlayer::resetFile()
     openTimer_.stop();
     phase_ = Phase::Closed;
     expectedEntry_ = -1;
-    fileLoaded_ = lengthKnown_ = tracksKnown_ = expectPicture_ = partial_ = damaged_ = false;
+    fileLoaded_ = lengthKnown_ = tracksKnown_ = expectPicture_ = partial_ = false;
     pendingSeek_ = -1;
     length_ = position_ = rangeEnd_ = selectionStart_ = 0;
     playsDone_ = 0;
@@ -380,13 +382,10 @@ void MoviePlayer::seekTo(double seconds)
     if (phase_ == Phase::Opening) {
         pendingSeek_ = seconds;
     } else if (phase_ == Phase::Open) {
+        // Until the core has taken this seek and played from its target,
+        // the positions it reports are older ones.
         seekPending_ = true;
-        core_->seek(seconds, true);
-        const quint64 token = token_;
-        QTimer::singleShot(SeekSettleMs, this, [this, token] {
-            if (token == token_)
-                seekPending_ = false;
-        });
+        core_->seek(seconds, true, requestId(++seeksSent_, SeekRequest));
     }
     updatePanels();
 }
@@ -461,10 +460,6 @@ void MoviePlayer::tryCompleteOpen()
         return;
     if (expectPicture_ && ownPicture_.isEmpty())
         return;
-    if (damaged_) {
-        failOpen(CorruptFile);
-        return;
-    }
     phase_ = Phase::Open;
     openTimer_.stop();
     if (pendingSeek_ >= 0) {
@@ -481,11 +476,24 @@ void MoviePlayer::tryCompleteOpen()
         emit OpenCompleted();
 }
 
-void MoviePlayer::onLoadReplied(quint64 request, qint64 entryId, int error)
+void MoviePlayer::seekSettled()
 {
-    if ((request & 3) != LoadRequest || (request >> 2) != token_ || phase_ != Phase::Opening)
+    if (seeksAnswered_ == seeksSent_)
+        seekPending_ = false;
+}
+
+void MoviePlayer::onCommandReplied(quint64 request, qint64 entryId, MpvError error)
+{
+    if (kindOf(request) == SeekRequest) {
+        seeksAnswered_ = std::max(seeksAnswered_, tokenOf(request));
+        // A seek the core refused never restarts playback.
+        if (error != MpvError::NoError)
+            seekSettled();
         return;
-    if (error < 0 || entryId < 0) {
+    }
+    if (kindOf(request) != LoadRequest || tokenOf(request) != token_ || phase_ != Phase::Opening)
+        return;
+    if (error != MpvError::NoError || entryId < 0) {
         failOpen(UnknownFormat);
         return;
     }
@@ -508,15 +516,15 @@ void MoviePlayer::onFileLoaded()
 
 void MoviePlayer::onPropertyReplied(quint64 request, const QVariant &value)
 {
-    if ((request >> 2) != token_ || phase_ != Phase::Opening)
+    if (tokenOf(request) != token_ || phase_ != Phase::Opening)
         return;
-    if ((request & 3) == LengthRequest) {
+    if (kindOf(request) == LengthRequest) {
         length_ = value.isValid() ? std::max(0.0, value.toDouble()) : 0.0;
         lengthKnown_ = true;
         updatePanels();
         return;
     }
-    if ((request & 3) != TracksRequest)
+    if (kindOf(request) != TracksRequest)
         return;
     bool videoTracks = false, videoSelected = false, audioTracks = false, audioSelected = false;
     const QVariantList tracks = value.toList();
@@ -543,17 +551,18 @@ void MoviePlayer::onPropertyReplied(quint64 request, const QVariant &value)
     tracksKnown_ = true;
 }
 
-void MoviePlayer::onFileEnded(qint64 entryId, int reason, int error)
+void MoviePlayer::onFileEnded(qint64 entryId, MpvEndReason reason, MpvError error)
 {
     if (expectedEntry_ < 0 || entryId != expectedEntry_)
         return;
     if (phase_ == Phase::Opening) {
-        failOpen(reason == MPV_END_FILE_REASON_ERROR ? codeOfEndError(error) : CorruptFile);
+        failOpen(codeOfOpenEnd(reason, error));
         return;
     }
     if (phase_ != Phase::Open)
         return;
-    if (reason == MPV_END_FILE_REASON_EOF) {
+    seekPending_ = false;
+    if (reason == MpvEndReason::EndOfFile) {
         if (state_ == MovieRunning)
             reachRangeEnd();
         return;
@@ -570,7 +579,7 @@ void MoviePlayer::onFileEnded(qint64 entryId, int reason, int error)
 void MoviePlayer::onPlaybackRestarted()
 {
     if (isCurrentFile())
-        seekPending_ = false;
+        seekSettled();
 }
 
 void MoviePlayer::onPropertyChanged(MpvProperty property, const QVariant &value)
@@ -601,27 +610,27 @@ void MoviePlayer::onPropertyChanged(MpvProperty property, const QVariant &value)
         if (length_ > 0)
             seconds = std::min(seconds, length_);
         position_ = seconds;
+        // The range end is checked on every position the core reports; only
+        // the panels wait.
         if (rangeEndActive() && position_ >= rangeEnd_)
             reachRangeEnd();
-        else
+        else if (!panelsShown_.isValid() || panelsShown_.hasExpired(PanelRefreshMs))
             updatePanels();
         return;
     }
     case MpvProperty::EofReached:
         if (!value.toBool())
             return;
-        if (phase_ == Phase::Opening)
+        if (phase_ == Phase::Opening) {
             failOpen(CorruptFile); // the file ended before anything could be shown
-        else if (state_ == MovieRunning && !seekPending_)
+            return;
+        }
+        // A seek that lands on the end restarts nothing: the end settles it.
+        seekSettled();
+        if (state_ == MovieRunning && !seekPending_)
             reachRangeEnd();
         return;
     }
-}
-
-void MoviePlayer::onLogMessage(const QString &prefix, const QString &level, const QString &text)
-{
-    if (phase_ == Phase::Opening && reportsDamage(prefix, level, text))
-        damaged_ = true;
 }
 
 // ---- layout and picture -----------------------------------------------------
@@ -684,10 +693,18 @@ void MoviePlayer::relayout()
     const MovieLayout layout =
         movieLayout(shownPictureSize(), panels_->panelsWidth(), panels_->panelsHeight(), noticeSize());
     resize(layout.component);
-    resizeEvent(nullptr);
+    // A hidden component gets its resize event only when shown; its parts
+    // are placed now, since the player window reads them at once.
+    placeParts();
 }
 
-void MoviePlayer::resizeEvent(QResizeEvent *)
+void MoviePlayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeParts();
+}
+
+void MoviePlayer::placeParts()
 {
     const int panelsHeight = panels_->panelsHeight();
     const int areaHeight = std::max(0, height() - panelsHeight);
@@ -739,6 +756,7 @@ void MoviePlayer::renderFrame()
 void MoviePlayer::updatePanels()
 {
     panels_->setTimes(position_, length_);
+    panelsShown_.start();
 }
 
 void MoviePlayer::showFullScreenView()

@@ -78,6 +78,7 @@
 #include "movie/MpvCore.h"
 #include "platform/Screen.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -195,6 +196,7 @@ private:
     bool reportError(ErrorCode code);
     void tryCompleteOpen();
     void relayout();
+    void placeParts();
     QSize shownPictureSize() const;
     QSize renderSize() const;
     void renderFrame();
@@ -205,14 +207,14 @@ private:
     void clearNotice();
     QSize noticeSize() const;
 
-    void onLoadReplied(quint64 token, qint64 entryId, int error);
+    void seekSettled();
+    void onCommandReplied(quint64 token, qint64 entryId, MpvError error);
     void onFileStarted(qint64 entryId);
     void onFileLoaded();
-    void onFileEnded(qint64 entryId, int reason, int error);
+    void onFileEnded(qint64 entryId, MpvEndReason reason, MpvError error);
     void onPlaybackRestarted();
     void onPropertyChanged(MpvProperty property, const QVariant &value);
     void onPropertyReplied(quint64 token, const QVariant &value);
-    void onLogMessage(const QString &prefix, const QString &level, const QString &text);
 
     std::unique_ptr<MpvCore> core_;
     MpvFrameBuffer frame_;
@@ -235,7 +237,6 @@ private:
     bool tracksKnown_ = false;
     bool expectPicture_ = false;
     bool partial_ = false;
-    bool damaged_ = false;
     double pendingSeek_ = -1;
 
     double length_ = 0;
@@ -245,6 +246,9 @@ private:
     int repeatCount_ = 1;
     int playsDone_ = 0;
     bool seekPending_ = false; // libmpv still reports the position before a seek
+    quint64 seeksSent_ = 0;     // seeks sent to the core, over all files
+    quint64 seeksAnswered_ = 0; // the last of them the core has replied to
+    QElapsedTimer panelsShown_; // since the panels last showed the position
     bool atRangeEnd_ = false;  // stopped at the range end; position held there
     MoviePlayState state_ = MovieStopped;
     QSize ownPicture_{0, 0};

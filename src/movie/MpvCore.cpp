@@ -3,18 +3,113 @@
 #include <QByteArray>
 #include <QFile>
 #include <QPointer>
+#include <QThreadPool>
 #include <QVariantList>
 #include <QVariantMap>
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <mutex>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 namespace quorvid {
 
+// The libmpv functions the core calls, taken from the loaded library.
+struct MpvApi {
+    decltype(&::mpv_client_api_version) client_api_version;
+    decltype(&::mpv_create) create;
+    decltype(&::mpv_set_option_string) set_option_string;
+    decltype(&::mpv_initialize) initialize;
+    decltype(&::mpv_terminate_destroy) terminate_destroy;
+    decltype(&::mpv_observe_property) observe_property;
+    decltype(&::mpv_set_wakeup_callback) set_wakeup_callback;
+    decltype(&::mpv_wait_event) wait_event;
+    decltype(&::mpv_command_async) command_async;
+    decltype(&::mpv_set_property_async) set_property_async;
+    decltype(&::mpv_get_property_async) get_property_async;
+    decltype(&::mpv_render_context_create) render_context_create;
+    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback;
+    decltype(&::mpv_render_context_update) render_context_update;
+    decltype(&::mpv_render_context_render) render_context_render;
+    decltype(&::mpv_render_context_free) render_context_free;
+};
+
 namespace {
+
+// ---- loading libmpv ---------------------------------------------------------
+
+constexpr const char *LibraryFile = "libmpv.so.2";
+
+// The library stays loaded until the process ends: its threads and the
+// decoders' tables must not go away under a core.
+struct LoadedLibrary {
+    std::once_flag once;
+    std::atomic<MpvLibraryState> state{MpvLibraryState::NotLoaded};
+    MpvApi api{};
+};
+
+LoadedLibrary &library()
+{
+    static LoadedLibrary loaded;
+    return loaded;
+}
+
+template <typename F>
+bool lookUp(void *handle, const char *name, F &function)
+{
+    function = reinterpret_cast<F>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+void loadLibrary(LoadedLibrary &loaded)
+{
+    const QByteArray file = qEnvironmentVariableIsEmpty("QUORVID_MPV_LIBRARY") ? QByteArray(LibraryFile)
+                                                                                 : qgetenv("QUORVID_MPV_LIBRARY");
+    void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        loaded.state = MpvLibraryState::Unavailable;
+        return;
+    }
+    MpvApi &api = loaded.api;
+    const bool complete =
+        lookUp(handle, "mpv_client_api_version", api.client_api_version) && lookUp(handle, "mpv_create", api.create)
+        && lookUp(handle, "mpv_set_option_string", api.set_option_string)
+        && lookUp(handle, "mpv_initialize", api.initialize)
+        && lookUp(handle, "mpv_terminate_destroy", api.terminate_destroy)
+        && lookUp(handle, "mpv_observe_property", api.observe_property)
+        && lookUp(handle, "mpv_set_wakeup_callback", api.set_wakeup_callback)
+        && lookUp(handle, "mpv_wait_event", api.wait_event)
+        && lookUp(handle, "mpv_command_async", api.command_async)
+        && lookUp(handle, "mpv_set_property_async", api.set_property_async)
+        && lookUp(handle, "mpv_get_property_async", api.get_property_async)
+        && lookUp(handle, "mpv_render_context_create", api.render_context_create)
+        && lookUp(handle, "mpv_render_context_set_update_callback", api.render_context_set_update_callback)
+        && lookUp(handle, "mpv_render_context_update", api.render_context_update)
+        && lookUp(handle, "mpv_render_context_render", api.render_context_render)
+        && lookUp(handle, "mpv_render_context_free", api.render_context_free);
+    // Another major version of the client interface is not this one.
+    if (!complete || (api.client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
+        api = MpvApi{};
+        dlclose(handle);
+        loaded.state = MpvLibraryState::Unavailable;
+        return;
+    }
+    loaded.state = MpvLibraryState::Loaded;
+}
+
+// The functions, loading the library first if no one has; null when it
+// cannot be loaded. A caller that comes while another thread loads waits
+// for that load.
+const MpvApi *mpvApi()
+{
+    LoadedLibrary &loaded = library();
+    std::call_once(loaded.once, [&loaded] { loadLibrary(loaded); });
+    return loaded.state == MpvLibraryState::Loaded ? &loaded.api : nullptr;
+}
 
 struct Observed {
     MpvProperty property;
@@ -98,6 +193,30 @@ QVariant propertyToVariant(const mpv_event_property *property)
     }
 }
 
+MpvError errorOf(int code)
+{
+    switch (code) {
+    case MPV_ERROR_SUCCESS: return MpvError::NoError;
+    case MPV_ERROR_UNKNOWN_FORMAT: return MpvError::UnknownFormat;
+    case MPV_ERROR_NOTHING_TO_PLAY: return MpvError::NothingToPlay;
+    case MPV_ERROR_AO_INIT_FAILED:
+    case MPV_ERROR_VO_INIT_FAILED: return MpvError::OutputFailed;
+    default: return code > 0 ? MpvError::NoError : MpvError::Other;
+    }
+}
+
+MpvEndReason endReasonOf(mpv_end_file_reason reason)
+{
+    switch (reason) {
+    case MPV_END_FILE_REASON_EOF: return MpvEndReason::EndOfFile;
+    case MPV_END_FILE_REASON_STOP: return MpvEndReason::Stopped;
+    case MPV_END_FILE_REASON_QUIT: return MpvEndReason::Quit;
+    case MPV_END_FILE_REASON_ERROR: return MpvEndReason::Failed;
+    case MPV_END_FILE_REASON_REDIRECT: return MpvEndReason::Redirect;
+    }
+    return MpvEndReason::Failed;
+}
+
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr const char *FrameFormat = "bgra";
 #else
@@ -145,31 +264,45 @@ void MpvFrameBuffer::fill(QRgb colour)
         image_.fill(colour);
 }
 
+void MpvCore::preloadLibrary()
+{
+    if (library().state != MpvLibraryState::NotLoaded)
+        return;
+    QThreadPool::globalInstance()->start([] { mpvApi(); });
+}
+
+MpvLibraryState MpvCore::libraryState()
+{
+    return library().state;
+}
+
 MpvCore::MpvCore(QObject *parent)
     : QObject(parent)
+    , api_(mpvApi())
 {
+    if (!api_)
+        return;
     // libmpv reads numbers with the C library; a decimal comma would break it.
     std::setlocale(LC_NUMERIC, "C");
-    handle_ = mpv_create();
+    handle_ = api_->create();
     if (!handle_)
         return;
     for (const auto &option : CoreOptions)
-        mpv_set_option_string(handle_, option[0], option[1]);
+        api_->set_option_string(handle_, option[0], option[1]);
     // The sound goes to the first audio system that answers; without any
     // (no sound device) it is dropped silently and the file plays on,
     // instead of a sound file failing as if it were damaged.
     QByteArray ao = qgetenv("QUORVID_MPV_AO");
     if (ao.isEmpty())
         ao = "pipewire,pulse,alsa,null";
-    mpv_set_option_string(handle_, "ao", ao.constData());
-    if (mpv_initialize(handle_) < 0) {
-        mpv_terminate_destroy(handle_);
+    api_->set_option_string(handle_, "ao", ao.constData());
+    if (api_->initialize(handle_) < 0) {
+        api_->terminate_destroy(handle_);
         handle_ = nullptr;
         return;
     }
-    mpv_request_log_messages(handle_, "warn");
     for (const auto &observed : ObservedProperties)
-        mpv_observe_property(handle_, static_cast<uint64_t>(observed.property), observed.name, observed.format);
+        api_->observe_property(handle_, static_cast<uint64_t>(observed.property), observed.name, observed.format);
 
     int advanced = 0;
     mpv_render_param params[] = {
@@ -177,14 +310,14 @@ MpvCore::MpvCore(QObject *parent)
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&render_, handle_, params) < 0) {
+    if (api_->render_context_create(&render_, handle_, params) < 0) {
         render_ = nullptr;
-        mpv_terminate_destroy(handle_);
+        api_->terminate_destroy(handle_);
         handle_ = nullptr;
         return;
     }
-    mpv_set_wakeup_callback(handle_, &MpvCore::onWakeup, this);
-    mpv_render_context_set_update_callback(render_, &MpvCore::onRenderUpdate, this);
+    api_->set_wakeup_callback(handle_, &MpvCore::onWakeup, this);
+    api_->render_context_set_update_callback(render_, &MpvCore::onRenderUpdate, this);
 }
 
 MpvCore::~MpvCore()
@@ -192,15 +325,15 @@ MpvCore::~MpvCore()
     // Once the callbacks are unset no mpv thread can post to this object;
     // the render context must go before the core.
     if (render_) {
-        mpv_render_context_set_update_callback(render_, nullptr, nullptr);
+        api_->render_context_set_update_callback(render_, nullptr, nullptr);
         if (handle_)
-            mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-        mpv_render_context_free(render_);
+            api_->set_wakeup_callback(handle_, nullptr, nullptr);
+        api_->render_context_free(render_);
         render_ = nullptr;
     }
     if (handle_) {
-        mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-        mpv_terminate_destroy(handle_);
+        api_->set_wakeup_callback(handle_, nullptr, nullptr);
+        api_->terminate_destroy(handle_);
         handle_ = nullptr;
     }
 }
@@ -231,7 +364,7 @@ void MpvCore::drain()
     if (!handle_)
         return;
     for (;;) {
-        mpv_event *e = mpv_wait_event(handle_, 0);
+        mpv_event *e = api_->wait_event(handle_, 0);
         if (e->event_id == MPV_EVENT_NONE)
             break;
         Event ev;
@@ -239,9 +372,9 @@ void MpvCore::drain()
         case MPV_EVENT_COMMAND_REPLY: {
             if (e->reply_userdata == 0)
                 continue;
-            ev.kind = Event::LoadReply;
+            ev.kind = Event::CommandReply;
             ev.token = e->reply_userdata;
-            ev.error = e->error;
+            ev.error = errorOf(e->error);
             const auto *cmd = static_cast<const mpv_event_command *>(e->data);
             if (cmd && cmd->result.format == MPV_FORMAT_NODE_MAP) {
                 const QVariantMap map = nodeToVariant(cmd->result).toMap();
@@ -259,8 +392,8 @@ void MpvCore::drain()
             ev.kind = Event::FileEnd;
             if (const auto *end = static_cast<const mpv_event_end_file *>(e->data)) {
                 ev.entryId = end->playlist_entry_id;
-                ev.reason = end->reason;
-                ev.error = end->error;
+                ev.reason = endReasonOf(end->reason);
+                ev.error = end->reason == MPV_END_FILE_REASON_ERROR ? errorOf(end->error) : MpvError::NoError;
             }
             break;
         }
@@ -276,16 +409,6 @@ void MpvCore::drain()
             if (e->error >= 0)
                 ev.value = propertyToVariant(static_cast<const mpv_event_property *>(e->data));
             break;
-        case MPV_EVENT_LOG_MESSAGE: {
-            const auto *msg = static_cast<const mpv_event_log_message *>(e->data);
-            if (!msg)
-                continue;
-            ev.kind = Event::Log;
-            ev.prefix = QString::fromUtf8(msg->prefix);
-            ev.level = QString::fromUtf8(msg->level);
-            ev.text = QString::fromUtf8(msg->text).trimmed();
-            break;
-        }
         case MPV_EVENT_SHUTDOWN: ev.kind = Event::Shutdown; break;
         default: continue;
         }
@@ -309,14 +432,13 @@ void MpvCore::drain()
 void MpvCore::dispatch(const Event &ev)
 {
     switch (ev.kind) {
-    case Event::LoadReply: emit loadReplied(ev.token, ev.entryId, ev.error); break;
+    case Event::CommandReply: emit commandReplied(ev.token, ev.entryId, ev.error); break;
     case Event::FileStart: emit fileStarted(ev.entryId); break;
     case Event::FileLoad: emit fileLoaded(); break;
     case Event::FileEnd: emit fileEnded(ev.entryId, ev.reason, ev.error); break;
     case Event::Restart: emit playbackRestarted(); break;
     case Event::Property: emit propertyChanged(ev.property, ev.value); break;
     case Event::PropertyReply: emit propertyReplied(ev.token, ev.value); break;
-    case Event::Log: emit logMessage(ev.prefix, ev.level, ev.text); break;
     case Event::Shutdown: emit coreShutDown(); break;
     }
 }
@@ -327,7 +449,7 @@ void MpvCore::loadFile(const QString &path, quint64 token)
         return;
     const QByteArray file = QFile::encodeName(path);
     const char *args[] = {"loadfile", file.constData(), "replace", nullptr};
-    mpv_command_async(handle_, token, args);
+    api_->command_async(handle_, token, args);
 }
 
 void MpvCore::stop()
@@ -335,7 +457,7 @@ void MpvCore::stop()
     if (!isValid())
         return;
     const char *args[] = {"stop", nullptr};
-    mpv_command_async(handle_, 0, args);
+    api_->command_async(handle_, 0, args);
 }
 
 void MpvCore::setPause(bool paused)
@@ -343,30 +465,30 @@ void MpvCore::setPause(bool paused)
     if (!isValid())
         return;
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    api_->set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
-void MpvCore::seek(double seconds, bool exact)
+void MpvCore::seek(double seconds, bool exact, quint64 token)
 {
     if (!isValid())
         return;
     const QByteArray target = QByteArray::number(seconds, 'f', 6);
     const char *args[] = {"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes", nullptr};
-    mpv_command_async(handle_, 0, args);
+    api_->command_async(handle_, token, args);
 }
 
 void MpvCore::getProperty(const char *name, quint64 token)
 {
     if (!isValid())
         return;
-    mpv_get_property_async(handle_, token, name, MPV_FORMAT_NODE);
+    api_->get_property_async(handle_, token, name, MPV_FORMAT_NODE);
 }
 
 bool MpvCore::takeFrameUpdate()
 {
     if (!render_)
         return false;
-    return (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0;
+    return (api_->render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0;
 }
 
 bool MpvCore::render(MpvFrameBuffer &buffer)
@@ -381,7 +503,7 @@ bool MpvCore::render(MpvFrameBuffer &buffer)
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        return mpv_render_context_render(render_, params) >= 0;
+        return api_->render_context_render(render_, params) >= 0;
     }
     int size[2] = {buffer.size().width(), buffer.size().height()};
     size_t stride = static_cast<size_t>(buffer.stride());
@@ -396,7 +518,7 @@ bool MpvCore::render(MpvFrameBuffer &buffer)
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    return mpv_render_context_render(render_, params) >= 0;
+    return api_->render_context_render(render_, params) >= 0;
 }
 
 } // namespace quorvid

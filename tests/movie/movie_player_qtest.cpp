@@ -1,10 +1,12 @@
 // The movie player component on real libmpv with small media files made by
 // ffmpeg at the start of the run.
 
+#include "support/TestFiles.h"
 #include "core/NumberText.h"
 #include "platform/MessageBox.h"
 #include "movie/MoviePanels.h"
 #include "movie/MoviePlayer.h"
+#include "movie/MovieTexts.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -14,36 +16,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 using namespace quorvid;
+using testsupport::readFile;
+using testsupport::runFfmpeg;
+using testsupport::writeFile;
 
 namespace {
 
 // The movie's colour (a plain colour survives MPEG coding closely enough to
 // be recognised in a grab).
 constexpr QRgb MovieColour = qRgb(40, 200, 60);
-
-bool runFfmpeg(const QStringList &args)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool near(QRgb a, QRgb b, int tolerance = 24)
 {
@@ -73,6 +60,8 @@ private slots:
     void sizeFollowsModeAndPanels();
     void refusesModesItCannotShow();
     void seeksToTheExactPosition();
+    void seeksWhilePlaying();
+    void panelsFollowThePositionTenTimesASecond();
     void playsToTheEndWithEqualPosition_data();
     void playsToTheEndWithEqualPosition();
     void repeats_data();
@@ -82,6 +71,8 @@ private slots:
     void reportsBrokenFiles();
     void cancelDisplaySuppressesTheReport();
     void partialFileReports578AndOpens();
+    void damagedMoviePlaysWhatItCan_data();
+    void damagedMoviePlaysWhatItCan();
     void newPathWinsOverOneStillOpening();
     void clicksAndAccessibleControls();
     void fullScreenAndBack();
@@ -101,8 +92,25 @@ private:
     QList<QPair<int, int>> states_;
 };
 
+namespace {
+
+bool libmpvMapped()
+{
+    return readFile(QStringLiteral("/proc/self/maps")).contains("/libmpv.so");
+}
+
+} // namespace
+
 void MoviePlayerTest::initTestCase()
 {
+    // libmpv is loaded when it is first needed, or ahead of that on a
+    // worker thread when asked; never at program start.
+    QCOMPARE(MpvCore::libraryState(), MpvLibraryState::NotLoaded);
+    QVERIFY(!libmpvMapped());
+    MpvCore::preloadLibrary();
+    QTRY_COMPARE_WITH_TIMEOUT(MpvCore::libraryState(), MpvLibraryState::Loaded, 10000);
+    QVERIFY(libmpvMapped());
+
     QVERIFY(dir_.isValid());
     const QString colour = QStringLiteral("color=c=0x28C83C:size=160x120:rate=25");
     QVERIFY(runFfmpeg({"-f", "lavfi", "-i", colour, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
@@ -124,7 +132,24 @@ void MoviePlayerTest::initTestCase()
     avi[audioFormat + 9] = '\x77';
     QVERIFY(writeFile(path("partial.avi"), avi));
 
+    // Damaged MPEGs. Cut short after its first pictures; spliced: a busy
+    // picture with sound, its middle half left out, once with bytes of
+    // garbage where it was (the decoders report errors at the seam while
+    // the file opens); and the start of a pack header followed by garbage
+    // only, which holds nothing to show.
     QVERIFY(writeFile(path("truncated.mpg"), readFile(path("movie.mpg")).left(3000)));
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
+                       "sine=frequency=440", "-t", "1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg",
+                       path("busy.mpg")}));
+    const QByteArray busy = readFile(path("busy.mpg"));
+    QVERIFY(busy.size() > 20000);
+    QByteArray garbage(4096, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const qsizetype quarter = busy.size() / 4;
+    QVERIFY(writeFile(path("splice-gap.mpg"), busy.left(quarter) + busy.mid(3 * quarter)));
+    QVERIFY(writeFile(path("splice-garbage.mpg"), busy.left(quarter) + garbage + busy.mid(3 * quarter)));
+    QVERIFY(writeFile(path("garbage.mpg"), busy.left(64) + garbage.repeated(5)));
     QVERIFY(writeFile(path("empty.mpg"), {}));
     QVERIFY(writeFile(path("text.mpg"), "This is a text file, not a movie.\r\n"));
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.mpg")));
@@ -282,6 +307,46 @@ void MoviePlayerTest::seeksToTheExactPosition()
     QVERIFY(states_.isEmpty());
 }
 
+void MoviePlayerTest::seeksWhilePlaying()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    const double length = player_->LengthSeconds();
+    player_->setRangeEndSeconds(length);
+    player_->StartPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.6, 5000);
+    // Back: playback goes on from there.
+    player_->setPositionSeconds(0.2);
+    QCOMPARE(player_->PositionSeconds(), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.3, 5000);
+    QVERIFY(player_->PositionSeconds() < 0.6 + 0.2);
+    // Onto the end: the core restarts nothing there, and the play still
+    // ends, at the end.
+    player_->setPositionSeconds(length);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 5000);
+    QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}, {2, 0}}));
+    QCOMPARE(player_->PositionSeconds(), length);
+}
+
+void MoviePlayerTest::panelsFollowThePositionTenTimesASecond()
+{
+    QVERIFY(openAndWait(path("movie.mpg")));
+    const double length = player_->LengthSeconds();
+    player_->setRangeEndSeconds(length);
+    auto *tracker = player_->findChild<QSlider *>(QStringLiteral("Tracker"));
+    auto *position = player_->findChild<QLabel *>(QStringLiteral("PositionLabel"));
+    QVERIFY(tracker && position);
+    QSignalSpy moved(tracker, &QSlider::valueChanged);
+    player_->StartPlayback();
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 8000);
+    // The core reports each of the 25 frames a second; the panels show
+    // tenths, so they need no more than ten updates a second (and one at
+    // the end).
+    QVERIFY2(moved.count() <= qCeil(length * 10) + 2, qPrintable(QString::number(moved.count())));
+    QVERIFY(moved.count() >= 5);
+    QCOMPARE(tracker->value(), static_cast<int>(length * 1000));
+    QCOMPARE(position->text(), movietexts::PositionPrefix + MoviePanels::timeText(length));
+}
+
 void MoviePlayerTest::playsToTheEndWithEqualPosition_data()
 {
     QTest::addColumn<QString>("file");
@@ -393,7 +458,7 @@ void MoviePlayerTest::reportsBrokenFiles_data()
     QTest::newRow("directory") << "folder.mpg" << int(MoviePlayer::NotAFile);
     QTest::newRow("zero bytes") << "empty.mpg" << int(MoviePlayer::UnknownFormat);
     QTest::newRow("text named .mpg") << "text.mpg" << int(MoviePlayer::UnknownFormat);
-    QTest::newRow("truncated MPEG") << "truncated.mpg" << int(MoviePlayer::CorruptFile);
+    QTest::newRow("MPEG header, then garbage") << "garbage.mpg" << int(MoviePlayer::CorruptFile);
 }
 
 void MoviePlayerTest::reportsBrokenFiles()
@@ -461,6 +526,34 @@ void MoviePlayerTest::partialFileReports578AndOpens()
     QVERIFY(std::abs(player_->LengthSeconds() - 2.0) < 0.1);
     player_->StartPlayback();
     QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.2, 5000);
+}
+
+void MoviePlayerTest::damagedMoviePlaysWhatItCan_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("cut short") << "truncated.mpg";
+    QTest::newRow("a stretch left out") << "splice-gap.mpg";
+    QTest::newRow("garbage in the gap") << "splice-garbage.mpg";
+}
+
+void MoviePlayerTest::damagedMoviePlaysWhatItCan()
+{
+    // A file that has a picture to show opens and plays to its end,
+    // however early the decoders' complaints about its damage arrive; the
+    // same every time.
+    QFETCH(QString, file);
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY2(openAndWait(dir_.filePath(file)), qPrintable(QString::number(round)));
+        QVERIFY(errors_.isEmpty());
+        QCOMPARE(player_->PictureWidth(), 160);
+        QVERIFY(player_->LengthSeconds() > 0);
+    }
+    player_->setRangeEndSeconds(player_->LengthSeconds());
+    player_->StartPlayback();
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 8000);
+    QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}, {2, 0}}));
+    QCOMPARE(player_->PositionSeconds(), player_->LengthSeconds());
+    QVERIFY(errors_.isEmpty());
 }
 
 void MoviePlayerTest::newPathWinsOverOneStillOpening()
@@ -618,7 +711,7 @@ void MoviePlayerTest::handlersMayDestroyThePlayer_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("open completed") << "open" << "movie.mpg";
     QTest::newRow("end of playback") << "end" << "sound.wav";
-    QTest::newRow("playback error") << "error" << "truncated.mpg";
+    QTest::newRow("playback error") << "error" << "garbage.mpg";
 }
 
 void MoviePlayerTest::handlersMayDestroyThePlayer()
