@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/StartupTiming.h"
+#include "app/Warmup.h"
 #include "core/Version.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     const QString startFolder = QDir::currentPath();
     QApplication app(argc, argv);
     quorvid::startup::mark("application");
+    quorvid::warmUpImageReaders();
     QApplication::setApplicationName(QStringLiteral("Quorvid"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVID_VERSION));
     QApplication::setWindowIcon(quorvid::programIcon());
