@@ -3,6 +3,7 @@
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "capture/StillCapture.h"
 #include "app/StartupTiming.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
@@ -150,6 +151,12 @@ void Application::openPlayer()
     context.screenSaver = saver_.get();
     context.registeredCount = [this] { return mainWindow_ ? mainWindow_->List2->count() : 0; };
     player_ = new PlayerWindow(context);
+    // The player's tools take their stills through the capture layer, a
+    // child of the window.
+    auto *capture = new StillCapture(*player_, state_, settings_);
+    connect(player_, &PlayerWindow::copyRequested, capture, &StillCapture::copy);
+    connect(player_, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
+    connect(player_, &PlayerWindow::printRequested, capture, &StillCapture::print);
     connect(player_, &PlayerWindow::handBack, this, &Application::returnFromPlayer);
     connect(player_, &PlayerWindow::settingsRequested, this, [this] { openSettings(true); });
     connect(player_, &PlayerWindow::endProgramRequested, this, [] { QCoreApplication::quit(); },

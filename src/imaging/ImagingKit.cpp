@@ -1,6 +1,7 @@
 #include "imaging/ImagingKit.h"
 
 #include "core/ReleaseOnWorker.h"
+#include "platform/Clipboard.h"
 #include <QClipboard>
 #include "core/RegularFile.h"
 
@@ -471,7 +472,7 @@ ImgKitStatus ImagingKit::ImgKitEffect(ImgKitHandle handle, int action, QString *
     const QImage whole = image(handle, QSize(), error);
     if (whole.isNull())
         return ImgKitStatus::Failed;
-    QGuiApplication::clipboard()->setImage(whole);
+    putImageOnClipboard(whole);
     return ImgKitStatus::Ok;
 }
 

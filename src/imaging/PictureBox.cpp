@@ -1,4 +1,5 @@
 #include "imaging/PictureBox.h"
+#include "imaging/SelectionBand.h"
 
 #include "core/ReleaseOnWorker.h"
 #include <QAccessibleWidget>
@@ -56,10 +57,22 @@ void PictureBox::clearPicture()
 
 void PictureBox::paintEvent(QPaintEvent *event)
 {
+    // Only the parts asked for: a band's move repaints its edges alone.
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().window());
-    if (!picture_.isNull())
-        painter.drawImage(QPoint(0, 0), picture_);
+    for (const QRect &part : event->region()) {
+        painter.fillRect(part, palette().window());
+        if (!picture_.isNull())
+            painter.drawImage(part.topLeft(), picture_, part);
+    }
+    if (band_)
+        band_->paint(painter, event->region());
+}
+
+SelectionBand *PictureBox::band()
+{
+    if (!band_)
+        band_ = new SelectionBand(this);
+    return band_;
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)

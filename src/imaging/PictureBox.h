@@ -9,6 +9,8 @@
 
 namespace quorvid {
 
+class SelectionBand;
+
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     void clearPicture();
     // What a click does (assistive technology presses the box this way).
     void press() { emit clicked(); }
+    // A band drawn over the picture (none until asked for).
+    SelectionBand *band();
 
 signals:
     void clicked();
@@ -29,6 +33,7 @@ protected:
 
 private:
     QImage picture_;
+    SelectionBand *band_ = nullptr;
 };
 
 } // namespace quorvid

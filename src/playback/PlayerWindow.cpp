@@ -8,6 +8,7 @@
 #include "movie/MoviePlayer.h"
 #include "platform/PendingEvents.h"
 #include "imaging/PictureBox.h"
+#include "imaging/SelectionBand.h"
 #include "platform/Screen.h"
 #include "imaging/StretchCopy.h"
 #include "platform/WindowPlacement.h"
@@ -128,9 +129,9 @@ void PlayerWindow::buildControls()
     Picture3->hide();
     Picture4 = named<PictureBox>("Picture4", this);
     Picture4->hide();
-    Shape1 = named<QFrame>("Shape1", Picture4);
-    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Shape1->hide();
+    // The selection band is drawn by the snapshot it lies on.
+    Shape1 = Picture4->band();
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     Picture5 = named<PictureBox>("Picture5", this);
     Picture5->hide();
     Picture6 = named<PictureBox>("Picture6", this);

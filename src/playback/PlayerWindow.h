@@ -29,6 +29,7 @@ class CommandButton;
 class ImgKitDisp;
 class MoviePlayer;
 class PictureBox;
+class SelectionBand;
 class Preloader;
 class ScreenSaverControl;
 class Sequencer;
@@ -81,6 +82,9 @@ public:
     void freeKitImage();
 
     bool playing() const; // the sequencer's play state (the toggle offers "停止")
+    // A tool takes a still: playing stops, PausedForTool set (the tool's
+    // end resumes it).
+    void pauseForTool();
 
     // Toolbar
     QFrame *SSPanel1;
@@ -112,7 +116,7 @@ public:
     PictureBox *Picture2; // the shown picture
     PictureBox *Picture3;
     PictureBox *Picture4;
-    QFrame *Shape1;
+    SelectionBand *Shape1; // drawn by Picture4
     PictureBox *Picture5;
     PictureBox *Picture6;
     PictureBox *Picture7;
@@ -179,7 +183,6 @@ private:
     // A click on the shown picture (Picture2 or the kit display).
     void onSurfaceClicked(bool kitDisplay);
     void onSettingsButton();
-    void pauseForTool();
 
     ProgramState &state_;
     Settings &settings_;

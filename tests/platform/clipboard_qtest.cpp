@@ -2,6 +2,7 @@
 // (xclip) as a program pasting the bitmap would.
 
 #include "platform/Clipboard.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace quorvid;
+using testsupport::readClipboard;
 
 namespace {
 // Six distinct pixels: a swap, a mirror or a lost row shows.
@@ -23,23 +25,6 @@ QImage sixPixels()
     return image;
 }
 
-// The clipboard's content in `mimeType` as another X client receives it.
-// The event loop runs meanwhile, so this program, the clipboard's owner,
-// answers the request.
-QByteArray readClipboard(const QString &mimeType)
-{
-    QProcess xclip;
-    QSignalSpy finished(&xclip, &QProcess::finished);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), mimeType, QStringLiteral("-o")});
-    if (!xclip.waitForStarted(5000))
-        return {};
-    if (finished.isEmpty() && !finished.wait(20000))
-        return {};
-    if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
-        return {};
-    return xclip.readAllStandardOutput();
-}
 } // namespace
 
 class ClipboardTest : public QObject {

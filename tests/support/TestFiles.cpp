@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtDebug>
 
 namespace testsupport {
@@ -43,6 +44,21 @@ bool runFfmpeg(const QStringList &args, int timeoutMs)
     qWarning().noquote() << "ffmpeg" << arguments.join(QLatin1Char(' ')) << failure << '\n'
                          << QString::fromLocal8Bit(ffmpeg.readAllStandardError()).trimmed();
     return false;
+}
+
+QByteArray readClipboard(const QString &mimeType)
+{
+    QProcess xclip;
+    QSignalSpy finished(&xclip, &QProcess::finished);
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), mimeType, QStringLiteral("-o")});
+    if (!xclip.waitForStarted(5000))
+        return {};
+    if (finished.isEmpty() && !finished.wait(60000))
+        return {};
+    if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
+        return {};
+    return xclip.readAllStandardOutput();
 }
 
 } // namespace testsupport

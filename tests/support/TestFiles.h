@@ -20,4 +20,9 @@ QByteArray readFile(const QString &path);
 // test's output that says how it ended and what ffmpeg printed.
 bool runFfmpeg(const QStringList &args, int timeoutMs = 120000);
 
+// The X clipboard's content in `mimeType` as another X client (xclip)
+// receives it; empty when it could not be read. The event loop runs
+// meanwhile, so a clipboard owned by this program answers.
+QByteArray readClipboard(const QString &mimeType);
+
 } // namespace testsupport

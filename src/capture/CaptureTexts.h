@@ -1,0 +1,12 @@
+#pragma once
+// Every text the still capture shows.
+
+#include <QString>
+
+namespace quorvid::capturetexts {
+
+// The copy's failure is titled with the program's half-width name.
+inline const QString Title = QStringLiteral("Quorvid");
+inline const QString CopyFailed = QStringLiteral("コピーできません。倍率を小さく設定して下さい。");
+
+} // namespace quorvid::capturetexts

@@ -1,0 +1,94 @@
+#pragma once
+// Taking a still of what the player window shows, for its three tools (copy,
+// cut, print): playback paused for the tool, the capture frame over the
+// shown picture, the whole picture grabbed into the still buffer Picture5 or
+// range mode (a frozen snapshot in Picture4 on which the user marks a
+// rectangle with the dotted band Shape1 and a live size readout). A copy
+// then goes to the system clipboard magnified and mirrored; a cut or print
+// still is handed on by signal.
+//
+// One per player window, its child; it works on the window's named
+// controls and goes with the window.
+
+#include "platform/WindowPlacement.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QRect>
+
+class QMouseEvent;
+
+namespace quorvid {
+
+class PlayerWindow;
+struct ProgramState;
+struct Settings;
+
+// The tool that started the capture.
+enum class CaptureAction { None = 0, Copy = 1, Cut = 2, Print = 3 };
+
+class StillCapture : public QObject {
+    Q_OBJECT
+public:
+    StillCapture(PlayerWindow &window, ProgramState &state, Settings &settings);
+
+    // The toolbar's copy, cut and print buttons.
+    void copy();
+    void cut();
+    void print();
+
+    CaptureAction action() const { return action_; }
+    bool inRangeMode() const { return rangeMode_; }
+    // 0 no anchor, 1 the band follows the pointer, 2 completing.
+    int rangeState() const { return rangeState_; }
+    // The capture frame in the window's pixels.
+    QRect framePixels() const { return frame_; }
+    // The still buffer's picture.
+    QImage still() const;
+
+    // Magnifies and mirrors the still buffer into Picture6 and puts it on
+    // the system clipboard; a still too large to magnify is reported.
+    // False when it failed.
+    bool finishCopy();
+    // "解除", a double click, the end of every completion.
+    void leaveRangeMode();
+
+signals:
+    // The still buffer holds the still a cut or a print asked for.
+    void stillForCut();
+    void stillForPrint();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The tools' shared start: pause, frame, whole grab or range mode.
+    // False when the window went during a wait.
+    void begin(CaptureAction action, bool range);
+    void placeFrame();
+    void grabWhole();
+    void enterRangeMode();
+    // The window's shown pixels inside `pixels` (window coordinates).
+    QImage shownPixels(const QRect &pixels) const;
+    void press(QMouseEvent *event);
+    void move(QMouseEvent *event);
+    void completeRange();
+    void handOver();
+    void resumeAfterTool();
+    // "コピーできません。..." and the normal pointer.
+    void reportCopyFailure();
+
+    PlayerWindow &w_;
+    ProgramState &state_;
+    Settings &settings_;
+    CaptureAction action_ = CaptureAction::None;
+    bool rangeMode_ = false;
+    int rangeState_ = 0;
+    QPointF anchor_;   // twips in Picture4
+    TwipsRect band_;   // twips in Picture4
+    TwipsRect snapshot_; // Picture4 in the window, twips
+    QRect frame_;
+};
+
+} // namespace quorvid

@@ -1,0 +1,415 @@
+// Still capture through the real player window: the capture frame of each
+// kind of item, the whole-picture grab, range mode with the band and its
+// readout, and the copy read back from the X clipboard by another client.
+
+#include "capture/CaptureRules.h"
+#include "capture/CaptureTexts.h"
+#include "capture/StillCapture.h"
+#include "core/ProgramState.h"
+#include "imaging/ImgKitDisp.h"
+#include "imaging/PictureBox.h"
+#include "imaging/SelectionBand.h"
+#include "media/HandOver.h"
+#include "movie/MoviePlayer.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clipboard.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "playback/PlayerTexts.h"
+#include "playback/PlayerWindow.h"
+#include "playback/Sequencer.h"
+#include "settings/Settings.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace quorvid;
+using testsupport::readClipboard;
+using testsupport::runFfmpeg;
+namespace pt = playertexts;
+
+namespace {
+
+constexpr int Inverting = 3342344;
+
+// Left half red, right half blue, a green stripe along the top: a squeeze,
+// a mirror or a cut-off side shows.
+QImage halves(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w / 2, h, Qt::red);
+    painter.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    painter.fillRect(0, 0, w, 8, Qt::green);
+    return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QRgb inverted(QRgb c)
+{
+    return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+}
+
+} // namespace
+
+class StillCaptureTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    ProgramState state_;
+    Settings settings_;
+    QPointer<PlayerWindow> w_;
+    StillCapture *capture_ = nullptr;
+    std::unique_ptr<QSignalSpy> shown_;
+    QList<MessageBoxRequest> messages_;
+
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    void open(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << path(name);
+        state_.runMode = names.size() > 1 ? RunMode::ListPlay : RunMode::SingleFile;
+        state_.PlayQueue = playQueueFrom(paths);
+        state_.CurrentIndex = 0;
+        state_.CurrentPath = paths.value(0);
+        PlayerContext context;
+        context.state = &state_;
+        context.settings = &settings_;
+        context.registeredCount = [n = paths.size()] { return int(n); };
+        w_ = new PlayerWindow(context);
+        capture_ = new StillCapture(*w_, state_, settings_);
+        connect(w_, &PlayerWindow::copyRequested, capture_, &StillCapture::copy);
+        connect(w_, &PlayerWindow::cutRequested, capture_, &StillCapture::cut);
+        shown_ = std::make_unique<QSignalSpy>(&w_->sequencer(), &Sequencer::itemShown);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown_->isEmpty(), 15000);
+    }
+
+    QImage clipboardImage()
+    {
+        return QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A press, pointer moves and a release on the snapshot, in its pixels.
+    void pressOnSnapshot(QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(w_->Picture4, button, {}, at);
+        QTest::mouseRelease(w_->Picture4, button, {}, at);
+    }
+    void moveOnSnapshot(QPoint to)
+    {
+        // Sent to the snapshot itself: the pointer may already be at that
+        // place of the screen from an earlier case.
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w_->Picture4->mapToGlobal(to)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w_->Picture4, &move);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        QVERIFY(dir_.isValid());
+        QVERIFY(halves(200, 100).save(path("small.bmp"), "bmp"));
+        QVERIFY(halves(1400, 300).save(path("wide.bmp"), "bmp"));
+        QVERIFY(halves(640, 480).save(path("photo.jpg"), "jpg", 95));
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=0x28C83C:size=160x120:rate=25", "-t", "3", "-c:v",
+                           "mpeg1video", "-q:v", "2", path("movie.mpg")}));
+        setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            messages_ << request;
+            return MsgAnswer::Ok;
+        });
+    }
+
+    void init()
+    {
+        settings_ = Settings();
+        settings_.AutoStart = 0;
+        settings_.ImageSeconds = 30;
+        settings_.CutZoom = 100;
+        state_ = ProgramState();
+        messages_.clear();
+    }
+
+    void cleanup()
+    {
+        delete w_;
+        showNormalPointer();
+    }
+
+    void aPictureWithScrollBarsIsGrabbedWholeAtTheVisibleSize()
+    {
+        open({"wide.bmp"});
+        QTRY_VERIFY(!w_->HScroll1->isHidden());
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        const QImage still = capture_->still();
+        // The visible area (inner width, 700 twips below the top, clear of
+        // the horizontal bar), not the visible part of the picture.
+        const QRect frame = capture_->framePixels();
+        QCOMPARE(frame.topLeft(), QPoint(0, 47));
+        QCOMPARE(frame.width(), w_->width());
+        QCOMPARE(still.size(), frame.size());
+        // The whole picture squeezed into it: both halves and the stripe.
+        QVERIFY(near(still.pixel(2, still.height() / 2), qRgb(255, 0, 0)));
+        QVERIFY(near(still.pixel(still.width() - 3, still.height() / 2), qRgb(0, 0, 255)));
+        const QImage pasted = clipboardImage();
+        QCOMPARE(pasted.size(), still.size());
+        QCOMPARE(pasted.pixel(still.width() - 3, still.height() / 2), still.pixel(still.width() - 3, still.height() / 2));
+        QVERIFY(!busyPointerShown());
+    }
+
+    void theCopyIsMagnifiedAndMirrored_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("flip");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRgb>("left");
+        QTest::newRow("as is") << 100 << 0 << QSize(200, 100) << qRgb(255, 0, 0);
+        QTest::newRow("half") << 50 << 0 << QSize(100, 50) << qRgb(255, 0, 0);
+        QTest::newRow("mirrored") << 100 << 2 << QSize(200, 100) << qRgb(0, 0, 255);
+        QTest::newRow("double, upside down") << 200 << 1 << QSize(400, 200) << qRgb(255, 0, 0);
+    }
+
+    void theCopyIsMagnifiedAndMirrored()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, flip);
+        QFETCH(QSize, size);
+        QFETCH(QRgb, left);
+        settings_.CutZoom = zoom;
+        settings_.EditFlip = flip;
+        open({"small.bmp"});
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QCOMPARE(capture_->still().size(), QSize(200, 100));
+        const QImage pasted = clipboardImage();
+        QCOMPARE(pasted.size(), size);
+        QVERIFY(near(pasted.pixel(2, size.height() / 2), left));
+        // The green stripe is at the top unless turned upside down.
+        const bool upsideDown = flip == 1 || flip == 3;
+        QVERIFY(near(pasted.pixel(size.width() / 2, upsideDown ? size.height() - 2 : 1), qRgb(0, 255, 0)));
+    }
+
+    void aMovieAtDoubleSizeGivesAFrameTwiceItsPictureCentred()
+    {
+        settings_.PlaySize = 1;
+        open({"movie.mpg"});
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        const QRect frame = capture_->framePixels();
+        const QRect movie = w_->ActiveMovie1->geometry();
+        QCOMPARE(frame.width(), 320);
+        QCOMPARE(frame.height(), 242);
+        QCOMPARE(frame.top(), movie.top() + 1);
+        QVERIFY(std::abs(frame.center().x() - movie.center().x()) <= 1);
+        // What the window shows there: the movie's colour.
+        const QImage still = capture_->still();
+        QVERIFY(near(still.pixel(160, 120), qRgb(40, 200, 60)));
+    }
+
+    void theRasterOperationInvertsWhatIsGrabbed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QRgb>("expected");
+        // A picture is shown through the raster operation already: whole
+        // it comes out as shown (inverted), from a range inverted again.
+        QTest::newRow("picture, whole") << "small.bmp" << 0 << inverted(qRgb(255, 0, 0));
+        QTest::newRow("picture, range") << "small.bmp" << 1 << qRgb(255, 0, 0);
+        QTest::newRow("movie, whole") << "movie.mpg" << 0 << inverted(qRgb(40, 200, 60));
+    }
+
+    void theRasterOperationInvertsWhatIsGrabbed()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, range);
+        QFETCH(QRgb, expected);
+        settings_.CaptureRasterOp = Inverting;
+        settings_.CutRange = range;
+        open({file});
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        if (range) {
+            pressOnSnapshot({20, 20});
+            moveOnSnapshot({60, 60});
+            pressOnSnapshot({60, 60});
+        }
+        const QImage still = capture_->still();
+        QVERIFY(!still.isNull());
+        QVERIFY2(near(still.pixel(10, still.height() / 2), expected),
+                 qPrintable(QString::number(still.pixel(10, still.height() / 2), 16)));
+    }
+
+    void aRangeIsMarkedAndReadOut_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("readout");
+        QTest::newRow("mm") << 0 << QStringLiteral("26 × 13");
+        QTest::newRow("dots") << 1 << QStringLiteral("100 × 50");
+        QTest::newRow("inches") << 2 << QStringLiteral("1 × 1");
+        QTest::newRow("cm") << 3 << QStringLiteral("3 × 1");
+    }
+
+    void aRangeIsMarkedAndReadOut()
+    {
+        QFETCH(int, unit);
+        QFETCH(QString, readout);
+        settings_.CutRange = 1;
+        open({"small.bmp"});
+        w_->Combo1->setCurrentIndex(unit);
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QVERIFY(capture_->inRangeMode());
+        QVERIFY(w_->Picture4->isVisible());
+        QCOMPARE(w_->Picture4->cursor().shape(), Qt::CrossCursor);
+        QVERIFY(!busyPointerShown());
+        pressOnSnapshot({10, 10});
+        QCOMPARE(capture_->rangeState(), 1);
+        QVERIFY(w_->Shape1->isVisible());
+        moveOnSnapshot({110, 60});
+        QCOMPARE(w_->Label4->text(), readout);
+        pressOnSnapshot({150, 90}); // where the last press is does not count
+        QVERIFY(!capture_->inRangeMode());
+        QVERIFY(!w_->Picture4->isVisible());
+        // The still is the band's inside: the band's dots are not in it.
+        const QImage still = capture_->still();
+        QCOMPARE(still.size(), QSize(100, 50));
+        QCOMPARE(clipboardImage().size(), QSize(100, 50));
+        for (int x = 0; x < still.width(); ++x)
+            QVERIFY(near(still.pixel(x, still.height() - 1), x + 11 < 100 ? qRgb(255, 0, 0) : qRgb(0, 0, 255)));
+    }
+
+    void theBandOnlyGrowsFromItsAnchorAndTheButtonsDoAsTheyShould()
+    {
+        settings_.CutRange = 1;
+        open({"small.bmp"});
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        // A right press without an anchor does nothing.
+        pressOnSnapshot({30, 30}, Qt::RightButton);
+        QCOMPARE(capture_->rangeState(), 0);
+        QVERIFY(capture_->inRangeMode());
+        pressOnSnapshot({30, 30});
+        moveOnSnapshot({80, 70});
+        const QRect band = w_->Shape1->geometry();
+        const QString readout = w_->Label4->text();
+        // Left of or above the anchor: the band stays as it was.
+        moveOnSnapshot({10, 60});
+        moveOnSnapshot({60, 5});
+        QCOMPARE(w_->Shape1->geometry(), band);
+        QCOMPARE(w_->Label4->text(), readout);
+        // A change of unit shows at the next move only.
+        w_->Combo1->setCurrentIndex(1);
+        QCOMPARE(w_->Label4->text(), readout);
+        moveOnSnapshot({81, 70});
+        QCOMPARE(w_->Label4->text(), QStringLiteral("51 × 40"));
+        // A right press takes the band away; range mode goes on.
+        pressOnSnapshot({81, 70}, Qt::RightButton);
+        QCOMPARE(capture_->rangeState(), 0);
+        QVERIFY(!w_->Shape1->isVisible());
+        QVERIFY(capture_->inRangeMode());
+        // A double click leaves range mode.
+        QTest::mouseDClick(w_->Picture4, Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(!capture_->inRangeMode());
+        QVERIFY(!w_->Picture4->isVisible());
+        // "解除" as well.
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QVERIFY(capture_->inRangeMode());
+        QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        QVERIFY(!capture_->inRangeMode());
+    }
+
+    void playbackResumesOnlyWhenTheToolPausedIt_data()
+    {
+        QTest::addColumn<int>("autoStart");
+        QTest::addColumn<int>("range");
+        QTest::newRow("playing, whole") << 1 << 0;
+        QTest::newRow("stopped, whole") << 0 << 0;
+        QTest::newRow("playing, range") << 1 << 1;
+        QTest::newRow("stopped, range") << 0 << 1;
+    }
+
+    void playbackResumesOnlyWhenTheToolPausedIt()
+    {
+        QFETCH(int, autoStart);
+        QFETCH(int, range);
+        settings_.AutoStart = autoStart;
+        settings_.CutRange = range;
+        open({"small.bmp", "wide.bmp"});
+        QCOMPARE(w_->playing(), autoStart == 1);
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        if (range) {
+            QVERIFY(!w_->playing());
+            QVERIFY(!w_->Timer1->isActive());
+            QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        }
+        QCOMPARE(w_->playing(), autoStart == 1);
+        QCOMPARE(w_->Timer1->isActive(), autoStart == 1);
+        QCOMPARE(state_.PausedForTool, 0);
+    }
+
+    void aJpegCopiedWholeGoesAtItsOwnSizeAndStaysPaused()
+    {
+        settings_.AutoStart = 1;
+        settings_.PlaySize = 3; // shown reduced
+        settings_.CutZoom = 50;
+        settings_.EditFlip = 2;
+        settings_.CaptureRasterOp = Inverting;
+        open({"photo.jpg", "small.bmp"});
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        const QImage pasted = clipboardImage();
+        QCOMPARE(pasted.size(), QSize(640, 480));
+        QVERIFY(near(pasted.pixel(5, 240), qRgb(255, 0, 0)));
+        QVERIFY(!w_->playing());
+        QCOMPARE(state_.PausedForTool, 1);
+        QVERIFY(!busyPointerShown());
+    }
+
+    void aStillTooLargeToMagnifyIsReported()
+    {
+        settings_.AutoStart = 1;
+        settings_.CutZoom = 999;
+        open({"small.bmp", "wide.bmp"});
+        putImageOnClipboardForTest();
+        // A still no test screen yields: 4000 x 3000 at 999 % is far over
+        // the limit.
+        QImage huge(4000, 3000, QImage::Format_RGB32);
+        huge.fill(Qt::white);
+        w_->Picture5->setPicture(huge);
+        QVERIFY(!capture_->finishCopy());
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, capturetexts::CopyFailed);
+        QCOMPARE(messages_[0].title, QStringLiteral("Quorvid"));
+        QCOMPARE(int(messages_[0].icon), int(MsgIcon::Exclamation));
+        QCOMPARE(int(messages_[0].buttons), int(MsgButtons::Ok));
+        // The clipboard keeps what it held.
+        QCOMPARE(clipboardImage().size(), QSize(3, 3));
+        QVERIFY(!busyPointerShown());
+    }
+
+private:
+    void putImageOnClipboardForTest()
+    {
+        QImage marker(3, 3, QImage::Format_RGB32);
+        marker.fill(Qt::black);
+        putImageOnClipboard(marker);
+    }
+};
+
+QTEST_MAIN(StillCaptureTest)
+#include "still_capture_qtest.moc"
