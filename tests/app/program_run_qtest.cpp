@@ -109,6 +109,36 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);
     }
+
+    void copyPutsTheShownPictureOnTheClipboardForOtherPrograms()
+    {
+        // The toolbar's "コピー" on a picture (whole, 100 %): another X client
+        // pastes it at its size and in its colours.
+        QTemporaryDir media;
+        const QString one = QDir(media.path()).filePath(QStringLiteral("one.bmp"));
+        const QString two = QDir(media.path()).filePath(QStringLiteral("two.bmp"));
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(qRgb(200, 30, 90));
+        QVERIFY(image.save(one, "BMP"));
+        QVERIFY(image.save(two, "BMP"));
+        QProcess program;
+        startProgram(program, {one, two});
+        const QRect player = waitForWindow(program, QStringLiteral(" 1/ 2  ") + one);
+        QVERIFY(player.isValid());
+        // "コピー" lies at 2800, 60 twips (187, 4 pixels) in the client area.
+        QVERIFY(clickAt(player.topLeft() + QPoint(200, 20)));
+        QImage pasted;
+        QVERIFY(pollUntil(
+            [&] {
+                pasted = QImage::fromData(testsupport::readClipboard(QStringLiteral("image/png")), "PNG");
+                return pasted.size() == image.size();
+            },
+            10000));
+        QCOMPARE(pasted.pixel(60, 45) & 0xffffff, image.pixel(60, 45) & 0xffffff);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProgramRunTest)
