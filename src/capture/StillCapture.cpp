@@ -114,6 +114,10 @@ void StillCapture::begin(CaptureAction action, bool range)
         return;
     }
     handOver();
+    // A whole cut leaves playback paused; a print plays on while its window
+    // is open.
+    if (action == CaptureAction::Print)
+        resumeAfterTool();
     showNormalPointer();
 }
 

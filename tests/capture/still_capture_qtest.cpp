@@ -380,6 +380,46 @@ private slots:
         QVERIFY(!busyPointerShown());
     }
 
+    void cutAndPrintTakeTheirStillTheSameWay_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<int>("range");
+        QTest::newRow("cut, whole") << false << 0;
+        QTest::newRow("cut, range") << false << 1;
+        QTest::newRow("print, whole") << true << 0;
+        QTest::newRow("print, range") << true << 1;
+    }
+
+    void cutAndPrintTakeTheirStillTheSameWay()
+    {
+        QFETCH(bool, print);
+        QFETCH(int, range);
+        settings_.AutoStart = 1;
+        settings_.CutRange = print ? 0 : range;
+        settings_.PrintRange = print ? range : 0;
+        open({"small.bmp", "wide.bmp"});
+        connect(w_, &PlayerWindow::printRequested, capture_, &StillCapture::print);
+        QSignalSpy cut(capture_, &StillCapture::stillForCut);
+        QSignalSpy printed(capture_, &StillCapture::stillForPrint);
+        QTest::mouseClick(print ? w_->SSCommand6 : w_->SSCommand5, Qt::LeftButton);
+        QCOMPARE(capture_->action(), print ? CaptureAction::Print : CaptureAction::Cut);
+        if (range) {
+            QVERIFY(capture_->inRangeMode());
+            QVERIFY(cut.isEmpty() && printed.isEmpty());
+            pressOnSnapshot({10, 10});
+            moveOnSnapshot({50, 40});
+            pressOnSnapshot({50, 40});
+            QCOMPARE(capture_->still().size(), QSize(40, 30));
+        } else {
+            QCOMPARE(capture_->still().size(), QSize(200, 100));
+        }
+        QCOMPARE(cut.size(), print ? 0 : 1);
+        QCOMPARE(printed.size(), print ? 1 : 0);
+        // A whole cut leaves playback paused, a print plays on; leaving
+        // range mode resumes it.
+        QCOMPARE(w_->playing(), range == 1 || print);
+    }
+
     void aStillTooLargeToMagnifyIsReported()
     {
         settings_.AutoStart = 1;
