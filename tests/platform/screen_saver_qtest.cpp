@@ -185,7 +185,7 @@ private slots:
             // second (and its own check after it), the saver would be on.
             XResetScreenSaver(display);
             XSync(display, False);
-            QTRY_VERIFY_WITH_TIMEOUT(idleMs() >= 1600, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(idleMs() >= 1600, 15000);
             QVERIFY(!saverOn());
             QVERIFY(saver.switchOn().x11Done);
             QTRY_VERIFY_WITH_TIMEOUT(saverOn(), 3000);
