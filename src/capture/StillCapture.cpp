@@ -49,7 +49,8 @@ StillCapture::StillCapture(PlayerWindow &window, ProgramState &state, Settings &
 {
     setObjectName(QStringLiteral("StillCapture"));
     connect(w_.SSCommand10, &QAbstractButton::clicked, this, &StillCapture::leaveRangeMode);
-    w_.Picture4->installEventFilter(this);
+    snapshotBox_ = w_.Picture4;
+    snapshotBox_->installEventFilter(this);
 }
 
 QImage StillCapture::still() const
@@ -206,9 +207,15 @@ void StillCapture::enterRangeMode()
 
 bool StillCapture::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != w_.Picture4 || !rangeMode_)
+    // Only the snapshot's mouse, and only in range mode. The window is not
+    // touched before that is known: the snapshot's last events come while
+    // the window is being destroyed.
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
+    if (!mouse || !rangeMode_ || watched != snapshotBox_)
         return QObject::eventFilter(watched, event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         press(static_cast<QMouseEvent *>(event));
         return true;

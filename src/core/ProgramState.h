@@ -33,6 +33,14 @@ struct ProgramState {
     int SettingsFromPlayer = 0;
     int ScrollSetUpDone = 0;
     int FullScreenView = 0;
+
+    // The cut clipboard: cuts made (the next cut's index), the row of the
+    // last cell, the cut its commands act on.
+    int CutCount = 0;
+    int CutRowCount = 0;
+    int SelectedCut = 0;
+    // What the print window prints: 1 the player's still, 2 the selected cut.
+    int PrintSource = 0;
 };
 
 } // namespace quorvid
