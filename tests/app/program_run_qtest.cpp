@@ -123,8 +123,19 @@ private slots:
         QVERIFY(image.save(two, "BMP"));
         QProcess program;
         startProgram(program, {one, two});
-        const QRect player = waitForWindow(program, QStringLiteral(" 1/ 2  ") + one);
-        QVERIFY(player.isValid());
+        const QString caption = QStringLiteral(" 1/ 2  ") + one;
+        QVERIFY(waitForWindow(program, caption).isValid());
+        // The window is laid out for the picture once it shows: wait until
+        // it stays where it is.
+        QRect player;
+        QVERIFY(pollUntil(
+            [&] {
+                const QRect now = windowRect(program, caption);
+                const bool settled = now.isValid() && now == player;
+                player = now;
+                return settled;
+            },
+            20000, 500));
         // "コピー" lies at 2800, 60 twips (187, 4 pixels) in the client area.
         QVERIFY(clickAt(player.topLeft() + QPoint(200, 20)));
         QImage pasted;
