@@ -119,35 +119,37 @@ TEST_F(StillWritersTest, EachFormatIsWrittenOverAnOldFileAndReadsBack)
     struct Case {
         int format;
         int quality;
-        const char *expected; // identify's answer; nullptr for BMP
+        const char *colourSpace; // identify's name; nullptr for BMP
+        int estimate;            // identify's quality estimate; -1: not checked
     } cases[] = {
-        {0, 90, nullptr},
-        {1, 90, "srgb 90"},
-        {2, 75, "gray 75"},
-        {1, 150, "srgb 100"},
-        {2, 100, "gray 100"},
-        // 0 is accepted; the tables are then too coarse for identify to
-        // estimate, so only the colour space is checked.
-        {2, 0, "gray"},
+        {0, 90, nullptr, -1},
+        {1, 90, "srgb", 90},
+        {2, 75, "gray", 75},
+        {1, 150, "srgb", 100},
+        {2, 100, "gray", 100},
+        // 0 is accepted; its tables are too coarse for identify's estimate.
+        {2, 0, "gray", -1},
     };
+    const QByteArray older(300000, 'x'); // longer than any of the stills
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " quality " << c.quality);
         const QString path = dir.filePath(c.format == 0 ? "cut.bmp" : "cut.jpg");
-        ASSERT_TRUE(writeFile(path, QByteArray(5000, 'x'))); // an older, longer file
+        ASSERT_TRUE(writeFile(path, older));
         QString error;
         ASSERT_TRUE(saveStill(still, path, c.format, c.quality, &error)) << error.toStdString();
         EXPECT_EQ(entries(dir.path()), QStringList{QFileInfo(path).fileName()});
-        if (!c.expected) {
+        EXPECT_FALSE(readFile(path).endsWith("xxxx")) << "the older file's tail was left";
+        if (!c.colourSpace) {
             const PictureLoad back = loadPicture(path);
             ASSERT_TRUE(back.ok()) << back.error.toStdString();
             EXPECT_EQ(back.format, PictureFormat::Bmp);
             EXPECT_EQ(back.image.convertToFormat(QImage::Format_RGB32), still);
         } else {
-            const QString answer = identify(path);
-            if (QByteArray(c.expected).contains(' '))
-                EXPECT_EQ(answer, QString::fromLatin1(c.expected));
-            else
-                EXPECT_EQ(answer.section(QLatin1Char(' '), 0, 0), QString::fromLatin1(c.expected));
+            const QStringList answer = identify(path).split(QLatin1Char(' '));
+            ASSERT_EQ(answer.size(), 2) << answer.join(' ').toStdString();
+            EXPECT_EQ(answer[0], QString::fromLatin1(c.colourSpace));
+            if (c.estimate >= 0)
+                EXPECT_NEAR(answer[1].toInt(), c.estimate, 1);
             EXPECT_EQ(QImage(path).size(), still.size());
         }
         QFile::remove(path);
@@ -167,11 +169,12 @@ TEST_F(StillWritersTest, AFailedSaveReportsTheSystemErrorAndKeepsTheOldFile)
     } cases[] = {
         {"missing folder, BMP", MissingFolder, 0, ENOENT},
         {"missing folder, JPEG", MissingFolder, 1, ENOENT},
+        {"no such ImageSaveFormat", Plain, 3, EINVAL},
+        // These need a mount: when none can be made, they are skipped.
         {"read-only file system, BMP", ReadOnly, 0, EROFS},
         {"read-only file system, grey JPEG", ReadOnly, 2, EROFS},
         {"full disk, BMP", Full, 0, ENOSPC},
         {"full disk, JPEG", Full, 1, ENOSPC},
-        {"no such ImageSaveFormat", Plain, 3, EINVAL},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
