@@ -148,8 +148,9 @@ TEST_F(StillWritersTest, EachFormatIsWrittenOverAnOldFileAndReadsBack)
             const QStringList answer = identify(path).split(QLatin1Char(' '));
             ASSERT_EQ(answer.size(), 2) << answer.join(' ').toStdString();
             EXPECT_EQ(answer[0], QString::fromLatin1(c.colourSpace));
-            if (c.estimate >= 0)
+            if (c.estimate >= 0) {
                 EXPECT_NEAR(answer[1].toInt(), c.estimate, 1);
+            }
             EXPECT_EQ(QImage(path).size(), still.size());
         }
         QFile::remove(path);
@@ -203,8 +204,10 @@ TEST_F(StillWritersTest, AFailedSaveReportsTheSystemErrorAndKeepsTheOldFile)
         if (c.place != MissingFolder) {
             EXPECT_EQ(readFile(path), old);
         }
-        if (folder != dir.path()) {
+        if (fs) {
             EXPECT_EQ(entries(dir.path()), QStringList{}) << "a file in the current folder";
+        } else {
+            QFile::remove(path);
         }
     }
 }
