@@ -1,10 +1,10 @@
 #include "core/TextFile.h"
 
 #include "core/RegularFile.h"
+#include "core/SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -142,15 +142,7 @@ QByteArray encodeTextLines(const QStringList &lines)
 
 bool writeTextLines(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = encodeTextLines(lines);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileSafely(path, encodeTextLines(lines));
 }
 
 } // namespace quorvid

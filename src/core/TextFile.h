@@ -1,7 +1,7 @@
 #pragma once
 // The program's own text files (settings files, list files): one value or
 // path per line. Written in the locale's encoding (UTF-8) with CR LF line
-// ends through QSaveFile, so a failed write leaves the old file whole.
+// ends through writeFileSafely, so a failed write leaves the old file whole.
 // Read line by line as UTF-8, a line that is not valid UTF-8 as CP932
 // (Shift-JIS); CR LF and LF both end a line.
 

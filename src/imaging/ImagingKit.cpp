@@ -4,11 +4,11 @@
 #include "platform/Clipboard.h"
 #include <QClipboard>
 #include "core/RegularFile.h"
+#include "core/SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <turbojpeg.h>
@@ -279,7 +279,7 @@ PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QS
 
 int clampJpegQuality(int quality)
 {
-    return qBound(1, quality, 100);
+    return qBound(0, quality, 100);
 }
 
 QByteArray encodeJpeg(const QImage &image, int quality, JpegColour colour, QString *error)
@@ -320,23 +320,7 @@ bool writeJpeg(const QImage &image, const QString &path, int quality, JpegColour
                QString *error)
 {
     const QByteArray bytes = encodeJpeg(image, quality, colour, error);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return !bytes.isEmpty() && writeFileSafely(path, bytes, error);
 }
 
 // ------------------------------------------------------------- the kit ----

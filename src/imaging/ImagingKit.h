@@ -107,7 +107,9 @@ struct PreparedJpeg {
 // own size.
 PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor);
 
-// Quality as the JPEG writer takes it: above 100 is 100, 0 and below are 1.
+// Quality as the JPEG writer takes it: above 100 is 100, below 0 is 0. 0 is
+// a quality the settings allow; TurboJPEG writes it with the same tables as
+// 1 (the coarsest it has).
 int clampJpegQuality(int quality);
 
 // The JPEG file of `image` at `quality` (clamped): colour (4:2:0) or 8-bit
@@ -115,8 +117,9 @@ int clampJpegQuality(int quality);
 QByteArray encodeJpeg(const QImage &image, int quality, JpegColour colour,
                       QString *error = nullptr);
 
-// Writes encodeJpeg's result to `path` through QSaveFile: a failed write
-// leaves no partial file and an older file whole.
+// Writes encodeJpeg's result to `path` through writeFileSafely: a failed
+// write leaves no partial file and an older file whole; `error` then holds
+// the system's description of the failure.
 bool writeJpeg(const QImage &image, const QString &path, int quality, JpegColour colour,
                QString *error = nullptr);
 

@@ -2,12 +2,12 @@
 
 #include <QBuffer>
 #include "core/RegularFile.h"
+#include "core/SafeWrite.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgRenderer>
 #include <QtEndian>
 
@@ -648,24 +648,21 @@ PictureLoad loadPicture(const QString &path, double dpi)
 
 bool writeBmp(const QImage &image, const QString &path, QString *error)
 {
-    auto fail = [error](const QString &why) {
+    if (image.isNull()) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("no picture to write");
         return false;
-    };
-    if (image.isNull())
-        return fail(QStringLiteral("no picture to write"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return fail(writer.errorString());
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return writeFileSafely(
+        path,
+        [&image](QIODevice &device, QString *why) {
+            QImageWriter writer(&device, "bmp");
+            if (writer.write(image))
+                return true;
+            *why = writer.errorString();
+            return false;
+        },
+        error);
 }
 
 } // namespace quorvid

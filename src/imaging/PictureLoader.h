@@ -66,9 +66,9 @@ PictureLoad loadPicture(const QString &path, double dpi = 96.0);
 PictureLoad loadPictureData(const QByteArray &data, double dpi = 96.0);
 
 // Writes `image` as a BMP file (24 bits per pixel, or 32 when it has an
-// alpha channel) through QSaveFile: on failure the previous file, if any,
-// is left whole and no partial file remains. False with `error` set on
-// failure.
+// alpha channel) through writeFileSafely: on failure the previous file, if
+// any, is left whole and no partial file remains. False with `error` set on
+// failure (the system's description when the file could not be written).
 bool writeBmp(const QImage &image, const QString &path, QString *error = nullptr);
 
 } // namespace quorvid
