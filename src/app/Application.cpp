@@ -3,6 +3,7 @@
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "capture/CutTool.h"
 #include "capture/StillCapture.h"
 #include "app/StartupTiming.h"
 #include "media/Browser.h"
@@ -66,7 +67,7 @@ void Application::loadMainWindow()
     mainWindow_->handOver()->setPlayerHost(this);
     // Shutdown: the cut clipboard, catalog, player and print windows close
     // in that order (those that exist).
-    connect(mainWindow_, &MainWindow::closeOtherWindows, this, &Application::closePlayer);
+    connect(mainWindow_, &MainWindow::closeOtherWindows, this, &Application::closeOtherWindows);
     connect(mainWindow_->SSCommand7, &QAbstractButton::clicked, this, [this] { openSettings(false); });
     connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
 
@@ -157,6 +158,13 @@ void Application::openPlayer()
     connect(player_, &PlayerWindow::copyRequested, capture, &StillCapture::copy);
     connect(player_, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
     connect(player_, &PlayerWindow::printRequested, capture, &StillCapture::print);
+    if (!cutTool_)
+        cutTool_ = new CutTool(state_, settings_, this);
+    QPointer<PlayerWindow> player = player_;
+    connect(capture, &StillCapture::stillForCut, cutTool_, [this, player, capture] {
+        if (player)
+            cutTool_->addCut(*player, *capture);
+    });
     connect(player_, &PlayerWindow::handBack, this, &Application::returnFromPlayer);
     connect(player_, &PlayerWindow::settingsRequested, this, [this] { openSettings(true); });
     connect(player_, &PlayerWindow::endProgramRequested, this, [] { QCoreApplication::quit(); },
@@ -191,6 +199,13 @@ void Application::openSettings(bool fromPlayer)
         }
     });
     dialog->show();
+}
+
+void Application::closeOtherWindows()
+{
+    if (cutTool_)
+        cutTool_->closeWindow();
+    closePlayer();
 }
 
 void Application::closePlayer()

@@ -14,6 +14,8 @@
 
 namespace quorvid {
 
+class CutTool;
+
 class DesktopScreenSaver;
 class MainWindow;
 class ScreenSaverSwitch;
@@ -55,6 +57,8 @@ private:
     void applyWindowLayout();
     void returnFromPlayer(RunMode mode);
     void openSettings(bool fromPlayer);
+    // Shutdown: the cut clipboard window, then the player.
+    void closeOtherWindows();
 
     QStringList arguments_;
     QString startFolder_;
@@ -66,6 +70,8 @@ private:
     std::unique_ptr<ScreenSaverSwitch> saverSwitch_;
     std::unique_ptr<DesktopScreenSaver> saver_;
     QPointer<QWidget> settingsDialog_;
+    // The cut clipboard (its window comes with the first cut).
+    CutTool *cutTool_ = nullptr;
     int pendingFilterIndex_ = 0;
 };
 

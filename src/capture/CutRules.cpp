@@ -203,12 +203,8 @@ FileDialogRequest cutSaveDialogRequest(int imageSaveFormat, const QString &folde
     request.folder = folder;
     request.filter = cuttexts::SaveFilter;
     request.filterIndex = imageSaveFormat + 1;
+    request.title = cuttexts::SaveDialogTitle;
     return request;
-}
-
-QString cutWriteErrorText(const QString &systemDescription)
-{
-    return systemDescription + QLatin1Char('\r') + cuttexts::WriteError;
 }
 
 } // namespace quorvid

@@ -164,8 +164,4 @@ QString cutSaveName(const QString &chosen, int imageSaveFormat);
 // cuttexts::SaveDialogTitle.
 FileDialogRequest cutSaveDialogRequest(int imageSaveFormat, const QString &folder = {});
 
-// The save failure's message: the system's description of the failure, a
-// carriage return and cuttexts::WriteError.
-QString cutWriteErrorText(const QString &systemDescription);
-
 } // namespace quorvid

@@ -7,6 +7,14 @@ namespace quorvid::cuttexts {
 
 inline const QString Caption = QStringLiteral("カットクリップボード");
 
+// What assistive technology reads for the window's pictures and bars.
+inline const QString Thumbnail = QStringLiteral("カットの縮小画像");
+inline const QString FullSizeCut = QStringLiteral("カット");
+inline const QString SelectionFrame = QStringLiteral("選択枠");
+inline const QString GalleryScroll = QStringLiteral("カット一覧のスクロール");
+inline const QString CutScrollDown = QStringLiteral("縦スクロール");
+inline const QString CutScrollAcross = QStringLiteral("横スクロール");
+
 // Toolbar captions; the enlarge button offers "縮小" while the enlarged view
 // is shown.
 inline const QString Close = QStringLiteral("終了");
@@ -28,7 +36,7 @@ inline const QString SaveFilter = QStringLiteral("画像ファイル(*.bmp:*.jpg
 inline const QString OverwriteQuestion = QStringLiteral("ファイルを上書きしますか？");
 inline const QString OverwriteTitle = QStringLiteral("上書き確認");
 inline const QString WriteErrorTitle = QStringLiteral("書き込みエラー");
-// Follows the system's description of the failure and a carriage return.
+// On the line after the system's description of the failure.
 inline const QString WriteError = QStringLiteral("ﾋﾞｯﾄｲﾒｰｼﾞﾟを正しく書き込めませんでした。");
 
 } // namespace quorvid::cuttexts

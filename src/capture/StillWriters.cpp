@@ -1,5 +1,7 @@
 #include "capture/StillWriters.h"
 
+#include "capture/CutTexts.h"
+
 #include "imaging/ImagingKit.h"
 #include "imaging/PictureLoader.h"
 
@@ -26,7 +28,7 @@ bool saveStill(const QImage &still, const QString &path, int imageSaveFormat, in
 
 QString stillSaveFailureText(const QString &systemError)
 {
-    return systemError + QLatin1Char('\n') + stilltexts::WriteErrorNotice;
+    return systemError + QLatin1Char('\n') + cuttexts::WriteError;
 }
 
 } // namespace quorvid

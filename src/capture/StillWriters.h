@@ -15,12 +15,6 @@ namespace quorvid {
 // The values of the setting ImageSaveFormat.
 enum class StillFormat { Bmp = 0, ColourJpeg = 1, GreyJpeg = 2 };
 
-// Texts of the save failure's message box.
-namespace stilltexts {
-inline const QString WriteErrorTitle = QStringLiteral("書き込みエラー");
-inline const QString WriteErrorNotice = QStringLiteral("ﾋﾞｯﾄｲﾒｰｼﾞﾟを正しく書き込めませんでした。");
-} // namespace stilltexts
-
 // Writes `still` to `path` as ImageSaveFormat `imageSaveFormat` says (0 BMP,
 // 1 colour JPEG, 2 grey JPEG) at `jpegQuality` (for JPEG: above 100 taken
 // as 100, 0 allowed). The path is used as given. False on failure, with
@@ -31,7 +25,8 @@ bool saveStill(const QImage &still, const QString &path, int imageSaveFormat, in
                QString *systemError = nullptr);
 
 // The save failure's message: the system's description, then on the next
-// line WriteErrorNotice.
+// line cuttexts::WriteError (a line feed: a carriage return alone breaks no
+// line in a message box).
 QString stillSaveFailureText(const QString &systemError);
 
 } // namespace quorvid

@@ -45,6 +45,8 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
     }
     auto *dialog = new QFileDialog(parent);
     dialog->setDirectory(request.folder);
+    if (!request.title.isEmpty())
+        dialog->setWindowTitle(request.title);
     const QStringList filters = nameFiltersOf(request.filter);
     dialog->setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())

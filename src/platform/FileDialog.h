@@ -19,6 +19,7 @@ struct FileDialogRequest {
     // "Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd".
     QString filter;
     int filterIndex = 1; // 1 the first pair
+    QString title;       // the toolkit's own when empty
 };
 
 using FileDialogContinuation = std::function<void(const std::optional<QString> &chosen)>;

@@ -256,9 +256,3 @@ TEST(CutSave, DialogRequestOffersOnePictureFilterAtFormatIndex)
     ASSERT_EQ(filters.size(), 1);
     EXPECT_TRUE(filters.first().endsWith(QStringLiteral("(*.bmp *.jpg)"))) << filters.first().toStdString();
 }
-
-TEST(CutSave, WriteErrorTextFollowsSystemDescription)
-{
-    EXPECT_EQ(cutWriteErrorText(QStringLiteral("Permission denied")),
-              QStringLiteral("Permission denied\rﾋﾞｯﾄｲﾒｰｼﾞﾟを正しく書き込めませんでした。"));
-}

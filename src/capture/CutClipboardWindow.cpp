@@ -1,0 +1,456 @@
+#include "capture/CutClipboardWindow.h"
+
+#include "capture/CaptureRules.h"
+#include "capture/CutRules.h"
+#include "capture/CutTexts.h"
+#include "capture/StillWriters.h"
+#include "core/ProgramState.h"
+#include "core/Twips.h"
+#include "imaging/PictureBox.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clipboard.h"
+#include "platform/CommandButton.h"
+#include "platform/FileDialog.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/PendingEvents.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayLayout.h"
+#include "settings/Settings.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace quorvid {
+
+namespace ut = cuttexts;
+
+namespace {
+
+// The selection frame: a magenta line three pixels wide round the chosen
+// thumbnail; the thumbnail shows through its inside.
+class SelectionFrame : public QWidget {
+public:
+    explicit SelectionFrame(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        setMask(QRegion(rect()) - QRegion(rect().adjusted(3, 3, -3, -3)));
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 0, 255));
+    }
+};
+
+} // namespace
+
+CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , state_(state)
+    , settings_(settings)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(ut::Caption);
+    buildControls();
+    // Load: an empty gallery, the first cut selected.
+    state_.CutCount = 0;
+    state_.CutRowCount = 0;
+    state_.SelectedCut = 0;
+}
+
+CutClipboardWindow::~CutClipboardWindow() = default;
+
+void CutClipboardWindow::buildControls()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    setFont(programFont(FontPGothic, 9));
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    place(Picture1, {0, 720, CutWindowNarrowWidth, 3975});
+    Shape1 = new SelectionFrame(Picture1);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setAccessibleName(ut::SelectionFrame);
+    place(Shape1, selectionFramePlace(cutCellPlaces(0, 0).thumbnail));
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setAccessibleName(ut::GalleryScroll);
+    place(VScroll1, {3240, 680, 255, 3930});
+    VScroll1->setRange(0, int(GalleryScrollStep));
+    VScroll1->setSingleStep(int(GalleryScrollStep));
+    VScroll1->setPageStep(int(GalleryScrollStep));
+    VScroll2 = new QScrollBar(Qt::Vertical, this);
+    VScroll2->setObjectName(QStringLiteral("VScroll2"));
+    VScroll2->setAccessibleName(ut::CutScrollDown);
+    place(VScroll2, {3120, 680, 255, 3660});
+    VScroll2->setSingleStep(100);
+    VScroll2->setPageStep(300);
+    VScroll2->hide();
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setAccessibleName(ut::CutScrollAcross);
+    place(HScroll1, {0, 4920, 2895, 255});
+    HScroll1->setSingleStep(100);
+    HScroll1->setPageStep(300);
+    HScroll1->hide();
+
+    SSPanel1 = new QFrame(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel1->setAutoFillBackground(true);
+    place(SSPanel1, {0, 0, CutWindowNarrowWidth, 675});
+    struct ButtonDef {
+        CommandButton **member;
+        const char *name;
+        QString caption;
+        double left;
+    };
+    const ButtonDef buttons[] = {
+        {&SSCommand1, "SSCommand1", ut::Close, 60},   {&SSCommand4, "SSCommand4", ut::Copy, 660},
+        {&SSCommand6, "SSCommand6", ut::Print, 1260}, {&SSCommand5, "SSCommand5", ut::Save, 1860},
+        {&SSCommand3, "SSCommand3", ut::Enlarge, 2460},
+    };
+    for (const ButtonDef &def : buttons) {
+        auto *button = new CommandButton(def.caption, QIcon(), SSPanel1);
+        button->setObjectName(QLatin1String(def.name));
+        place(button, {def.left, 60, 600, 555});
+        *def.member = button;
+    }
+
+    connect(SSCommand1, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(SSCommand4, &QAbstractButton::clicked, this, &CutClipboardWindow::copySelected);
+    connect(SSCommand6, &QAbstractButton::clicked, this, [this] {
+        showBusyPointer();
+        state_.PrintSource = 2;
+        setEnabled(false);
+        emit printRequested();
+        showNormalPointer();
+    });
+    connect(SSCommand5, &QAbstractButton::clicked, this, &CutClipboardWindow::saveSelected);
+    connect(SSCommand3, &QAbstractButton::clicked, this, &CutClipboardWindow::enlargeOrReduce);
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) { placeGallery(value); });
+    // The enlarged cut follows both of its scroll bars.
+    const auto followEnlargedBars = [this] {
+        if (PictureBox *cut = Picture3.value(state_.SelectedCut)) {
+            const TwipsPoint at = enlargedCutPlace(HScroll1->value(), VScroll2->value());
+            cut->move(twipsToPixels(at.left, state_.TwipsPerPixelX), twipsToPixels(at.top, state_.TwipsPerPixelY));
+        }
+    };
+    connect(HScroll1, &QScrollBar::valueChanged, this, followEnlargedBars);
+    connect(VScroll2, &QScrollBar::valueChanged, this, followEnlargedBars);
+
+    makeCell(0);
+    setOuterTwips(CutWindowNarrowWidth, 4665);
+}
+
+void CutClipboardWindow::makeCell(int i)
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    auto *full = new PictureBox(this);
+    full->setObjectName(QStringLiteral("Picture3_%1").arg(i));
+    full->setAccessibleName(ut::FullSizeCut);
+    setTwipsGeometry(full, {FullSizeCutLeft, FullSizeCutTop, ThumbnailWidth, ThumbnailHeight}, tx, ty);
+    full->hide();
+    connect(full, &PictureBox::clicked, this, [this] {
+        if (enlarged_)
+            enlargeOrReduce();
+    });
+    auto *thumbnail = new PictureBox(Picture1);
+    thumbnail->setObjectName(QStringLiteral("Picture4_%1").arg(i));
+    thumbnail->setAccessibleName(ut::Thumbnail);
+    thumbnail->installEventFilter(this);
+    connect(thumbnail, &PictureBox::clicked, this, [this, thumbnail] { select(int(Picture4.indexOf(thumbnail))); });
+    auto *name = new QLabel(Picture1);
+    name->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    auto *size = new QLabel(Picture1);
+    size->setObjectName(QStringLiteral("Label3_%1").arg(i));
+    size->setAlignment(Qt::AlignCenter);
+    for (QLabel *label : {name, size}) {
+        label->setFont(programFont(FontGothic, 9.75));
+        label->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    if (i == 0) {
+        // The design's places of cell 0.
+        setTwipsGeometry(name, {120, 0, 1335, 270}, tx, ty);
+        setTwipsGeometry(size, {465, 240, 1335, 270}, tx, ty);
+        setTwipsGeometry(thumbnail, cutCellPlaces(0, 0).thumbnail, tx, ty);
+    }
+    for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
+        part->hide();
+    Picture3.insert(i, full);
+    Picture4.insert(i, thumbnail);
+    Label1.insert(i, name);
+    Label3.insert(i, size);
+    Shape1->raise();
+}
+
+void CutClipboardWindow::dropCell(int i)
+{
+    delete Picture3.takeAt(i);
+    delete Picture4.takeAt(i);
+    delete Label1.takeAt(i);
+    delete Label3.takeAt(i);
+}
+
+void CutClipboardWindow::setOuterTwips(double width, double height)
+{
+    // A fixed border and a caption, counted as the player window counts
+    // its own.
+    setFixedSize(std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX)),
+                 std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY)));
+}
+
+double CutClipboardWindow::outerHeightTwips() const
+{
+    return pixelsToTwips(height(), state_.TwipsPerPixelY) + FrameAllowanceHeight;
+}
+
+void CutClipboardWindow::placeGallery(int scrollValue)
+{
+    TwipsRect gallery = twipsGeometry(Picture1, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    gallery.top = galleryTopForScroll(scrollValue);
+    setTwipsGeometry(Picture1, gallery, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+}
+
+bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const QString &sizeText)
+{
+    const std::optional<CutAddition> plan = cutAddition(state_.CutCount, state_.CutRowCount);
+    if (!plan)
+        return false;
+    const int i = plan->index;
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    if (plan->windowWidth) {
+        // The 5th cut: the resize rule then gives the width that shows the
+        // gallery's scroll bar.
+        setOuterTwips(*plan->windowWidth, outerHeightTwips());
+    }
+    // What a failure puts back: the row counter, the gallery and its bar.
+    const TwipsRect galleryBefore = twipsGeometry(Picture1, tx, ty);
+    const int scrollMaxBefore = VScroll1->maximum();
+    const int scrollBefore = VScroll1->value();
+    if (i != 0)
+        makeCell(i);
+    const auto fail = [&] {
+        if (i != 0)
+            dropCell(i);
+        VScroll1->setMaximum(scrollMaxBefore);
+        VScroll1->setValue(scrollBefore);
+        setTwipsGeometry(Picture1, galleryBefore, tx, ty);
+        return false;
+    };
+    QLabel *name = Label1[i];
+    QLabel *size = Label3[i];
+    PictureBox *thumbnail = Picture4[i];
+    PictureBox *full = Picture3[i];
+    name->setAlignment(nameLabelAlignment(path) | Qt::AlignVCenter);
+    if (i != 0) {
+        if (plan->growth) {
+            const int value = int(plan->growth->scrollValue);
+            VScroll1->setMaximum(value);
+            VScroll1->setValue(value);
+            TwipsRect gallery = twipsGeometry(Picture1, tx, ty);
+            gallery.height += plan->growth->heightIncrease;
+            gallery.top = plan->growth->galleryTop;
+            setTwipsGeometry(Picture1, gallery, tx, ty);
+        }
+        setTwipsGeometry(name, plan->cell.nameLabel, tx, ty);
+        setTwipsGeometry(size, plan->cell.sizeLabel, tx, ty);
+        setTwipsGeometry(thumbnail, plan->cell.thumbnail, tx, ty);
+    }
+    // The full-size cut magnified and mirrored; the thumbnail mirrored
+    // likewise, stretched over its inside.
+    const QImage magnified = magnifiedStill(still, settings_.CutZoom, settings_.EditFlip);
+    if (magnified.isNull())
+        return fail();
+    QImage small(thumbnail->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (small.isNull())
+        return fail();
+    drawMirrored(small, still, settings_.EditFlip);
+    full->setGeometry(QRect(full->pos(), magnified.size()));
+    full->setPicture(magnified);
+    thumbnail->setPicture(small);
+    name->setText(path);
+    size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
+    const TwipsRect sizePlace = twipsGeometry(size, tx, ty);
+    size->adjustSize();
+    // Centred over the thumbnail as it sizes itself to its text.
+    size->move(twipsToPixels(sizePlace.left + sizePlace.width / 2, tx) - size->width() / 2, size->y());
+    for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
+        part->show();
+    state_.CutRowCount = plan->rowCount;
+    state_.CutCount = i + 1;
+    applyResizeRule();
+    return true;
+}
+
+QImage CutClipboardWindow::selectedCut() const
+{
+    const PictureBox *cut = Picture3.value(state_.SelectedCut);
+    return cut ? cut->picture() : QImage();
+}
+
+void CutClipboardWindow::select(int cut)
+{
+    if (cut < 0 || cut >= Picture4.size())
+        return;
+    state_.SelectedCut = cut;
+    setTwipsGeometry(Shape1,
+                     selectionFramePlace(twipsGeometry(Picture4[cut], state_.TwipsPerPixelX, state_.TwipsPerPixelY)),
+                     state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    Shape1->raise();
+}
+
+bool CutClipboardWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int cut = int(Picture4.indexOf(static_cast<PictureBox *>(watched)));
+        if (cut >= 0) {
+            select(cut);
+            enlargeOrReduce();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CutClipboardWindow::enlargeOrReduce()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    PictureBox *cut = Picture3.value(state_.SelectedCut);
+    if (!enlarged_) {
+        enlarged_ = true;
+        savedGalleryRect_ = outerTwipsGeometry(this, tx, ty);
+        Picture1->hide();
+        VScroll1->hide();
+        const ScreenMetrics screen = primaryScreenMetrics();
+        EnlargedViewInput in;
+        if (cut)
+            in.cut = {pixelsToTwips(cut->width(), tx), pixelsToTwips(cut->height(), ty)};
+        in.screen = {screen.widthTwips(), screen.heightTwips()};
+        in.frameWidth = FrameAllowanceWidth;
+        in.frameHeight = FrameAllowanceHeight;
+        const EnlargedView view = enlargedView(in);
+        if (cut) {
+            setTwipsGeometry(cut, view.cut, tx, ty);
+            cut->show();
+        }
+        setOuterTwips(view.window.width, view.window.height);
+        moveOuterTwips(this, view.window.left, view.window.top, tx, ty);
+        const auto placeBar = [tx, ty](QScrollBar *bar, const ScrollBarPlan &plan) {
+            bar->setVisible(plan.shown);
+            if (!plan.shown)
+                return;
+            bar->setRange(0, int(plan.maximum));
+            bar->setValue(0);
+            setTwipsGeometry(bar, plan.place, tx, ty);
+            bar->raise();
+        };
+        placeBar(HScroll1, view.hScroll);
+        placeBar(VScroll2, view.vScroll);
+        SSPanel1->raise();
+        SSCommand3->setText(ut::Reduce);
+        return;
+    }
+    enlarged_ = false;
+    Picture1->show();
+    VScroll1->show();
+    if (cut)
+        cut->hide();
+    const TwipsRect back = reducedWindowRect(savedGalleryRect_, state_.CutCount);
+    setOuterTwips(back.width, back.height);
+    moveOuterTwips(this, back.left, back.top, tx, ty);
+    VScroll2->hide();
+    HScroll1->hide();
+    SSCommand3->setText(ut::Enlarge);
+}
+
+void CutClipboardWindow::copySelected()
+{
+    const QImage cut = selectedCut();
+    if (!cut.isNull())
+        putImageOnClipboard(cut);
+}
+
+void CutClipboardWindow::saveSelected()
+{
+    QPointer<CutClipboardWindow> self(this);
+    openFileDialog(this, cutSaveDialogRequest(settings_.ImageSaveFormat), this, [self](const std::optional<QString> &chosen) {
+        if (!self || !chosen || chosen->isEmpty())
+            return;
+        const QString target = cutSaveName(*chosen, self->settings_.ImageSaveFormat);
+        const auto write = [self, target] {
+            if (!self)
+                return;
+            const BusyPointer busy;
+            QString error;
+            if (!saveStill(self->selectedCut(), target, self->settings_.ImageSaveFormat, self->settings_.JpegQuality,
+                           &error)) {
+                openMessageBox(self, MessageBoxRequest{stillSaveFailureText(error), MsgIcon::Critical, MsgButtons::Ok,
+                                                       ut::WriteErrorTitle, 0},
+                               self, [](MsgAnswer) {});
+            }
+        };
+        if (!QFileInfo::exists(target)) {
+            write();
+            return;
+        }
+        openMessageBox(self,
+                       MessageBoxRequest{ut::OverwriteQuestion, MsgIcon::None, MsgButtons::YesNo, ut::OverwriteTitle, 0},
+                       self, [write](MsgAnswer answer) {
+                           if (answer == MsgAnswer::Yes)
+                               write();
+                       });
+    });
+}
+
+void CutClipboardWindow::applyResizeRule()
+{
+    if (applying_)
+        return;
+    const std::optional<double> width = galleryWindowWidth(enlarged_, state_.CutCount);
+    if (!width)
+        return;
+    applying_ = true;
+    setOuterTwips(*width, outerHeightTwips());
+    applying_ = false;
+}
+
+void CutClipboardWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setTwipsGeometry(SSPanel1, {0, 0, pixelsToTwips(width(), state_.TwipsPerPixelX), 675}, state_.TwipsPerPixelX,
+                     state_.TwipsPerPixelY);
+    applyResizeRule();
+}
+
+void CutClipboardWindow::closeEvent(QCloseEvent *event)
+{
+    // Every cut goes with the window.
+    state_.CutCount = 0;
+    state_.CutRowCount = 0;
+    event->accept();
+    deleteWhenSafe(this);
+}
+
+} // namespace quorvid

@@ -1,0 +1,93 @@
+#include "capture/CutTool.h"
+
+#include "capture/CutClipboardWindow.h"
+#include "capture/CutRules.h"
+#include "capture/CutTexts.h"
+#include "capture/StillCapture.h"
+#include "core/ProgramState.h"
+#include "core/Twips.h"
+#include "platform/BusyPointer.h"
+#include "platform/MessageBox.h"
+#include "platform/PendingEvents.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayerWindow.h"
+#include "settings/Settings.h"
+
+#include <QLabel>
+
+namespace quorvid {
+
+namespace ut = cuttexts;
+
+CutTool::CutTool(ProgramState &state, Settings &settings, QObject *parent)
+    : QObject(parent)
+    , state_(state)
+    , settings_(settings)
+{
+}
+
+CutTool::~CutTool()
+{
+    delete window_;
+}
+
+void CutTool::closeWindow()
+{
+    if (window_)
+        window_->close();
+}
+
+void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
+{
+    QPointer<PlayerWindow> playerGuard(&player);
+    if (!mayAddCut(state_.CutCount)) {
+        openMessageBox(&player,
+                       MessageBoxRequest{ut::LimitReached, MsgIcon::Exclamation, MsgButtons::Ok, ut::LimitReachedTitle, 0},
+                       this, [](MsgAnswer) {});
+        showNormalPointer();
+        return;
+    }
+    const bool first = state_.CutCount == 0 || !window_;
+    if (first) {
+        showBusyPointer();
+        delete window_;
+        window_ = new CutClipboardWindow(state_, settings_);
+        connect(window_, &CutClipboardWindow::printRequested, this, [this] {
+            emit printRequested();
+            // No print window yet: the request is all, and the gallery
+            // takes input again.
+            if (window_)
+                window_->setEnabled(true);
+        });
+        window_->show();
+        const float tx = state_.TwipsPerPixelX;
+        const float ty = state_.TwipsPerPixelY;
+        const ScreenMetrics screen = primaryScreenMetrics();
+        const TwipsPoint place = firstCutWindowPlace(outerTwipsGeometry(&player, tx, ty), screen.widthTwips());
+        moveOuterTwips(window_, place.left, place.top, tx, ty);
+        QPointer<CutTool> self(this);
+        letPendingEventsRun();
+        if (!self || !window_ || !playerGuard)
+            return;
+    }
+    window_->show();
+    const QString sizeText = settings_.CutRange == 1 ? player.Label4->text() : QString();
+    if (!window_->addCut(capture.still(), state_.CurrentPath, sizeText)) {
+        openMessageBox(&player,
+                       MessageBoxRequest{ut::CutFailed, MsgIcon::Exclamation, MsgButtons::Ok, ut::CutFailedTitle, 0},
+                       this, [](MsgAnswer) {});
+        if (first)
+            window_->close();
+        showNormalPointer();
+        return;
+    }
+    player.activateWindow();
+    QPointer<CutTool> self(this);
+    letPendingEventsRun();
+    if (!self)
+        return;
+    showNormalPointer();
+}
+
+} // namespace quorvid

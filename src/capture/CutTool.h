@@ -1,0 +1,40 @@
+#pragma once
+// Adding a cut: the still the player's cut button took goes into the cut
+// clipboard window, which the first cut makes and places beside the player
+// window. One for the program; the window it made goes when it is closed.
+
+#include "capture/CutClipboardWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace quorvid {
+
+class PlayerWindow;
+class StillCapture;
+struct ProgramState;
+struct Settings;
+
+class CutTool : public QObject {
+    Q_OBJECT
+public:
+    CutTool(ProgramState &state, Settings &settings, QObject *parent = nullptr);
+    ~CutTool() override;
+
+    // Adds the still buffer of `player` as a new cut.
+    void addCut(PlayerWindow &player, const StillCapture &capture);
+    CutClipboardWindow *window() const { return window_; }
+    // Program shutdown: the window closes, its cuts go.
+    void closeWindow();
+
+signals:
+    // "印刷" of the cut clipboard window.
+    void printRequested();
+
+private:
+    ProgramState &state_;
+    Settings &settings_;
+    QPointer<CutClipboardWindow> window_;
+};
+
+} // namespace quorvid
