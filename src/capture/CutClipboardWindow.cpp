@@ -340,7 +340,8 @@ void CutClipboardWindow::enlargeOrReduce()
     PictureBox *cut = Picture3.value(state_.SelectedCut);
     if (!enlarged_) {
         enlarged_ = true;
-        savedGalleryRect_ = outerTwipsGeometry(this, tx, ty);
+        savedGalleryRect_ = {pixelsToTwips(frameGeometry().x(), tx), pixelsToTwips(frameGeometry().y(), ty),
+                             pixelsToTwips(width(), tx) + FrameAllowanceWidth, outerHeightTwips()};
         Picture1->hide();
         VScroll1->hide();
         const ScreenMetrics screen = primaryScreenMetrics();

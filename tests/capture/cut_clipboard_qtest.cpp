@@ -1,0 +1,335 @@
+// The cut clipboard through the real player window and the real gallery
+// window: cuts added and laid out, the limit, a failed cut taken back, the
+// selection, the enlarged view, copy and saving (files read back).
+
+#include "capture/CutClipboardWindow.h"
+#include "capture/CutRules.h"
+#include "capture/CutTexts.h"
+#include "capture/CutTool.h"
+#include "capture/StillCapture.h"
+#include "core/ProgramState.h"
+#include "core/Twips.h"
+#include "imaging/PictureBox.h"
+#include "media/HandOver.h"
+#include "platform/BusyPointer.h"
+#include "platform/CommandButton.h"
+#include "platform/FileDialog.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayerWindow.h"
+#include "playback/Sequencer.h"
+#include "settings/Settings.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace quorvid;
+namespace ut = cuttexts;
+
+namespace {
+
+// Left half red, right half blue, a green stripe along the top.
+QImage halves(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w / 2, h, Qt::red);
+    painter.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    painter.fillRect(0, 0, w, 6, Qt::green);
+    return image;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 40;
+}
+
+QString identify(const QString &format, const QString &path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("identify"), {QStringLiteral("-format"), format, path});
+    tool.waitForFinished(30000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class CutClipboardTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    ProgramState state_;
+    Settings settings_;
+    QPointer<PlayerWindow> w_;
+    StillCapture *capture_ = nullptr;
+    std::unique_ptr<CutTool> cuts_;
+    QList<MessageBoxRequest> messages_;
+    MsgAnswer answer_ = MsgAnswer::Ok;
+    std::optional<QString> chosen_;
+
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    void open(const QString &name)
+    {
+        state_.runMode = RunMode::ListPlay;
+        state_.PlayQueue = playQueueFrom({path(name), path(name)});
+        state_.CurrentIndex = 0;
+        state_.CurrentPath = path(name);
+        PlayerContext context;
+        context.state = &state_;
+        context.settings = &settings_;
+        context.registeredCount = [] { return 2; };
+        w_ = new PlayerWindow(context);
+        capture_ = new StillCapture(*w_, state_, settings_);
+        cuts_ = std::make_unique<CutTool>(state_, settings_);
+        connect(w_, &PlayerWindow::cutRequested, capture_, &StillCapture::cut);
+        connect(capture_, &StillCapture::stillForCut, cuts_.get(), [this] { cuts_->addCut(*w_, *capture_); });
+        QSignalSpy shown(&w_->sequencer(), &Sequencer::itemShown);
+        w_->show();
+        QVERIFY(shown.wait(15000));
+    }
+
+    void cut() { QTest::mouseClick(w_->SSCommand5, Qt::LeftButton); }
+    CutClipboardWindow *gallery() const { return cuts_->window(); }
+    double twipsX(int pixels) const { return pixelsToTwips(pixels, state_.TwipsPerPixelX); }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        QVERIFY(dir_.isValid());
+        QVERIFY(halves(320, 240).save(path("small.bmp"), "bmp"));
+        setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            messages_ << request;
+            return answer_;
+        });
+        setFileDialogAnswerer([this](const FileDialogRequest &) { return chosen_; });
+    }
+
+    void init()
+    {
+        settings_ = Settings();
+        settings_.AutoStart = 0;
+        settings_.CutZoom = 100;
+        state_ = ProgramState();
+        messages_.clear();
+        answer_ = MsgAnswer::Ok;
+    }
+
+    void cleanup()
+    {
+        cuts_.reset();
+        delete w_;
+        showNormalPointer();
+    }
+
+    void cutsFillTwoColumnsAndTheFifthScrollsTheGallery()
+    {
+        open(QStringLiteral("small.bmp"));
+        cut();
+        QVERIFY(gallery());
+        QTRY_VERIFY(gallery()->isVisible());
+        QCOMPARE(gallery()->windowTitle(), ut::Caption);
+        QCOMPARE(state_.CutCount, 1);
+        // Beside the player window.
+        QVERIFY(gallery()->frameGeometry().left() > w_->frameGeometry().left());
+        for (int n = 2; n <= 5; ++n)
+            cut();
+        QCOMPARE(state_.CutCount, 5);
+        QCOMPARE(state_.CutRowCount, 2);
+        // Cut 1 shares the row of cut 0, cut 2 starts the next.
+        QCOMPARE(gallery()->Picture4[1]->y(), gallery()->Picture4[0]->y());
+        QVERIFY(gallery()->Picture4[2]->y() > gallery()->Picture4[1]->y());
+        QCOMPARE(gallery()->Picture4[3]->y(), gallery()->Picture4[2]->y());
+        // The 5th cut: the wide window, the gallery scrolled to the new row.
+        QCOMPARE(gallery()->VScroll1->value(), 204);
+        QCOMPARE(gallery()->VScroll1->maximum(), 204);
+        // 680 - 2040 twips, to the pixel.
+        QVERIFY(std::abs(twipsGeometry(gallery()->Picture1, state_.TwipsPerPixelX, state_.TwipsPerPixelY).top -
+                         (680.0 - 2040)) <= state_.TwipsPerPixelY);
+        QCOMPARE(twipsX(gallery()->width()) + 105, 3630.0); // 3625, to the pixel
+        // The size label: the full-size cut's pixels.
+        QCOMPARE(gallery()->Label3[4]->text(), QStringLiteral(" 320 ×  240"));
+        QCOMPARE(gallery()->Label1[4]->text(), path("small.bmp"));
+        // A whole cut leaves playback paused.
+        QVERIFY(!busyPointerShown());
+    }
+
+    void theCutIsMagnifiedAndMirroredAtFullSizeAndInItsThumbnail()
+    {
+        settings_.CutZoom = 200;
+        settings_.EditFlip = 3;
+        open(QStringLiteral("small.bmp"));
+        cut();
+        const QImage full = gallery()->Picture3[0]->picture();
+        QCOMPARE(full.size(), QSize(640, 480));
+        QCOMPARE(gallery()->Label3[0]->text(), QStringLiteral(" 640 ×  480"));
+        // Turned both ways: blue left, the stripe at the bottom.
+        QVERIFY(near(full.pixel(10, 240), qRgb(0, 0, 255)));
+        QVERIFY(near(full.pixel(320, full.height() - 3), qRgb(0, 255, 0)));
+        const QImage thumbnail = gallery()->Picture4[0]->picture();
+        QVERIFY(near(thumbnail.pixel(2, thumbnail.height() / 2), qRgb(0, 0, 255)));
+        QVERIFY(near(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() - 1), qRgb(0, 255, 0)));
+    }
+
+    void theLimitAndAFailedCutLeaveTheGalleryAsItWas()
+    {
+        open(QStringLiteral("small.bmp"));
+        cut();
+        cut();
+        // At the limit: the message, nothing added.
+        state_.CutCount = MaxCuts;
+        cut();
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, ut::LimitReached);
+        QCOMPARE(messages_[0].title, ut::LimitReachedTitle);
+        QCOMPARE(gallery()->Picture4.size(), 2);
+        state_.CutCount = 2;
+        // A cut too large to magnify: no cell, no row, the counters kept.
+        settings_.CutZoom = 9990;
+        const int rows = state_.CutRowCount;
+        cut();
+        QCOMPARE(messages_.size(), 2);
+        QCOMPARE(messages_[1].text, ut::CutFailed);
+        QCOMPARE(messages_[1].title, ut::CutFailedTitle);
+        QCOMPARE(int(messages_[1].icon), int(MsgIcon::Exclamation));
+        QCOMPARE(gallery()->Picture4.size(), 2);
+        QCOMPARE(state_.CutCount, 2);
+        QCOMPARE(state_.CutRowCount, rows);
+        // The first cut failing closes the window it opened.
+        gallery()->close();
+        QTRY_VERIFY(!gallery());
+        QCOMPARE(state_.CutCount, 0);
+        cut();
+        QTRY_VERIFY(!gallery());
+        QCOMPARE(messages_.size(), 3);
+        // Cutting again after closing starts at cut 0.
+        settings_.CutZoom = 100;
+        cut();
+        QVERIFY(gallery());
+        QCOMPARE(state_.CutCount, 1);
+        QCOMPARE(state_.SelectedCut, 0);
+    }
+
+    void theEnlargedViewFitsTheCut_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("across");
+        QTest::newRow("narrow") << 50 << false;
+        QTest::newRow("wider than the screen") << 400 << true;
+    }
+
+    void theEnlargedViewFitsTheCut()
+    {
+        QFETCH(int, zoom);
+        QFETCH(bool, across);
+        settings_.CutZoom = zoom;
+        open(QStringLiteral("small.bmp"));
+        cut();
+        CutClipboardWindow *g = gallery();
+        const QRect before = g->geometry();
+        QTest::mouseClick(g->SSCommand3, Qt::LeftButton);
+        QVERIFY(g->enlarged());
+        QCOMPARE(g->SSCommand3->text(), ut::Reduce);
+        QVERIFY(g->Picture3[0]->isVisible());
+        QVERIFY(!g->Picture1->isVisible());
+        QCOMPARE(!g->HScroll1->isHidden(), across);
+        if (across) {
+            // The window as the layout counts it (its inside and a frame
+            // allowance) is the screen's width.
+            QCOMPARE(twipsX(g->width()) + 105, twipsX(QApplication::primaryScreen()->size().width()));
+            QVERIFY(g->HScroll1->maximum() > 0);
+        } else {
+            QCOMPARE(twipsX(g->width()) + 105, 3510.0);
+        }
+        // Reduced: back where it was.
+        QTest::mouseClick(g->SSCommand3, Qt::LeftButton);
+        QVERIFY(!g->enlarged());
+        QCOMPARE(g->SSCommand3->text(), ut::Enlarge);
+        QTRY_COMPARE(g->geometry(), before);
+        QVERIFY(g->Picture1->isVisible());
+    }
+
+    void aClickSelectsAndCopyTakesTheFullSizeCut()
+    {
+        settings_.CutZoom = 50;
+        open(QStringLiteral("small.bmp"));
+        cut();
+        cut();
+        CutClipboardWindow *g = gallery();
+        QTest::mouseClick(g->Picture4[1], Qt::LeftButton);
+        QCOMPARE(state_.SelectedCut, 1);
+        const TwipsRect frame = twipsGeometry(g->Shape1, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+        const TwipsRect thumb = twipsGeometry(g->Picture4[1], state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+        QCOMPARE(frame.left, thumb.left - 45); // 40 twips, to the pixel
+        QCOMPARE(frame.top, thumb.top - 45);   // 50 twips, to the pixel
+        QTest::mouseClick(g->SSCommand4, Qt::LeftButton);
+        const QImage pasted =
+            QImage::fromData(testsupport::readClipboard(QStringLiteral("image/png")), "PNG");
+        QCOMPARE(pasted.size(), QSize(160, 120));
+    }
+
+    void savingGoesByTheSettingsFormatAndAsksBeforeOverwriting_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("bmp") << 0 << "cut.01.jpg" << "cut.bmp" << "BMP 320 240";
+        QTest::newRow("colour jpeg") << 1 << "colour.bmp" << "colour.jpg" << "JPEG sRGB";
+        QTest::newRow("grey jpeg") << 2 << "grey" << "grey.jpg" << "JPEG Gray";
+    }
+
+    void savingGoesByTheSettingsFormatAndAsksBeforeOverwriting()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, chosen);
+        QFETCH(QString, saved);
+        QFETCH(QString, kind);
+        settings_.ImageSaveFormat = format;
+        settings_.JpegQuality = 90;
+        open(QStringLiteral("small.bmp"));
+        cut();
+        QFile::remove(path(saved));
+        chosen_ = path(chosen);
+        QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(path(saved)));
+        const QString described = identify(QStringLiteral("%m %[colorspace] %w %h"), path(saved));
+        for (const QString &word : kind.split(' '))
+            QVERIFY2(described.contains(word, Qt::CaseInsensitive), qPrintable(described));
+        // Saving again asks; No leaves the file as it is.
+        const QByteArray before = testsupport::readFile(path(saved));
+        answer_ = MsgAnswer::No;
+        QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, ut::OverwriteQuestion);
+        QCOMPARE(messages_[0].title, ut::OverwriteTitle);
+        QCOMPARE(testsupport::readFile(path(saved)), before);
+        // A folder that is not there: the write error, nothing written.
+        messages_.clear();
+        chosen_ = path(QStringLiteral("missing/folder/x.bmp"));
+        QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].title, ut::WriteErrorTitle);
+        QCOMPARE(int(messages_[0].icon), int(MsgIcon::Critical));
+        QVERIFY(messages_[0].text.endsWith(QLatin1Char('\n') + ut::WriteError));
+        QVERIFY(!QFile::exists(path(QStringLiteral("missing"))));
+        QVERIFY(!busyPointerShown());
+    }
+};
+
+QTEST_MAIN(CutClipboardTest)
+#include "cut_clipboard_qtest.moc"
