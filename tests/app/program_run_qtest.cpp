@@ -5,6 +5,7 @@
 #include "support/ProgramUnderTest.h"
 #include "core/Version.h"
 #include "support/TestFiles.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,8 +122,14 @@ private slots:
         image.fill(qRgb(200, 30, 90));
         QVERIFY(image.save(one, "BMP"));
         QVERIFY(image.save(two, "BMP"));
+        // A copy of its own that stays on the first picture.
+        ProgramCopy copy;
+        QVERIFY(copy.ok());
+        quorvid::Settings settings;
+        settings.ImageSeconds = 300;
+        QVERIFY(quorvid::WriteSettingsFile(copy.folder(), settings));
         QProcess program;
-        startProgram(program, {one, two});
+        copy.start(program, {one, two}, QStringLiteral(QUORVID_FIXTURES));
         const QString caption = QStringLiteral(" 1/ 2  ") + one;
         QVERIFY(waitForWindow(program, caption).isValid());
         // The window is laid out for the picture once it shows: wait until
