@@ -1,0 +1,117 @@
+// 240 cuts of a 1920 x 1080 picture at CutZoom 100 (run it on an X screen of
+// 1920 x 1080: Xvfb -screen 0 1920x1080x24): the resident memory each cut
+// adds (goal: the full-size image, 8.3 MB at 4 bytes a pixel, plus at most
+// 10 %) and the median time per cut, from the click to the cut in the
+// gallery (target: at most 30 ms).
+
+#include "capture/CutClipboardWindow.h"
+#include "capture/CutTool.h"
+#include "capture/StillCapture.h"
+#include "core/ProgramState.h"
+#include "media/HandOver.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "playback/PlayerWindow.h"
+#include "playback/Sequencer.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quorvid;
+
+namespace {
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    const QSize screen = app.primaryScreen()->size();
+    std::printf("X screen %d x %d%s\n", screen.width(), screen.height(),
+                screen.width() >= 1920 && screen.height() >= 1080 ? "" : " (smaller than 1920 x 1080: stills are cut)");
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("full.bmp"));
+    {
+        QImage image(1920, 1080, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QLinearGradient(0, 0, 1920, 1080));
+        painter.fillRect(100, 100, 600, 300, Qt::darkRed);
+        painter.end();
+        image.save(picture, "bmp");
+    }
+
+    ProgramState state;
+    Settings settings;
+    settings.AutoStart = 0;
+    settings.CutZoom = 100;
+    state.runMode = RunMode::SingleFile;
+    state.PlayQueue = playQueueFrom({picture});
+    state.CurrentPath = picture;
+    PlayerContext context;
+    context.state = &state;
+    context.settings = &settings;
+    context.registeredCount = [] { return 1; };
+    auto *window = new PlayerWindow(context);
+    auto *capture = new StillCapture(*window, state, settings);
+    CutTool cuts(state, settings);
+    QObject::connect(window, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
+    QObject::connect(capture, &StillCapture::stillForCut, &cuts, [&] { cuts.addCut(*window, *capture); });
+    QSignalSpy shown(&window->sequencer(), &Sequencer::itemShown);
+    window->show();
+    if (!shown.wait(30000)) {
+        std::fprintf(stderr, "the picture was not shown\n");
+        return 1;
+    }
+
+    QTest::mouseClick(window->SSCommand5, Qt::LeftButton); // the first cut makes the window
+    QSize still = capture->still().size();
+    const double before = residentMiB();
+    std::vector<double> times;
+    for (int i = 1; i < 240; ++i) {
+        const int count = state.CutCount;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(window->SSCommand5, Qt::LeftButton);
+        if (state.CutCount != count + 1) {
+            std::fprintf(stderr, "cut %d was not added\n", i + 1);
+            return 1;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double after = residentMiB();
+    std::sort(times.begin(), times.end());
+    const double perCut = (after - before) / 239.0;
+    const double image = double(still.width()) * still.height() * 4 / (1024.0 * 1024.0);
+    std::printf("240 cuts of a %d x %d still: %.2f MiB resident per cut (the full-size image is %.2f MiB; goal at "
+                "most %.2f MiB), median %.1f ms per cut (target <= 30 ms), slowest %.1f ms\n",
+                still.width(), still.height(), perCut, image, image * 1.1, times[times.size() / 2], times.back());
+    const bool met = perCut <= image * 1.1 && times[times.size() / 2] <= 30 && state.CutCount == 240;
+    std::printf("%s\n", met ? "targets met" : "targets NOT met");
+    cuts.closeWindow();
+    delete window;
+    return met ? 0 : 2;
+}
