@@ -132,10 +132,14 @@ void ImgKitDisp::layOutScrollBars()
     }
 }
 
-void ImgKitDisp::paintEvent(QPaintEvent *)
+void ImgKitDisp::paintEvent(QPaintEvent *event)
 {
+    // Only the part asked for: at its own size the display may be far
+    // larger than the window (a 12-megapixel photo), and only what shows is
+    // drawn.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, palette().window());
     if (shown_.isNull())
         return;
     if (shownAction_ == Stretched) {
@@ -143,7 +147,10 @@ void ImgKitDisp::paintEvent(QPaintEvent *)
         painter.drawImage(rect(), shown_);
         return;
     }
-    painter.drawImage(QPoint(-hBar_->value(), -vBar_->value()), shown_);
+    const QPoint offset(-hBar_->value(), -vBar_->value());
+    const QRect part = QRect(offset, shown_.size()) & exposed;
+    if (!part.isEmpty())
+        painter.drawImage(part.topLeft(), shown_, part.translated(-offset));
 }
 
 void ImgKitDisp::resizeEvent(QResizeEvent *event)
