@@ -31,6 +31,32 @@ class ProgramRunTest : public QObject {
         QCOMPARE(process.state(), QProcess::Running);
     }
 
+    // A copy of its own that stays on its first picture (ImageSeconds 300),
+    // started on `pictures`; the player window's place once it stays there.
+    static QRect startOnPictures(ProgramCopy &copy, QProcess &program, const QStringList &pictures)
+    {
+        quorvid::Settings settings;
+        settings.ImageSeconds = 300;
+        if (!copy.ok() || !quorvid::WriteSettingsFile(copy.folder(), settings))
+            return {};
+        copy.start(program, pictures, QStringLiteral(QUORVID_FIXTURES));
+        const QString caption = QStringLiteral(" 1/ %1  ").arg(pictures.size()) + pictures.first();
+        if (!waitForWindow(program, caption).isValid())
+            return {};
+        // The window is laid out for the picture once it shows: wait until
+        // it stays where it is.
+        QRect player;
+        const bool settled = pollUntil(
+            [&] {
+                const QRect now = windowRect(program, caption);
+                const bool same = now.isValid() && now == player;
+                player = now;
+                return same;
+            },
+            20000, 500);
+        return settled ? player : QRect();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -122,27 +148,10 @@ private slots:
         image.fill(qRgb(200, 30, 90));
         QVERIFY(image.save(one, "BMP"));
         QVERIFY(image.save(two, "BMP"));
-        // A copy of its own that stays on the first picture.
         ProgramCopy copy;
-        QVERIFY(copy.ok());
-        quorvid::Settings settings;
-        settings.ImageSeconds = 300;
-        QVERIFY(quorvid::WriteSettingsFile(copy.folder(), settings));
         QProcess program;
-        copy.start(program, {one, two}, QStringLiteral(QUORVID_FIXTURES));
-        const QString caption = QStringLiteral(" 1/ 2  ") + one;
-        QVERIFY(waitForWindow(program, caption).isValid());
-        // The window is laid out for the picture once it shows: wait until
-        // it stays where it is.
-        QRect player;
-        QVERIFY(pollUntil(
-            [&] {
-                const QRect now = windowRect(program, caption);
-                const bool settled = now.isValid() && now == player;
-                player = now;
-                return settled;
-            },
-            20000, 500));
+        const QRect player = startOnPictures(copy, program, {one, two});
+        QVERIFY(player.isValid());
         // "コピー" lies at 2800, 60 twips (187, 4 pixels) in the client area.
         QVERIFY(clickAt(player.topLeft() + QPoint(200, 20)));
         QImage pasted;
@@ -153,6 +162,51 @@ private slots:
             },
             10000));
         QCOMPARE(pasted.pixel(60, 45) & 0xffffff, image.pixel(60, 45) & 0xffffff);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    void aCutThatCannotBeSavedIsReportedAndNothingIsWritten()
+    {
+        // Cut a picture, save it where it cannot go (a full small disk, a
+        // read-only one) through the real dialog: the write error box, no
+        // file, and the program goes on.
+        QTemporaryDir media;
+        const QString one = QDir(media.path()).filePath(QStringLiteral("big.bmp"));
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(qRgb(20, 140, 220));
+        QVERIFY(image.save(one, "BMP"));
+        ProgramCopy copy;
+        QProcess program;
+        const QRect player = startOnPictures(copy, program, {one, one});
+        QVERIFY(player.isValid());
+        // "カット" lies at 3350, 60 twips (223, 4 pixels) in the client area.
+        QVERIFY(clickAt(player.topLeft() + QPoint(240, 20)));
+        const QString galleryTitle = QStringLiteral("カットクリップボード");
+        QVERIFY(waitForWindow(program, galleryTitle).isValid());
+        for (const bool readOnly : {false, true}) {
+            // 64 KiB: the 400 x 300 cut's BMP (360 KB) does not fit.
+            testsupport::SmallFileSystem disk(64 * 1024);
+            if (!disk.mounted())
+                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk.why()));
+            if (readOnly)
+                QVERIFY(disk.makeReadOnly());
+            const QRect gallery = windowRect(program, galleryTitle);
+            // "保存" lies at 1860, 60 twips (124, 4 pixels).
+            QVERIFY(clickAt(gallery.topLeft() + QPoint(140, 20)));
+            const QString dialog = waitForWindowId(program, QStringLiteral("ﾋﾟｲｸﾁｬｰの保存"), 20000);
+            QVERIFY(!dialog.isEmpty());
+            const QString target = QDir(disk.path()).filePath(QStringLiteral("cut.bmp"));
+            QVERIFY(typeIn(dialog, target));
+            QVERIFY(pressKeyIn(dialog, QStringLiteral("Return")));
+            const QString box = waitForWindowId(program, QStringLiteral("書き込みエラー"), 20000);
+            QVERIFY2(!box.isEmpty(), readOnly ? "read-only disk: no write error" : "full disk: no write error");
+            QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
+            QTRY_VERIFY_WITH_TIMEOUT(windowIds(program, QStringLiteral("書き込みエラー")).isEmpty(), 10000);
+            QVERIFY(QDir(disk.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+            QCOMPARE(program.state(), QProcess::Running);
+        }
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);

@@ -27,6 +27,7 @@ QT_END_NAMESPACE
 
 using namespace quorvid;
 using testsupport::readFile;
+using testsupport::SmallFileSystem;
 using testsupport::writeFile;
 
 namespace {
@@ -66,37 +67,6 @@ QString identify(const QString &path)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-// A tmpfs of `bytes` mounted on a fresh folder for the test's length.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(qint64 bytes)
-    {
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        const QByteArray where = QFile::encodeName(folder_.path());
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
-            mounted_ = true;
-        else
-            why_ = systemText(errno);
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_)
-            ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    QString why() const { return why_; }
-    QString path() const { return folder_.path(); }
-    bool makeReadOnly()
-    {
-        const QByteArray where = QFile::encodeName(folder_.path());
-        return ::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QTemporaryDir folder_;
-    bool mounted_ = false;
-    QString why_;
-};
 
 class StillWritersTest : public ::testing::Test {
 protected:

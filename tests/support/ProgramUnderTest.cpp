@@ -124,6 +124,17 @@ bool pressKeyIn(const QString &windowId, const QString &key)
     return press.waitForFinished(5000) && press.exitCode() == 0;
 }
 
+bool typeIn(const QString &windowId, const QString &text)
+{
+    QProcess focus;
+    focus.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
+    if (!focus.waitForFinished(5000) || focus.exitCode() != 0)
+        return false;
+    QProcess type;
+    type.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+    return type.waitForFinished(30000) && type.exitCode() == 0;
+}
+
 bool clickAt(const QPoint &point)
 {
     QProcess click;

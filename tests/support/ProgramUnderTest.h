@@ -55,6 +55,8 @@ bool pressKeyIn(const QString &windowId, const QString &key);
 
 // A left click at a point of the screen.
 bool clickAt(const QPoint &point);
+// Types `text` into the window `windowId` (focused first).
+bool typeIn(const QString &windowId, const QString &text);
 
 // Waits for the program to end; true when it ended by itself with status 0.
 bool endedCleanly(QProcess &process, int timeoutMs = 20000);

@@ -7,6 +7,10 @@
 #include <QSignalSpy>
 #include <QtDebug>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
 namespace testsupport {
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -59,6 +63,28 @@ QByteArray readClipboard(const QString &mimeType)
     if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
         return {};
     return xclip.readAllStandardOutput();
+}
+
+SmallFileSystem::SmallFileSystem(qint64 bytes)
+{
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    const QByteArray where = QFile::encodeName(folder_.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
+        mounted_ = true;
+    else
+        why_ = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
+}
+
+bool SmallFileSystem::makeReadOnly()
+{
+    const QByteArray where = QFile::encodeName(folder_.path());
+    return ::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -24,5 +25,26 @@ bool runFfmpeg(const QStringList &args, int timeoutMs = 120000);
 // receives it; empty when it could not be read. The event loop runs
 // meanwhile, so a clipboard owned by this program answers.
 QByteArray readClipboard(const QString &mimeType);
+
+// A tmpfs of `bytes` mounted on a fresh folder for the object's life
+// (mounting needs the right to; mounted() says whether it worked, why()
+// why not).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(qint64 bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    bool mounted() const { return mounted_; }
+    QString why() const { return why_; }
+    QString path() const { return folder_.path(); }
+    // Mounted again read-only.
+    bool makeReadOnly();
+
+private:
+    QTemporaryDir folder_;
+    bool mounted_ = false;
+    QString why_;
+};
 
 } // namespace testsupport
