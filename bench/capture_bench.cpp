@@ -17,6 +17,7 @@
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +25,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,12 +46,8 @@ double median(std::vector<double> values)
 
 bool makeMovie(const QString &path, const char *size, int seconds)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  QStringLiteral("testsrc=size=%1:rate=25").arg(QLatin1String(size)), "-t", QString::number(seconds),
-                  "-c:v", "mpeg2video", "-q:v", "4", path});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+    return testsupport::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=25").arg(QLatin1String(size)),
+                                   "-t", QString::number(seconds), "-c:v", "mpeg2video", "-q:v", "4", path});
 }
 
 // Counts the pixels the snapshot repaints.

@@ -58,13 +58,21 @@ QImage StillCapture::still() const
     return w_.Picture5->picture();
 }
 
-void StillCapture::copy()
+bool StillCapture::startTool(CaptureAction action)
 {
+    // One tool at a time: a range being marked finishes first.
     if (rangeMode_)
-        return;
-    action_ = CaptureAction::Copy;
+        return false;
+    action_ = action;
     w_.pauseForTool();
     showBusyPointer();
+    return true;
+}
+
+void StillCapture::copy()
+{
+    if (!startTool(CaptureAction::Copy))
+        return;
     if (w_.sequencer().itemKind() == MediaKind::JpegItem && settings_.CutRange == 0) {
         // The whole image at its own size; neither zoom, mirror nor raster
         // operation, and playback stays paused.
@@ -77,22 +85,14 @@ void StillCapture::copy()
 
 void StillCapture::cut()
 {
-    if (rangeMode_)
-        return;
-    action_ = CaptureAction::Cut;
-    w_.pauseForTool();
-    showBusyPointer();
-    begin(CaptureAction::Cut, settings_.CutRange == 1);
+    if (startTool(CaptureAction::Cut))
+        begin(CaptureAction::Cut, settings_.CutRange == 1);
 }
 
 void StillCapture::print()
 {
-    if (rangeMode_)
-        return;
-    action_ = CaptureAction::Print;
-    w_.pauseForTool();
-    showBusyPointer();
-    begin(CaptureAction::Print, settings_.PrintRange == 1);
+    if (startTool(CaptureAction::Print))
+        begin(CaptureAction::Print, settings_.PrintRange == 1);
 }
 
 void StillCapture::begin(CaptureAction action, bool range)

@@ -63,6 +63,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A tool begins: its action, playback paused, the busy pointer. False
+    // while range mode is on.
+    bool startTool(CaptureAction action);
     // The tools' shared start: pause, frame, whole grab or range mode.
     // False when the window went during a wait.
     void begin(CaptureAction action, bool range);
