@@ -47,11 +47,6 @@ TwipsSize buildWindowAround(TwipsSize shown)
     return {shown.width + BuildWindowExtraWidth, shown.height + BuildWindowExtraHeight};
 }
 
-TwipsSize buildWindowDuringNewSheet(TwipsSize outer)
-{
-    return {std::max(outer.width, 3520.0), std::max(outer.height, 1120.0)};
-}
-
 QSize catalogThumbnailPixels(float twipsPerPixelX, float twipsPerPixelY)
 {
     return {std::max(1, twipsToPixels(CatalogThumbnailWidth, twipsPerPixelX)),

@@ -47,10 +47,6 @@ BuildJpegFit buildJpegFit(QSize pixels, float twipsPerPixelX, float twipsPerPixe
 // The window round a movie's picture or the placeholder.
 TwipsSize buildWindowAround(TwipsSize shown);
 
-// The player window while a new sheet is made (its notice shown): at
-// least 3520 wide and 1120 high.
-TwipsSize buildWindowDuringNewSheet(TwipsSize outer);
-
 // The thumbnail in pixels.
 QSize catalogThumbnailPixels(float twipsPerPixelX, float twipsPerPixelY);
 

@@ -132,8 +132,8 @@ void CatalogBuilder::nextFile()
     // The user clicked the player window: stop between two files?
     askingToStop_ = true;
     MessageBoxRequest request;
-    request.text = cattexts::StopQuestion;
-    request.title = cattexts::StopTitle;
+    request.text = catalogtexts::StopQuestion;
+    request.title = catalogtexts::StopTitle;
     request.icon = MsgIcon::Question;
     request.buttons = MsgButtons::YesNo;
     openMessageBox(player_, request, this, [this](MsgAnswer answer) {
@@ -226,7 +226,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
         picture = fit.scaled ? stretchedCopy(loaded.ownPicture, QSize(std::max(1, twipsToPixels(surface.width, tx)),
                                                                        std::max(1, twipsToPixels(surface.height, ty))))
                              : loaded.ownPicture;
-        details_ = pictureDetailsText(own);
+        details_ = pictureDetailsText(own.width(), own.height());
         // Stretched to the thumbnail on the worker, rows and columns dropped.
         shown_ = loaded.shownPicture;
     } else {
@@ -238,7 +238,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
         picture = source.scaled(QSize(std::max(1, twipsToPixels(surface.width, tx)),
                                       std::max(1, twipsToPixels(surface.height, ty))),
                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        details_ = pictureDetailsText(own);
+        details_ = pictureDetailsText(own.width(), own.height());
         shown_ = stretchedCopy(source, thumbnail);
     }
     w.ParkKitDisplay(ParkedTopShowing);
@@ -283,7 +283,7 @@ void CatalogBuilder::movieOpened()
     MoviePlayer *movie = w.ActiveMovie1;
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
-    details_ = movieDetailsText(movie->LengthSeconds());
+    details_ = lengthDetailsText(movie->LengthSeconds());
     TwipsSize around;
     if (movie->PictureHeight() != 0) {
         around = buildWindowAround({pixelsToTwips(movie->width(), tx), pixelsToTwips(movie->height(), ty)});
@@ -394,7 +394,7 @@ void CatalogBuilder::startNewSheet()
 {
     PlayerWindow &w = *player_;
     const TwipsSize outer = w.outerSize();
-    const TwipsSize least = buildWindowDuringNewSheet(outer);
+    const TwipsSize least = newSheetPlayerSize(outer);
     if (least.width != outer.width || least.height != outer.height)
         w.setOuterSize(least.width, least.height);
     const float tx = state_.TwipsPerPixelX;
