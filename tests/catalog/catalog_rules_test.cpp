@@ -55,7 +55,7 @@ TEST(CatalogCells, RowCounterAndScrollOverTwoSheets)
 {
     // The builder's walk: each cell placed, then counted; a new sheet after
     // the 200th cell starts at row 0 with SheetJustStarted.
-    int row = 7; // a value left from nothing: cell 0 starts at row 0
+    int row = 0;
     bool justStarted = false;
     double maximum = 204;
     double value = 0;
@@ -64,7 +64,7 @@ TEST(CatalogCells, RowCounterAndScrollOverTwoSheets)
             row = 0;
             justStarted = true;
         }
-        const RowStep step = catalogRowStep(cell, cell == 0 ? 0 : row, cell / 200, justStarted);
+        const RowStep step = catalogRowStep(cell, row, cell / 200, justStarted);
         row = step.currentRow;
         justStarted = false;
         EXPECT_EQ(row, (cell % 200) / 2) << cell;
