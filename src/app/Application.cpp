@@ -5,6 +5,8 @@
 #include "app/SplashWindow.h"
 #include "capture/CutTool.h"
 #include "capture/StillCapture.h"
+#include "catalog/CatalogBuilder.h"
+#include "catalog/CatalogWindow.h"
 #include "app/StartupTiming.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
@@ -18,6 +20,7 @@
 #include "platform/ScreenSaver.h"
 #include "settings/SettingsDialog.h"
 #include "playback/PlayerWindow.h"
+#include "playback/Sequencer.h"
 #include "playback/ScreenSaverControl.h"
 
 #include <QApplication>
@@ -166,6 +169,11 @@ void Application::openPlayer()
             cutTool_->addCut(*player, *capture);
     });
     connect(player_, &PlayerWindow::handBack, this, &Application::returnFromPlayer);
+    connect(&player_->sequencer(), &Sequencer::catalogBuildRequested, this, &Application::startCatalogBuild);
+    connect(player_, &PlayerWindow::catalogFocusRequested, this, [this] {
+        if (catalog_ && catalog_->cellCount() != 0)
+            catalog_->activateWindow();
+    });
     connect(player_, &PlayerWindow::settingsRequested, this, [this] { openSettings(true); });
     connect(player_, &PlayerWindow::endProgramRequested, this, [] { QCoreApplication::quit(); },
             Qt::QueuedConnection);
@@ -205,7 +213,45 @@ void Application::closeOtherWindows()
 {
     if (cutTool_)
         cutTool_->closeWindow();
+    if (catalog_)
+        catalog_->closeForShutdown();
     closePlayer();
+}
+
+void Application::startCatalogBuild()
+{
+    if (!player_ || state_.runMode != RunMode::CatalogBuild)
+        return;
+    CatalogSource source;
+    source.paths = mainWindow_->browser()->shownEntries();
+    source.countText = mainWindow_->Label6->text();
+    auto *builder = new CatalogBuilder(*player_, state_, settings_, std::move(source), [this] { return catalogWindow(); });
+    builder->BuildCatalog();
+}
+
+CatalogWindow *Application::catalogWindow()
+{
+    if (catalog_)
+        return catalog_;
+    catalog_ = new CatalogWindow(state_);
+    connect(catalog_, &CatalogWindow::viewRequested, this, &Application::viewCatalogCell);
+    connect(catalog_, &CatalogWindow::registerRequested, this,
+            [this](const QString &path) { mainWindow_->registeredList()->appendOne(path); });
+    connect(catalog_, &CatalogWindow::buildStopRequested, this, [this] {
+        mainWindow_->show();
+        closePlayer();
+    });
+    return catalog_;
+}
+
+void Application::viewCatalogCell(const QString &path)
+{
+    if (state_.PlayerOpen)
+        return;
+    showBusyPointer();
+    state_.runMode = RunMode::CatalogItem;
+    state_.CurrentPath = path;
+    openPlayer();
 }
 
 void Application::closePlayer()
@@ -231,6 +277,10 @@ void Application::returnFromPlayer(RunMode mode)
         }
         break;
     case RunMode::CatalogItem:
+        // Back to the catalog the cell was viewed from.
+        if (catalog_)
+            catalog_->activateWindow();
+        break;
     case RunMode::Idle:
         break;
     }

@@ -14,6 +14,7 @@
 
 namespace quorvid {
 
+class CatalogWindow;
 class CutTool;
 
 class DesktopScreenSaver;
@@ -57,8 +58,14 @@ private:
     void applyWindowLayout();
     void returnFromPlayer(RunMode mode);
     void openSettings(bool fromPlayer);
-    // Shutdown: the cut clipboard window, then the player.
+    // Shutdown: the cut clipboard window, the catalog window, then the player.
     void closeOtherWindows();
+    // The player's start timer of a catalog build has fired: the build
+    // walks the list the main window shows.
+    void startCatalogBuild();
+    // The open catalog window, or a new one.
+    CatalogWindow *catalogWindow();
+    void viewCatalogCell(const QString &path);
 
     QStringList arguments_;
     QString startFolder_;
@@ -72,6 +79,8 @@ private:
     QPointer<QWidget> settingsDialog_;
     // The cut clipboard (its window comes with the first cut).
     CutTool *cutTool_ = nullptr;
+    // The catalog window, from the first cell of a build until it closes.
+    QPointer<CatalogWindow> catalog_;
     int pendingFilterIndex_ = 0;
 };
 

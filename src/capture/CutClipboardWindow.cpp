@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -177,6 +178,9 @@ void CutClipboardWindow::makeCell(int i)
     auto *thumbnail = new PictureBox(Picture1);
     thumbnail->setObjectName(QStringLiteral("Picture4_%1").arg(i));
     thumbnail->setAccessibleName(ut::Thumbnail);
+    // Only the selected thumbnail takes the focus (select moves it), so Tab
+    // reaches the gallery once and the arrow keys choose within it.
+    thumbnail->setFocusPolicy(Qt::NoFocus);
     thumbnail->installEventFilter(this);
     connect(thumbnail, &PictureBox::clicked, this, [this, thumbnail] { select(int(Picture4.indexOf(thumbnail))); });
     auto *name = new QLabel(Picture1);
@@ -290,6 +294,8 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     full->setPicture(magnified);
     thumbnail->setPicture(small);
     name->setText(path);
+    thumbnail->setAccessibleDescription(path);
+    thumbnail->setFocusPolicy(i == state_.SelectedCut ? Qt::StrongFocus : Qt::NoFocus);
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
     const TwipsRect sizePlace = twipsGeometry(size, tx, ty);
     size->adjustSize();
@@ -314,6 +320,8 @@ void CutClipboardWindow::select(int cut)
     if (cut < 0 || cut >= Picture4.size())
         return;
     state_.SelectedCut = cut;
+    for (int i = 0; i < Picture4.size(); ++i)
+        Picture4[i]->setFocusPolicy(i == cut ? Qt::StrongFocus : Qt::NoFocus);
     setTwipsGeometry(Shape1,
                      selectionFramePlace(twipsGeometry(Picture4[cut], state_.TwipsPerPixelX, state_.TwipsPerPixelY)),
                      state_.TwipsPerPixelX, state_.TwipsPerPixelY);
@@ -322,13 +330,46 @@ void CutClipboardWindow::select(int cut)
 
 bool CutClipboardWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        const int cut = int(Picture4.indexOf(static_cast<PictureBox *>(watched)));
-        if (cut >= 0) {
-            select(cut);
+    const int cut = int(Picture4.indexOf(static_cast<PictureBox *>(watched)));
+    if (cut < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        select(cut);
+        enlargeOrReduce();
+        return true;
+    case QEvent::FocusIn:
+        // The keyboard reached a thumbnail: it is the selected cut, in view.
+        select(cut);
+        VScroll1->setValue(int(galleryScrollShowing(cut, VScroll1->value(), VScroll1->maximum(),
+                                                    int(twipsGeometry(VScroll1, state_.TwipsPerPixelX,
+                                                                      state_.TwipsPerPixelY)
+                                                            .height /
+                                                        CutRowPitch))));
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space) {
+            // As a double click: the enlarged view of the selected cut.
             enlargeOrReduce();
             return true;
         }
+        const GalleryKey move = key->key() == Qt::Key_Left    ? GalleryKey::Left
+                                : key->key() == Qt::Key_Right ? GalleryKey::Right
+                                : key->key() == Qt::Key_Up    ? GalleryKey::Up
+                                : key->key() == Qt::Key_Down  ? GalleryKey::Down
+                                : key->key() == Qt::Key_Home  ? GalleryKey::Home
+                                : key->key() == Qt::Key_End   ? GalleryKey::End
+                                                              : GalleryKey::Other;
+        const int next = cutAfterKey(move, cut, int(Picture4.size()));
+        if (next < 0)
+            break;
+        select(next);
+        Picture4[next]->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -70,6 +70,35 @@ double galleryTopForScroll(double scrollValue)
     return GalleryTop - 10 * scrollValue;
 }
 
+int cutAfterKey(GalleryKey key, int selectedCut, int cutCount)
+{
+    if (cutCount <= 0)
+        return -1;
+    int cut = selectedCut;
+    switch (key) {
+    case GalleryKey::Left: cut -= 1; break;
+    case GalleryKey::Right: cut += 1; break;
+    case GalleryKey::Up: cut -= 2; break;
+    case GalleryKey::Down: cut += 2; break;
+    case GalleryKey::Home: cut = 0; break;
+    case GalleryKey::End: cut = cutCount - 1; break;
+    case GalleryKey::Other: return -1;
+    }
+    return std::clamp(cut, 0, cutCount - 1);
+}
+
+double galleryScrollShowing(int cut, double scrollValue, double scrollMaximum, int visibleRows)
+{
+    const int row = cut / 2;
+    const int firstShown = int(scrollValue / GalleryScrollStep);
+    int first = firstShown;
+    if (row < firstShown)
+        first = row;
+    else if (row >= firstShown + std::max(visibleRows, 1))
+        first = row - std::max(visibleRows, 1) + 1;
+    return std::clamp(first * GalleryScrollStep, 0.0, std::max(scrollMaximum, 0.0));
+}
+
 std::optional<CutAddition> cutAddition(int cutCount, int rowCount)
 {
     if (!mayAddCut(cutCount))

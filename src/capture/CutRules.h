@@ -63,6 +63,18 @@ CutCellPlaces cutCellPlaces(int index, int row);
 // The gallery box's top for a value of its scroll bar.
 double galleryTopForScroll(double scrollValue);
 
+// Choosing a cut by keyboard: the arrow keys move the selection one cut
+// left or right, one row up or down, Home and End to the first and last
+// cut; a move past either end stays at that end. -1 for a key that does
+// not move the selection.
+enum class GalleryKey { Left, Right, Up, Down, Home, End, Other };
+int cutAfterKey(GalleryKey key, int selectedCut, int cutCount);
+
+// The gallery's scroll value that brings the row of `cut` into view when it
+// is not: the view shows `visibleRows` rows from the row of the current
+// value on. Whole rows, never past `scrollMaximum`.
+double galleryScrollShowing(int cut, double scrollValue, double scrollMaximum, int visibleRows);
+
 // The gallery's growth when a cut starts its third or a later row.
 struct GalleryGrowth {
     double scrollValue = 0;      // the scroll bar's new maximum and value

@@ -143,8 +143,12 @@ MoviePlayer::MoviePlayer(QWidget *parent)
         if (!core_->takeFrameUpdate())
             return;
         renderFrame();
-        if (!frame_.isEmpty())
-            emit pictureUpdated();
+        if (frame_.isEmpty())
+            return;
+        emit pictureUpdated();
+        frameSinceSeek_ = true;
+        if (!seekPending_ && phase_ == Phase::Open)
+            emit positionShown();
     });
     connect(core, &MpvCore::coreShutDown, this, [this] {
         if (phase_ == Phase::Opening)
@@ -385,6 +389,7 @@ void MoviePlayer::seekTo(double seconds)
         // Until the core has taken this seek and played from its target,
         // the positions it reports are older ones.
         seekPending_ = true;
+        frameSinceSeek_ = false;
         core_->seek(seconds, true, requestId(++seeksSent_, SeekRequest));
     }
     updatePanels();
@@ -478,8 +483,14 @@ void MoviePlayer::tryCompleteOpen()
 
 void MoviePlayer::seekSettled()
 {
-    if (seeksAnswered_ == seeksSent_)
-        seekPending_ = false;
+    if (seeksAnswered_ != seeksSent_)
+        return;
+    const bool wasPending = seekPending_;
+    seekPending_ = false;
+    // A frame drawn since the seek was sent is the one at its target: a
+    // paused core draws nothing else.
+    if (wasPending && frameSinceSeek_ && !frame_.isEmpty())
+        emit positionShown();
 }
 
 void MoviePlayer::onCommandReplied(quint64 request, qint64 entryId, MpvError error)

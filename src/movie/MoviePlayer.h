@@ -53,6 +53,10 @@
 //   pictureUpdated()               a new frame has been drawn into the
 //                                  picture (after a seek while paused too);
 //                                  a grab taken after it shows that frame.
+//   positionShown()                the frame at the position last set is
+//                                  drawn (a seek has settled and drawn its
+//                                  frame, or a frame came with no seek
+//                                  outstanding).
 //   PlaybackError(code, description, source, cancelDisplay)
 //                                  code 578: the file opened but only some
 //                                  of its streams can be played (playback
@@ -173,6 +177,7 @@ signals:
     void PlayStateChanged(int oldState, int newState);
     void Clicked();
     void pictureUpdated();
+    void positionShown();
     void PlaybackError(qint16 code, const QString &description, const QString &source, bool &cancelDisplay);
 
 protected:
@@ -246,6 +251,7 @@ private:
     int repeatCount_ = 1;
     int playsDone_ = 0;
     bool seekPending_ = false; // libmpv still reports the position before a seek
+    bool frameSinceSeek_ = false; // a frame was drawn after the last seek was sent
     quint64 seeksSent_ = 0;     // seeks sent to the core, over all files
     quint64 seeksAnswered_ = 0; // the last of them the core has replied to
     QElapsedTimer panelsShown_; // since the panels last showed the position

@@ -269,12 +269,7 @@ void PlayerWindow::buildControls()
     connect(SSCommand7, &QAbstractButton::clicked, this, &PlayerWindow::onSettingsButton);
     connect(SSRibbon1, &QToolButton::toggled, this, [this](bool on) { settings_.CutRange = on ? 1 : 0; });
     connect(SSRibbon2, &QToolButton::toggled, this, [this](bool on) { settings_.PrintRange = on ? 1 : 0; });
-    connect(SSCommand9, &QAbstractButton::clicked, this, [this] {
-        state_.runMode = RunMode::Idle;
-        emit handBack(RunMode::CatalogBuild);
-        emit catalogFocusRequested();
-        close();
-    });
+    connect(SSCommand9, &QAbstractButton::clicked, this, &PlayerWindow::endCatalogBuild);
     connect(Picture2, &PictureBox::clicked, this, [this] { onSurfaceClicked(false); });
     connect(Picture7, &PictureBox::clicked, this, [this] {
         if (state_.runMode == RunMode::CatalogBuild)
@@ -755,6 +750,14 @@ void PlayerWindow::onSurfaceClicked(bool kitDisplay)
         leaveFullScreenJpeg();
     else
         leaveFullScreenPicture();
+}
+
+void PlayerWindow::endCatalogBuild()
+{
+    state_.runMode = RunMode::Idle;
+    emit handBack(RunMode::CatalogBuild);
+    emit catalogFocusRequested();
+    close();
 }
 
 void PlayerWindow::pauseForTool()

@@ -81,6 +81,10 @@ public:
     // Frees the kit display's image, once.
     void freeKitImage();
 
+    // A catalog build has ended: the main window back, the catalog window
+    // to the front, the player closed.
+    void endCatalogBuild();
+
     bool playing() const; // the sequencer's play state (the toggle offers "停止")
     // A tool takes a still: playing stops, PausedForTool set (the tool's
     // end resumes it).

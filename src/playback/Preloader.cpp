@@ -15,7 +15,7 @@ bool PreloadRequest::sameShowingAs(const PreloadRequest &o) const
 {
     return path == o.path && kind == o.kind && playSize == o.playSize && fullScreenPlay == o.fullScreenPlay &&
            rasterOp == o.rasterOp && twipsPerPixelX == o.twipsPerPixelX && twipsPerPixelY == o.twipsPerPixelY &&
-           screenPixels == o.screenPixels && fullScreenPixels == o.fullScreenPixels;
+           screenPixels == o.screenPixels && fullScreenPixels == o.fullScreenPixels && decodeFor == o.decodeFor;
 }
 
 bool PreloadResult::stillCurrent() const
@@ -25,6 +25,8 @@ bool PreloadResult::stillCurrent() const
 
 QSize shownPixelsFor(const PreloadRequest &r, QSize own)
 {
+    if (r.decodeFor.isValid())
+        return r.decodeFor;
     const TwipsSize screen{pixelsToTwips(r.screenPixels.width(), r.twipsPerPixelX),
                            pixelsToTwips(r.screenPixels.height(), r.twipsPerPixelY)};
     if (r.fullScreenPlay)
@@ -58,7 +60,9 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
         // The display decodes for its own size: stretched sizes take the
         // size shown, the own size takes the image whole.
         result.jpeg = prepareJpeg(request.path, [&request](const QSize &own) {
-            return request.playSize == 0 && !request.fullScreenPlay ? own : shownPixelsFor(request, own);
+            return request.playSize == 0 && !request.fullScreenPlay && !request.decodeFor.isValid()
+                       ? own
+                       : shownPixelsFor(request, own);
         });
         result.fileSize = result.jpeg.fileSize;
         result.modified = result.jpeg.modified;

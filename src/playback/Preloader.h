@@ -32,6 +32,10 @@ struct PreloadRequest {
     QSize screenPixels;        // the screen the item will be shown on
     QSize fullScreenPixels;    // the window's client size when it covers the screen
     double dpi = 96;
+    // When valid, the item is decoded for this size in pixels whatever the
+    // play size (a thumbnail): a picture is stretched to it, a JPEG decoded
+    // at the smallest scale that covers it.
+    QSize decodeFor;
     bool sameShowingAs(const PreloadRequest &other) const;
 };
 

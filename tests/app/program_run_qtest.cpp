@@ -9,10 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace programtest;
 
@@ -170,8 +172,8 @@ private slots:
     void aCutThatCannotBeSavedIsReportedAndNothingIsWritten()
     {
         // Cut a picture, save it where it cannot go (a full small disk, a
-        // read-only one) through the real dialog: the write error box, no
-        // file, and the program goes on.
+        // read-only one, a folder that does not exist) through the real
+        // dialog: the write error box, no file, and the program goes on.
         QTemporaryDir media;
         const QString one = QDir(media.path()).filePath(QStringLiteral("big.bmp"));
         QImage image(400, 300, QImage::Format_RGB32);
@@ -185,26 +187,38 @@ private slots:
         QVERIFY(clickAt(player.topLeft() + QPoint(240, 20)));
         const QString galleryTitle = QStringLiteral("カットクリップボード");
         QVERIFY(waitForWindow(program, galleryTitle).isValid());
-        for (const bool readOnly : {false, true}) {
+        enum class Where { FullDisk, ReadOnlyDisk, MissingFolder };
+        for (const Where where : {Where::FullDisk, Where::ReadOnlyDisk, Where::MissingFolder}) {
             // 64 KiB: the 400 x 300 cut's BMP (360 KB) does not fit.
-            testsupport::SmallFileSystem disk(64 * 1024);
-            if (!disk.mounted())
-                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk.why()));
-            if (readOnly)
-                QVERIFY(disk.makeReadOnly());
+            std::optional<testsupport::SmallFileSystem> disk;
+            QString folder = QDir(media.path()).filePath(QStringLiteral("gone"));
+            if (where != Where::MissingFolder) {
+                disk.emplace(64 * 1024);
+                if (!disk->mounted())
+                    QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + disk->why()));
+                if (where == Where::ReadOnlyDisk)
+                    QVERIFY(disk->makeReadOnly());
+                folder = disk->path();
+            }
+            const char *const what = where == Where::FullDisk       ? "full disk"
+                                     : where == Where::ReadOnlyDisk ? "read-only disk"
+                                                                    : "missing folder";
             const QRect gallery = windowRect(program, galleryTitle);
             // "保存" lies at 1860, 60 twips (124, 4 pixels).
             QVERIFY(clickAt(gallery.topLeft() + QPoint(140, 20)));
             const QString dialog = waitForWindowId(program, QStringLiteral("ﾋﾟｲｸﾁｬｰの保存"), 20000);
             QVERIFY(!dialog.isEmpty());
-            const QString target = QDir(disk.path()).filePath(QStringLiteral("cut.bmp"));
+            const QString target = QDir(folder).filePath(QStringLiteral("cut.bmp"));
             QVERIFY(typeIn(dialog, target));
             QVERIFY(pressKeyIn(dialog, QStringLiteral("Return")));
             const QString box = waitForWindowId(program, QStringLiteral("書き込みエラー"), 20000);
-            QVERIFY2(!box.isEmpty(), readOnly ? "read-only disk: no write error" : "full disk: no write error");
+            QVERIFY2(!box.isEmpty(), what);
             QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
             QTRY_VERIFY_WITH_TIMEOUT(windowIds(program, QStringLiteral("書き込みエラー")).isEmpty(), 10000);
-            QVERIFY(QDir(disk.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+            if (where == Where::MissingFolder)
+                QVERIFY2(!QFileInfo::exists(folder), "the save made the missing folder");
+            else
+                QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
             QCOMPARE(program.state(), QProcess::Running);
         }
         program.terminate();

@@ -282,6 +282,46 @@ private slots:
         QCOMPARE(pasted.size(), QSize(160, 120));
     }
 
+    void theKeyboardReachesTheGalleryOnceAndChoosesWithTheArrows()
+    {
+        // Seven cuts (four rows): Tab comes to the selected thumbnail only,
+        // the arrows move the selection and scroll its row into view, and
+        // Return opens the enlarged view as a double click does.
+        settings_.CutZoom = 50;
+        open(QStringLiteral("small.bmp"));
+        for (int i = 0; i < 7; ++i)
+            cut();
+        CutClipboardWindow *g = gallery();
+        QCOMPARE(g->Picture4.size(), 7);
+        g->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(g));
+        int focusable = 0;
+        for (PictureBox *thumb : g->Picture4)
+            focusable += thumb->focusPolicy() != Qt::NoFocus;
+        QCOMPARE(focusable, 1);
+        g->Picture4[0]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(g->Picture4[0]->hasFocus());
+        QCOMPARE(g->Picture4[0]->accessibleDescription(), path(QStringLiteral("small.bmp")));
+        struct Step {
+            int key;
+            int selected;
+        } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 3}, {Qt::Key_Down, 5}, {Qt::Key_Down, 6},
+                     {Qt::Key_Left, 5},  {Qt::Key_Home, 0}, {Qt::Key_Up, 0},   {Qt::Key_End, 6}};
+        for (const Step &step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(step.key));
+            QCOMPARE(state_.SelectedCut, step.selected);
+            QVERIFY(g->Picture4[step.selected]->hasFocus());
+            // The selected row's thumbnail lies inside the gallery's view.
+            const QRect thumb(g->Picture4[step.selected]->mapTo(g, QPoint(0, 0)),
+                              g->Picture4[step.selected]->size());
+            QVERIFY2(thumb.top() >= g->SSPanel1->height() && thumb.top() < g->height(),
+                     qPrintable(QStringLiteral("cut %1 out of view").arg(step.selected)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(g->enlarged());
+        QVERIFY(g->Picture3[6]->isVisible());
+    }
+
     void savingGoesByTheSettingsFormatAndAsksBeforeOverwriting_data()
     {
         QTest::addColumn<int>("format");

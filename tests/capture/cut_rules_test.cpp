@@ -119,6 +119,42 @@ TEST(CutGallery, SelectionFrameSurroundsThumbnail)
     expectRect(selectionFramePlace(cutCellPlaces(5, 2).thumbnail), {1640, 4630, 1425, 1305}, "cut 5");
 }
 
+TEST(CutGallery, KeysMoveTheSelectionWithinTheCuts)
+{
+    struct Case {
+        GalleryKey key;
+        int selected, count, want;
+    } cases[] = {
+        {GalleryKey::Right, 0, 5, 1}, {GalleryKey::Right, 4, 5, 4}, {GalleryKey::Left, 0, 5, 0},
+        {GalleryKey::Left, 3, 5, 2},  {GalleryKey::Down, 1, 5, 3},  {GalleryKey::Down, 3, 5, 4},
+        {GalleryKey::Up, 1, 5, 0},    {GalleryKey::Up, 4, 5, 2},    {GalleryKey::Home, 4, 5, 0},
+        {GalleryKey::End, 0, 5, 4},   {GalleryKey::Other, 2, 5, -1}, {GalleryKey::Right, 0, 0, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cutAfterKey(c.key, c.selected, c.count), c.want)
+            << "key " << int(c.key) << " from " << c.selected << " of " << c.count;
+}
+
+TEST(CutGallery, ScrollBringsTheChosenRowIntoView)
+{
+    struct Case {
+        int cut;
+        double value, maximum;
+        int visibleRows;
+        double want;
+    } cases[] = {
+        {0, 0, 408, 1, 0},     // row 0 already shown
+        {3, 0, 408, 1, 204},   // row 1 below the view
+        {9, 0, 408, 1, 408},   // row 4: no further than the maximum
+        {2, 408, 408, 1, 204}, // row 1 above the view
+        {5, 0, 612, 2, 204},   // two rows shown: row 2 comes in as the lower one
+        {3, 0, 612, 2, 0},     // row 1 already shown among two
+        {4, 0, 0, 1, 0},       // a gallery that does not scroll
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(galleryScrollShowing(c.cut, c.value, c.maximum, c.visibleRows), c.want) << "cut " << c.cut;
+}
+
 TEST(CutLabels, NameAlignmentCountsCharacters)
 {
     struct Case {

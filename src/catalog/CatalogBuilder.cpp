@@ -1,0 +1,463 @@
+#include "catalog/CatalogBuilder.h"
+
+#include "catalog/CatalogBuildRules.h"
+#include "catalog/CatalogRules.h"
+#include "catalog/CatalogTexts.h"
+#include "catalog/CatalogWindow.h"
+#include "core/NumberText.h"
+#include "core/Twips.h"
+#include "imaging/PictureBox.h"
+#include "imaging/StretchCopy.h"
+#include "movie/MoviePlayer.h"
+#include "platform/BusyPointer.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayerWindow.h"
+#include "playback/Preloader.h"
+#include "settings/Settings.h"
+
+#include <QFrame>
+#include <QListWidget>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace quorvid {
+
+namespace {
+
+// Files decoded ahead of the one being placed.
+constexpr int ReadAheadFiles = 4;
+
+// The player's placeholder for a file without a picture (a sound): a
+// loudspeaker with its waves on dark grey.
+QImage soundPlaceholder()
+{
+    QImage image(240, 180, QImage::Format_RGB32);
+    image.fill(qRgb(48, 48, 56));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 220, 230));
+    p.drawRect(62, 70, 26, 40);
+    const QPointF cone[] = {{88, 70}, {124, 42}, {124, 138}, {88, 110}};
+    p.drawPolygon(cone, 4);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(QColor(220, 220, 230), 6, Qt::SolidLine, Qt::RoundCap));
+        const int r = 22 + 18 * i;
+        p.drawArc(QRectF(124 - r, 90 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+    }
+    return image;
+}
+
+} // namespace
+
+CatalogBuilder::CatalogBuilder(PlayerWindow &player, ProgramState &state, Settings &settings, CatalogSource source,
+                               std::function<CatalogWindow *()> catalogWindow)
+    : QObject(&player), player_(&player), state_(state), settings_(settings), source_(std::move(source)),
+      catalogWindow_(std::move(catalogWindow))
+{
+    frameWait_.setSingleShot(true);
+    connect(&frameWait_, &QTimer::timeout, this, [this] {
+        // The bound of the wait: the grab takes what is shown.
+        if (waitingForFrame_)
+            grabMovie();
+    });
+    MoviePlayer *movie = player.ActiveMovie1;
+    connect(movie, &MoviePlayer::OpenCompleted, this, [this] {
+        if (waitingForOpen_)
+            movieOpened();
+    });
+    connect(movie, &MoviePlayer::PlaybackError, this,
+            [this](qint16 code, const QString &, const QString &, bool &) {
+                if (waitingForOpen_ && code != MoviePlayer::PartialPlayback)
+                    movieFailed(code);
+            });
+    connect(movie, &MoviePlayer::positionShown, this, [this] {
+        frameAtPosition_ = true;
+        if (waitingForFrame_)
+            grabMovie();
+    });
+}
+
+CatalogBuilder::~CatalogBuilder()
+{
+    if (player_)
+        player_->preloader().cancel();
+}
+
+bool CatalogBuilder::alive() const
+{
+    return player_ && state_.runMode == RunMode::CatalogBuild && state_.PlayerOpen == 1;
+}
+
+void CatalogBuilder::yieldThen(void (CatalogBuilder::*next)())
+{
+    QTimer::singleShot(0, this, [this, next] {
+        if (alive())
+            (this->*next)();
+        else
+            endRun();
+    });
+}
+
+void CatalogBuilder::BuildCatalog()
+{
+    if (state_.runMode != RunMode::CatalogBuild || running_ || !player_)
+        return;
+    running_ = true;
+    showBusyPointer();
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    player_->Picture2->move(0, 0);
+    player_->ActiveMovie1->moveTwips(0, 0, tx, ty);
+    last_ = int(source_.paths.size()) - 1;
+    index_ = 0;
+    yieldThen(&CatalogBuilder::nextFile);
+}
+
+void CatalogBuilder::nextFile()
+{
+    if (index_ > last_) {
+        ending();
+        return;
+    }
+    if (state_.CatalogInterrupt == 0) {
+        processFile();
+        return;
+    }
+    if (askingToStop_)
+        return;
+    // The user clicked the player window: stop between two files?
+    askingToStop_ = true;
+    MessageBoxRequest request;
+    request.text = catalogtexts::StopQuestion;
+    request.title = catalogtexts::StopTitle;
+    request.icon = MsgIcon::Question;
+    request.buttons = MsgButtons::YesNo;
+    openMessageBox(player_, request, this, [this](MsgAnswer answer) {
+        askingToStop_ = false;
+        if (!alive()) {
+            endRun();
+            return;
+        }
+        if (answer == MsgAnswer::Yes) {
+            ending();
+            return;
+        }
+        state_.CatalogInterrupt = 0;
+        processFile();
+    });
+}
+
+PreloadRequest CatalogBuilder::requestFor(int index) const
+{
+    const ScreenMetrics screen = primaryScreenMetrics();
+    PreloadRequest r;
+    r.path = source_.paths.value(index);
+    r.kind = mediaKindOf(r.path);
+    r.twipsPerPixelX = state_.TwipsPerPixelX;
+    r.twipsPerPixelY = state_.TwipsPerPixelY;
+    r.screenPixels = QSize(screen.widthPixels, screen.heightPixels);
+    r.fullScreenPixels = r.screenPixels;
+    r.decodeFor = catalogThumbnailPixels(state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    return r;
+}
+
+void CatalogBuilder::readAhead()
+{
+    QList<PreloadRequest> ahead;
+    for (int i = index_ + 1; i <= last_ && ahead.size() < ReadAheadFiles; ++i) {
+        if (mediaKindOf(source_.paths[i]) != MediaKind::MovieItem)
+            ahead << requestFor(i);
+    }
+    player_->preloader().start(ahead);
+}
+
+void CatalogBuilder::processFile()
+{
+    state_.CurrentPath = source_.paths[index_];
+    player_->setWindowTitle(catalogCaption(index_, source_.countText, state_.CurrentPath));
+    kind_ = mediaKindOf(state_.CurrentPath);
+    placeholder_ = false;
+    shown_ = QImage();
+    details_.clear();
+    if (kind_ == MediaKind::MovieItem) {
+        openMovie();
+        return;
+    }
+    QPointer<CatalogBuilder> self(this);
+    player_->preloader().take(requestFor(index_), [self](PreloadResult loaded) {
+        if (!self)
+            return;
+        if (!self->alive()) {
+            self->endRun();
+            return;
+        }
+        self->stillLoaded(loaded);
+    });
+    readAhead();
+}
+
+void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    PlayerWindow &w = *player_;
+    const QImage &source = kind_ == MediaKind::PictureItem ? loaded.ownPicture : loaded.jpeg.image;
+    if (!loaded.ok || source.isNull()) {
+        fileFailed();
+        return;
+    }
+    const ScreenMetrics screen = primaryScreenMetrics();
+    const TwipsSize screenTwips{screen.widthTwips(), screen.heightTwips()};
+    const QSize thumbnail = catalogThumbnailPixels(tx, ty);
+    TwipsSize surface;
+    TwipsSize window;
+    QImage picture;
+    if (kind_ == MediaKind::PictureItem) {
+        const QSize own = loaded.ownPicture.size();
+        const BuildPictureFit fit =
+            buildPictureFit({pixelsToTwips(own.width(), tx), pixelsToTwips(own.height(), ty)}, screenTwips,
+                            {FrameAllowanceWidth, FrameAllowanceHeight});
+        surface = fit.surface;
+        window = fit.window;
+        picture = fit.scaled ? stretchedCopy(loaded.ownPicture, QSize(std::max(1, twipsToPixels(surface.width, tx)),
+                                                                       std::max(1, twipsToPixels(surface.height, ty))))
+                             : loaded.ownPicture;
+        details_ = pictureDetailsText(own.width(), own.height());
+        // Stretched to the thumbnail on the worker, rows and columns dropped.
+        shown_ = loaded.shownPicture;
+    } else {
+        const QSize own = loaded.jpeg.ownSize;
+        const BuildJpegFit fit = buildJpegFit(own, tx, ty, screenTwips);
+        surface = fit.display;
+        window = fit.window;
+        // The display stretches the image to its size.
+        picture = source.scaled(QSize(std::max(1, twipsToPixels(surface.width, tx)),
+                                      std::max(1, twipsToPixels(surface.height, ty))),
+                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        details_ = pictureDetailsText(own.width(), own.height());
+        shown_ = stretchedCopy(source, thumbnail);
+    }
+    w.ParkKitDisplay(ParkedTopShowing);
+    w.ActiveMovie1->hide();
+    w.Picture7->hide();
+    setTwipsGeometry(w.Picture2, {0, 0, surface.width, surface.height}, tx, ty);
+    w.Picture2->setPicture(picture);
+    w.Picture2->show();
+    w.setOuterSize(window.width, window.height);
+    yieldThen(&CatalogBuilder::prepareCell);
+}
+
+void CatalogBuilder::openMovie()
+{
+    PlayerWindow &w = *player_;
+    MoviePlayer *movie = w.ActiveMovie1;
+    frameAtPosition_ = false;
+    waitingForOpen_ = true;
+    movie->moveTwips(0, 0, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    movie->show();
+    w.Picture7->hide();
+    w.ParkKitDisplay(ParkedTopShowing);
+    w.Picture2->clearPicture();
+    w.Picture2->hide();
+    // The component reports the open (its own time limit included) or
+    // the failure; the player's reaction to the open seeks exactly to
+    // CatalogGrabSecond.
+    movie->setSourcePath(state_.CurrentPath);
+}
+
+void CatalogBuilder::movieFailed(qint16)
+{
+    waitingForOpen_ = false;
+    // After the component's own handlers: the report returns first.
+    yieldThen(&CatalogBuilder::fileFailed);
+}
+
+void CatalogBuilder::movieOpened()
+{
+    waitingForOpen_ = false;
+    PlayerWindow &w = *player_;
+    MoviePlayer *movie = w.ActiveMovie1;
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    details_ = lengthDetailsText(movie->LengthSeconds());
+    TwipsSize around;
+    if (movie->PictureHeight() != 0) {
+        around = buildWindowAround({pixelsToTwips(movie->width(), tx), pixelsToTwips(movie->height(), ty)});
+    } else {
+        showPlaceholder();
+        around = buildWindowAround(
+            {pixelsToTwips(w.Picture7->width(), tx), pixelsToTwips(w.Picture7->height(), ty)});
+    }
+    w.setOuterSize(around.width, around.height);
+    yieldThen(&CatalogBuilder::movieShown);
+}
+
+void CatalogBuilder::movieShown()
+{
+    // A sound draws no frame: nothing to wait for.
+    const int bound = catalogDrawWaitMs(state_.CurrentPath, settings_.CatalogDrawWait);
+    if (placeholder_ || bound <= 0 || frameAtPosition_) {
+        grabMovie();
+        return;
+    }
+    waitingForFrame_ = true;
+    frameWait_.start(bound);
+}
+
+void CatalogBuilder::grabMovie()
+{
+    waitingForFrame_ = false;
+    frameWait_.stop();
+    if (!alive()) {
+        endRun();
+        return;
+    }
+    PlayerWindow &w = *player_;
+    shown_ = placeholder_ ? w.Picture7->picture() : w.ActiveMovie1->grab(w.ActiveMovie1->pictureRect()).toImage();
+    prepareCell();
+}
+
+void CatalogBuilder::showPlaceholder()
+{
+    PlayerWindow &w = *player_;
+    if (w.Picture7->picture().isNull())
+        w.Picture7->setPicture(soundPlaceholder());
+    const QSize size = w.Picture7->picture().size();
+    w.Picture7->setGeometry(QRect(QPoint(0, 0), size));
+    w.Picture7->show();
+    w.Picture7->raise();
+    placeholder_ = true;
+}
+
+void CatalogBuilder::prepareCell()
+{
+    const bool newCatalog = !window_ || (window_->cellCount() == 0 && window_->currentSheet() == 0);
+    if (!window_)
+        window_ = catalogWindow_();
+    if (!window_) {
+        ++index_;
+        yieldThen(&CatalogBuilder::nextFile);
+        return;
+    }
+    if (newCatalog && window_->cellCount() == 0 && window_->currentSheet() == 0 && !window_->isVisible())
+        window_->placeOnScreen();
+    window_->prepareCell(state_.CurrentPath, details_);
+    yieldThen(&CatalogBuilder::placeCell);
+}
+
+void CatalogBuilder::placeCell()
+{
+    if (window_)
+        window_->placeCell(sheetJustStarted_);
+    yieldThen(&CatalogBuilder::paintCell);
+}
+
+void CatalogBuilder::paintCell()
+{
+    if (!window_) {
+        countCell();
+        return;
+    }
+    player_->raise();
+    QImage thumbnail = shown_;
+    if (placeholder_)
+        player_->Picture7->hide();
+    window_->paintThumbnail(thumbnail);
+    if (window_->cellCount() == 0 && window_->currentSheet() == 0) {
+        // The first thumbnail of a new catalog: the window comes up, the
+        // player keeps the focus.
+        window_->show();
+        player_->activateWindow();
+    }
+    yieldThen(&CatalogBuilder::countCell);
+}
+
+void CatalogBuilder::countCell()
+{
+    const bool sheetFull = window_ && window_->countCell();
+    sheetJustStarted_ = false;
+    if (window_)
+        emit cellMade(window_->cellCount());
+    if (sheetFull) {
+        startNewSheet();
+        return;
+    }
+    ++index_;
+    nextFile();
+}
+
+void CatalogBuilder::startNewSheet()
+{
+    PlayerWindow &w = *player_;
+    const TwipsSize outer = w.outerSize();
+    const TwipsSize least = newSheetPlayerSize(outer);
+    if (least.width != outer.width || least.height != outer.height)
+        w.setOuterSize(least.width, least.height);
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const TwipsSize inner = w.innerSize();
+    const double panelWidth = pixelsToTwips(w.SSPanel2->width(), tx);
+    const double panelHeight = pixelsToTwips(w.SSPanel2->height(), ty);
+    w.SSPanel2->move(twipsToPixels((inner.width - panelWidth) / 2, tx), twipsToPixels((inner.height - panelHeight) / 2, ty));
+    w.SSPanel2->show();
+    w.SSPanel2->raise();
+    yieldThen(&CatalogBuilder::sheetStarted);
+}
+
+void CatalogBuilder::sheetStarted()
+{
+    if (window_)
+        window_->startNewSheet();
+    player_->SSPanel2->hide();
+    sheetJustStarted_ = true;
+    ++index_;
+    yieldThen(&CatalogBuilder::nextFile);
+}
+
+void CatalogBuilder::fileFailed()
+{
+    player_->List1->addItem(state_.CurrentPath);
+    failed_ << state_.CurrentPath;
+    fileFailed_ = true;
+    ++index_;
+    yieldThen(&CatalogBuilder::nextFile);
+}
+
+void CatalogBuilder::ending()
+{
+    showNormalPointer();
+    running_ = false;
+    PlayerWindow &w = *player_;
+    w.preloader().cancel();
+    if (fileFailed_) {
+        w.SSPanel3->move(0, 0);
+        w.setOuterSize(FailedFilesWindowWidth, FailedFilesWindowHeight);
+        w.Picture2->hide();
+        w.Picture7->hide();
+        w.ActiveMovie1->setSourcePath(QString());
+        w.ActiveMovie1->hide();
+        w.SSPanel3->raise();
+        w.SSPanel3->show();
+        emit finished();
+        return;
+    }
+    emit finished();
+    w.endCatalogBuild();
+}
+
+void CatalogBuilder::endRun()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    waitingForOpen_ = waitingForFrame_ = false;
+    frameWait_.stop();
+    showNormalPointer();
+    emit finished();
+}
+
+} // namespace quorvid

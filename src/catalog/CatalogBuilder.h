@@ -1,0 +1,110 @@
+#pragma once
+// BuildCatalog: walks the list the main window shows, shows each file in
+// the player window as the player would, and puts its thumbnail with its
+// name and details into the next cell of the catalog window. A step
+// machine on the event loop: every wait (a decode on the preloader's
+// workers, a movie opening, its frame at the grab position) continues on
+// the event that ends it, and the user's clicks and the catalog window's
+// buttons are handled between the steps. Files that cannot be read are
+// listed on the player's unreadable-files panel at the end.
+//
+// The builder is a child of the player window: closing the player (the
+// catalog window's stop question) ends the build at once.
+
+#include "core/ProgramState.h"
+#include "media/MediaKind.h"
+#include "platform/MessageBox.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+namespace quorvid {
+
+class CatalogWindow;
+class PlayerWindow;
+struct PreloadRequest;
+struct PreloadResult;
+struct Settings;
+
+// The list a build walks, taken once at its start.
+struct CatalogSource {
+    QStringList paths;  // full paths, in the list's order
+    QString countText;  // the count shown beside the file pane
+};
+
+class CatalogBuilder : public QObject {
+    Q_OBJECT
+public:
+    // `catalogWindow` gives the open catalog window or opens a new one
+    // (hidden, placed at the right edge of the screen).
+    CatalogBuilder(PlayerWindow &player, ProgramState &state, Settings &settings, CatalogSource source,
+                   std::function<CatalogWindow *()> catalogWindow);
+    ~CatalogBuilder() override;
+
+    void BuildCatalog();
+    bool running() const { return running_; }
+    // Paths of this run's unreadable files, in list order.
+    const QStringList &failedFiles() const { return failed_; }
+
+signals:
+    // A cell has been made (tests and benchmarks follow the build).
+    void cellMade(int cellCount);
+    // The build has ended: the ending has run (or the player went).
+    void finished();
+
+private:
+    bool alive() const;
+    // Lets pending events run, then goes on with `next` (never once the
+    // builder or the player has gone).
+    void yieldThen(void (CatalogBuilder::*next)());
+    void nextFile();
+    void processFile();
+    PreloadRequest requestFor(int index) const;
+    void readAhead();
+    void stillLoaded(const PreloadResult &loaded);
+    void openMovie();
+    void movieOpened();
+    void movieFailed(qint16 code);
+    void movieShown();
+    void grabMovie();
+    void prepareCell();
+    void placeCell();
+    void paintCell();
+    void countCell();
+    void startNewSheet();
+    void sheetStarted();
+    void fileFailed();
+    void ending();
+    void endRun();
+    void showPlaceholder();
+
+    QPointer<PlayerWindow> player_;
+    ProgramState &state_;
+    Settings &settings_;
+    CatalogSource source_;
+    std::function<CatalogWindow *()> catalogWindow_;
+    QPointer<CatalogWindow> window_;
+    QStringList failed_;
+    int index_ = 0;
+    int last_ = -1;
+    bool running_ = false;
+    bool fileFailed_ = false;
+    bool sheetJustStarted_ = false;
+    bool askingToStop_ = false;
+    // The file in progress.
+    MediaKind kind_ = MediaKind::PictureItem;
+    QString details_;
+    QImage shown_;           // what the thumbnail is made of
+    bool placeholder_ = false;
+    bool waitingForOpen_ = false;
+    bool waitingForFrame_ = false;
+    bool frameAtPosition_ = false; // the frame at the grab position is drawn
+    QTimer frameWait_;
+    QList<QMetaObject::Connection> movieLinks_;
+};
+
+} // namespace quorvid
