@@ -24,8 +24,6 @@ constexpr ElementPlan Thumbnail{{120, 1680}, 600, ThumbnailWidth, ThumbnailHeigh
 constexpr ElementPlan Frame{{80, 1640}, 550, 1425, 1305};
 
 constexpr double RightColumnFrom = 1630;
-// The height of the sheets' view: that of the vertical bar beside it.
-constexpr double SheetView = 3970;
 
 TwipsRect placeOf(const ElementPlan &plan, int column, int row)
 {
@@ -89,25 +87,6 @@ CatalogSelection catalogSelectionAt(int sheet, double x, double y)
     const int column = x < RightColumnFrom ? 0 : 1;
     const int row = int(Fix(y / CatalogRowPitch));
     return {CellsPerSheet * sheet + 2 * row + column, placeOf(Frame, column, row)};
-}
-
-int movedCatalogSelection(int selected, int delta, int cellCount)
-{
-    if (cellCount <= 0)
-        return selected;
-    return std::clamp(selected + delta, 0, cellCount - 1);
-}
-
-double scrollShowingRow(int row, double value)
-{
-    // In scroll units (10 twips).
-    const double frameTop = CatalogScrollStep * row + Frame.top / 10;
-    const double frameBottom = frameTop + Frame.height / 10;
-    if (frameTop < value)
-        return CatalogScrollStep * row;
-    if (frameBottom > value + SheetView / 10)
-        return std::max(0.0, CatalogScrollStep * (row - 1));
-    return value;
 }
 
 TwipsPoint firstCatalogPlace(double screenWidth, double screenHeight)

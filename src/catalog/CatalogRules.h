@@ -87,16 +87,6 @@ struct CatalogSelection {
 };
 CatalogSelection catalogSelectionAt(int sheet, double x, double y);
 
-// The cell a key moves the selection to: `selected` moved by `delta`, kept
-// within the cells that exist; `selected` itself when there are none.
-int movedCatalogSelection(int selected, int delta, int cellCount);
-
-// The vertical scroll value that brings the selection frame of row `row`
-// into the sheets' view (3970 twips high) from `value`: `value` when the
-// frame shows already, the row at the top when it lies above, the row
-// below the one before when it lies below.
-double scrollShowingRow(int row, double value);
-
 // The window's first place, its outer top-left, at the right edge of the
 // screen and centred in its height.
 TwipsPoint firstCatalogPlace(double screenWidth, double screenHeight);

@@ -35,6 +35,8 @@ const QColor SheetColour(0xC0, 0xC0, 0xC0);
 // The frame's colour is kept as blue, green, red (&H00FF8080): a light blue.
 const QColor FrameColour(0x80, 0x80, 0xFF);
 constexpr int FrameLine = 3;
+// Rows the sheets' view shows (its 3970 twips hold the frames of two).
+constexpr int VisibleRows = 2;
 
 // The selection frame: a line three pixels wide round the chosen
 // thumbnail; the sheet shows through its inside and takes its clicks.
@@ -385,16 +387,21 @@ void CatalogWindow::describeSelection()
         sheet->setAccessibleDescription(path.isEmpty() ? ct::NoCell : path);
 }
 
-void CatalogWindow::selectByKey(int delta)
+void CatalogWindow::selectByKey(int key, int times)
 {
-    if (cellCount_ <= 0)
+    // The cut gallery's rule: two cells a row, a move past either end
+    // stays at that end.
+    int cell = selectedCell_;
+    for (int i = 0; i < times; ++i)
+        cell = cutAfterKey(GalleryKey(key), cell, cellCount_);
+    if (cell < 0)
         return;
-    const int cell = movedCatalogSelection(selectedCell_, delta, cellCount_);
     const CellPlacement at = cellPlacement(cell);
     showSelection(cell, at.sheet);
     if (HScroll1->value() != at.sheet)
         HScroll1->setValue(at.sheet);
-    VScroll1->setValue(int(scrollShowingRow(at.row, VScroll1->value())));
+    VScroll1->setValue(int(galleryScrollShowing(cell % CellsPerSheet, VScroll1->value(), VScroll1->maximum(),
+                                                VisibleRows)));
     if (PictureBox *sheet = Picture2.value(at.sheet))
         sheet->setFocus();
 }
@@ -423,16 +430,17 @@ bool CatalogWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        const int page = 2 * int(CatalogScrollPage / CatalogScrollStep);
+        const auto move = [this](GalleryKey to, int times = 1) { selectByKey(int(to), times); };
         switch (key->key()) {
-        case Qt::Key_Left: selectByKey(-1); return true;
-        case Qt::Key_Right: selectByKey(1); return true;
-        case Qt::Key_Up: selectByKey(-2); return true;
-        case Qt::Key_Down: selectByKey(2); return true;
-        case Qt::Key_PageUp: selectByKey(-page); return true;
-        case Qt::Key_PageDown: selectByKey(page); return true;
-        case Qt::Key_Home: selectByKey(-selectedCell_); return true;
-        case Qt::Key_End: selectByKey(cellCount_ - 1 - selectedCell_); return true;
+        case Qt::Key_Left: move(GalleryKey::Left); return true;
+        case Qt::Key_Right: move(GalleryKey::Right); return true;
+        case Qt::Key_Up: move(GalleryKey::Up); return true;
+        case Qt::Key_Down: move(GalleryKey::Down); return true;
+        // A page: the rows the view shows.
+        case Qt::Key_PageUp: move(GalleryKey::Up, VisibleRows); return true;
+        case Qt::Key_PageDown: move(GalleryKey::Down, VisibleRows); return true;
+        case Qt::Key_Home: move(GalleryKey::Home); return true;
+        case Qt::Key_End: move(GalleryKey::End); return true;
         case Qt::Key_Return:
         case Qt::Key_Enter: registerSelected(); return true;
         case Qt::Key_Menu: view(); return true;

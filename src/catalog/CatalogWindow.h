@@ -6,14 +6,13 @@
 // The window holds the catalog's counters; closing it discards the catalog
 // and deletes the window.
 
+#include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QList>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
-
-class QFrame;
-class QLabel;
-class QScrollBar;
 
 namespace quorvid {
 
@@ -101,7 +100,8 @@ private:
     void onHorizontalScroll(int value);
     // Frames of every sheet hidden, that of `sheet` shown at `frame`.
     void showSelection(int cell, int sheet);
-    void selectByKey(int delta);
+    // A key of the cut gallery's (GalleryKey) `times` over.
+    void selectByKey(int key, int times);
     void describeSelection();
     // Close while a build runs: the stop question; `fromCloseBox` closes
     // after a Yes even with cells.

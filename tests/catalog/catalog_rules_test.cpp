@@ -145,37 +145,6 @@ TEST(CatalogWindowRules, SelectionFromAButtonRelease)
     }
 }
 
-TEST(CatalogWindowRules, KeysMoveOverTheCellsThatExist)
-{
-    const struct {
-        int selected, delta, cells, want;
-    } cases[] = {
-        {0, 1, 5, 1},    {0, -1, 5, 0},   {3, 2, 5, 4},   {4, 2, 5, 4},    {199, 1, 230, 200},
-        {201, -2, 230, 199}, {9, -4, 5, 4}, {12, -1, 5, 4}, {3, 1, 0, 3},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(movedCatalogSelection(c.selected, c.delta, c.cells), c.want)
-            << c.selected << " by " << c.delta << " of " << c.cells;
-}
-
-TEST(CatalogWindowRules, ScrollFollowsTheChosenRow)
-{
-    const struct {
-        int row;
-        double value, want;
-    } cases[] = {
-        {0, 0, 0},       // in view
-        {1, 0, 0},       // its frame ends at 3895 of the 3970 shown
-        {2, 0, 204},     // below: shown under the row before
-        {5, 204, 816},
-        {3, 816, 612},   // above: at the top
-        {4, 612, 612},
-        {0, 19992, 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(scrollShowingRow(c.row, c.value), c.want) << c.row << " from " << c.value;
-}
-
 TEST(CatalogWindowRules, FirstPlaceAtTheRightEdge)
 {
     const TwipsPoint at = firstCatalogPlace(12000, 9000);
