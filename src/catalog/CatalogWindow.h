@@ -98,7 +98,8 @@ private:
     void applyResizeRule();
     void onVerticalScroll(int value);
     void onHorizontalScroll(int value);
-    // Frames of every sheet hidden, that of `sheet` shown at `frame`.
+    // `cell` chosen: the frames of every sheet hidden, that of `sheet` shown
+    // round the cell.
     void showSelection(int cell, int sheet);
     // A key of the cut gallery's (GalleryKey) `times` over.
     void selectByKey(int key, int times);
