@@ -1,0 +1,536 @@
+#include "catalog/CatalogWindow.h"
+
+#include "capture/CutRules.h"
+#include "catalog/CatalogRules.h"
+#include "catalog/CatalogTexts.h"
+#include "core/ProgramState.h"
+#include "core/Twips.h"
+#include "imaging/PictureBox.h"
+#include "imaging/StretchCopy.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+#include "platform/PendingEvents.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayLayout.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace quorvid {
+
+namespace ct = catalogtexts;
+
+namespace {
+
+// The sheets' light grey.
+const QColor SheetColour(0xC0, 0xC0, 0xC0);
+// The frame's colour is kept as blue, green, red (&H00FF8080): a light blue.
+const QColor FrameColour(0x80, 0x80, 0xFF);
+constexpr int FrameLine = 3;
+// Rows the sheets' view shows (its 3970 twips hold the frames of two).
+constexpr int VisibleRows = 2;
+
+// The selection frame: a line three pixels wide round the chosen
+// thumbnail; the sheet shows through its inside and takes its clicks.
+class SelectionFrame : public QWidget {
+public:
+    explicit SelectionFrame(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        setMask(QRegion(rect()) - QRegion(rect().adjusted(FrameLine, FrameLine, -FrameLine, -FrameLine)));
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), FrameColour);
+    }
+};
+
+} // namespace
+
+CatalogWindow::CatalogWindow(ProgramState &state, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(ct::Caption);
+    buildControls();
+    // Load: an empty catalog, the first cell chosen.
+    discard();
+    selectedCell_ = 0;
+    describeSelection();
+}
+
+CatalogWindow::~CatalogWindow() = default;
+
+void CatalogWindow::buildControls()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    setFont(programFont(FontPGothic, 9));
+
+    // Sheet 0 first: it is the first to take the focus.
+    addSheet();
+    Shape1[0]->show();
+    ensureLabels(0);
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setAccessibleName(ct::RowScroll);
+    place(VScroll1, {3240, 680, 255, 3970});
+    VScroll1->setRange(0, int(CatalogScrollStep));
+    VScroll1->setSingleStep(int(CatalogScrollStep));
+    VScroll1->setPageStep(int(CatalogScrollPage));
+    // The sheets move when the thumb is let go, not while it is dragged.
+    VScroll1->setTracking(false);
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setAccessibleName(ct::SheetScroll);
+    place(HScroll1, {0, 4680, 3495, 255});
+    HScroll1->setRange(0, 0);
+    HScroll1->setSingleStep(1);
+    HScroll1->setPageStep(1);
+
+    SSPanel1 = new QFrame(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel1->setAutoFillBackground(true);
+    place(SSPanel1, {0, 0, CatalogNarrowWidth, 675});
+    struct ButtonDef {
+        CommandButton **member;
+        const char *name;
+        QString caption;
+        double left;
+    };
+    const ButtonDef buttons[] = {
+        {&SSCommand1, "SSCommand1", ct::Close, 60},
+        {&SSCommand8, "SSCommand8", ct::View, 660},
+        {&SSCommand11, "SSCommand11", ct::Register, 1260},
+    };
+    for (const ButtonDef &def : buttons) {
+        auto *button = new CommandButton(def.caption, QIcon(), SSPanel1);
+        button->setObjectName(QLatin1String(def.name));
+        place(button, {def.left, 60, 600, 555});
+        *def.member = button;
+    }
+
+    connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
+        if (state_.runMode == RunMode::CatalogBuild)
+            askToStop(false);
+        else
+            close();
+    });
+    connect(SSCommand8, &QAbstractButton::clicked, this, &CatalogWindow::view);
+    connect(SSCommand11, &QAbstractButton::clicked, this, &CatalogWindow::registerSelected);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &CatalogWindow::onVerticalScroll);
+    connect(HScroll1, &QScrollBar::valueChanged, this, &CatalogWindow::onHorizontalScroll);
+
+    setOuterTwips(CatalogNarrowWidth, CatalogLowHeight);
+    applyResizeRule();
+}
+
+void CatalogWindow::addSheet()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const int k = int(Picture2.size());
+    auto *sheet = new PictureBox(this);
+    sheet->setObjectName(QStringLiteral("Picture2_%1").arg(k));
+    sheet->setAccessibleName(ct::Sheet);
+    sheet->setFocusPolicy(Qt::StrongFocus);
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, SheetColour);
+    sheet->setPalette(palette);
+    setTwipsGeometry(sheet, {SheetLeft, SheetTop, SheetWidth, SheetHeight}, tx, ty);
+    // The persistent surface the thumbnails are painted into.
+    QImage surface(sheet->size(), QImage::Format_RGB32);
+    surface.fill(SheetColour);
+    sheet->setPicture(surface);
+    sheet->installEventFilter(this);
+
+    auto *frame = new SelectionFrame(sheet);
+    frame->setObjectName(QStringLiteral("Shape1_%1").arg(k));
+    frame->setAccessibleName(ct::SelectionFrame);
+    setTwipsGeometry(frame, catalogCellPlaces(0, 0).frame, tx, ty);
+    frame->hide();
+
+    Picture2.append(sheet);
+    Shape1.append(frame);
+    sheet->show();
+    if (k > 0) {
+        // Above the sheets: the toolbar and the bars.
+        SSPanel1->raise();
+        VScroll1->raise();
+        HScroll1->raise();
+    }
+}
+
+void CatalogWindow::ensureLabels(int index)
+{
+    PictureBox *sheet = Picture2.value(currentSheet_);
+    if (!sheet)
+        return;
+    while (Label1.size() <= index) {
+        const int i = int(Label1.size());
+        auto *name = new QLabel(sheet);
+        name->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        auto *details = new QLabel(sheet);
+        details->setObjectName(QStringLiteral("Label3_%1").arg(i));
+        details->setAlignment(Qt::AlignCenter);
+        for (QLabel *label : {name, details}) {
+            label->setFont(programFont(FontGothic, 9.75));
+            label->setAttribute(Qt::WA_TranslucentBackground);
+            // Clicks go through to the sheet, which chooses the cell.
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->hide();
+        }
+        Label1.append(name);
+        Label3.append(details);
+    }
+    // Labels left from a cell a stopped build did not finish are used again.
+    for (QLabel *label : {Label1[index], Label3[index]}) {
+        if (label->parentWidget() != sheet)
+            label->setParent(sheet);
+        label->hide();
+    }
+}
+
+void CatalogWindow::setOuterTwips(double width, double height)
+{
+    // A fixed border and a caption, counted as the player window counts
+    // its own.
+    setFixedSize(std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX)),
+                 std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY)));
+}
+
+double CatalogWindow::outerWidthTwips() const
+{
+    return pixelsToTwips(width(), state_.TwipsPerPixelX) + FrameAllowanceWidth;
+}
+
+double CatalogWindow::outerHeightTwips() const
+{
+    return pixelsToTwips(height(), state_.TwipsPerPixelY) + FrameAllowanceHeight;
+}
+
+void CatalogWindow::applyResizeRule()
+{
+    if (applying_)
+        return;
+    applying_ = true;
+    const TwipsSize size = catalogWindowSize(cellCount_);
+    setOuterTwips(size.width, size.height);
+    applying_ = false;
+}
+
+void CatalogWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setTwipsGeometry(SSPanel1, {0, 0, pixelsToTwips(width(), state_.TwipsPerPixelX), 675}, state_.TwipsPerPixelX,
+                     state_.TwipsPerPixelY);
+    applyResizeRule();
+}
+
+void CatalogWindow::placeOnScreen()
+{
+    const ScreenMetrics screen = primaryScreenMetrics();
+    const TwipsPoint at = firstCatalogPlace(screen.widthTwips(), screen.heightTwips());
+    moveOuterTwips(this, at.left, at.top, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+}
+
+void CatalogWindow::prepareCell(const QString &path, const QString &details)
+{
+    if (cellCount_ == 4 && currentSheet_ == 0) {
+        // The fifth cell: the resize rule makes this the width that
+        // uncovers the vertical bar.
+        setOuterTwips(FifthCellWidth, outerHeightTwips());
+        applyResizeRule();
+    }
+    ensureLabels(cellCount_);
+    QLabel *name = Label1.value(cellCount_);
+    QLabel *detailsLabel = Label3.value(cellCount_);
+    if (!name || !detailsLabel)
+        return;
+    name->setAlignment(nameLabelAlignment(path) | Qt::AlignVCenter);
+    name->setText(path);
+    detailsLabel->setText(details);
+}
+
+void CatalogWindow::placeCell(bool sheetJustStarted)
+{
+    const RowStep step = catalogRowStep(cellCount_, currentRow_, currentSheet_, sheetJustStarted);
+    currentRow_ = step.currentRow;
+    if (step.scrollMaximum)
+        VScroll1->setMaximum(int(*step.scrollMaximum));
+    if (step.scrollValue)
+        VScroll1->setValue(int(*step.scrollValue));
+    QLabel *name = Label1.value(cellCount_);
+    QLabel *details = Label3.value(cellCount_);
+    if (!name || !details)
+        return;
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const CatalogCellPlaces places = catalogCellPlaces(cellCount_, currentRow_);
+    setTwipsGeometry(name, places.nameLabel, tx, ty);
+    // The details label sizes itself to its text, centred over its place.
+    setTwipsGeometry(details, places.detailsLabel, tx, ty);
+    const QRect detailsPlace = details->geometry();
+    details->adjustSize();
+    details->move(detailsPlace.center().x() - details->width() / 2, detailsPlace.y());
+    name->show();
+    details->show();
+}
+
+void CatalogWindow::paintThumbnail(const QImage &shown)
+{
+    PictureBox *sheet = Picture2.value(currentSheet_);
+    if (!sheet || shown.isNull())
+        return;
+    const QRect at = twipsToPixelRect(catalogCellPlaces(cellCount_, currentRow_).thumbnail, state_.TwipsPerPixelX,
+                                      state_.TwipsPerPixelY);
+    QImage surface = sheet->picture();
+    if (surface.isNull())
+        return;
+    stretchCopy(surface, at.x(), at.y(), at.width(), at.height(), shown, 0, 0, shown.width(), shown.height());
+    sheet->setPicture(surface);
+}
+
+bool CatalogWindow::countCell()
+{
+    ++cellCount_;
+    describeSelection();
+    return cellCount_ > 0 && cellCount_ % CellsPerSheet == 0;
+}
+
+void CatalogWindow::startNewSheet()
+{
+    // The resize rule makes this the height that uncovers the sheet chooser.
+    setOuterTwips(outerWidthTwips(), NewSheetHeight);
+    applyResizeRule();
+    currentRow_ = 0;
+    ++currentSheet_;
+    while (Picture2.size() <= currentSheet_)
+        addSheet();
+    HScroll1->setMaximum(currentSheet_);
+    HScroll1->setValue(currentSheet_);
+    VScroll1->setValue(0);
+}
+
+void CatalogWindow::onVerticalScroll(int value)
+{
+    const int row = int(snappedCatalogScroll(value));
+    if (row != value) {
+        VScroll1->setValue(row); // comes back here with the whole row
+        return;
+    }
+    const int top = twipsToPixels(sheetTopForScroll(value), state_.TwipsPerPixelY);
+    for (PictureBox *sheet : std::as_const(Picture2))
+        sheet->move(sheet->x(), top);
+}
+
+void CatalogWindow::onHorizontalScroll(int value)
+{
+    PictureBox *sheet = Picture2.value(value);
+    if (!sheet)
+        return;
+    const bool hadFocus = std::any_of(Picture2.cbegin(), Picture2.cend(), [](const PictureBox *s) { return s->hasFocus(); });
+    sheet->raise();
+    SSPanel1->raise();
+    VScroll1->raise();
+    HScroll1->raise();
+    if (hadFocus)
+        sheet->setFocus();
+}
+
+QString CatalogWindow::cellPath(int index) const
+{
+    if (index < 0 || index >= cellCount_)
+        return {};
+    const QLabel *name = Label1.value(index);
+    return name ? name->text() : QString();
+}
+
+void CatalogWindow::showSelection(int cell, int sheet)
+{
+    const CellPlacement at = cellPlacement(cell);
+    for (QWidget *frame : std::as_const(Shape1))
+        frame->hide();
+    selectedCell_ = cell;
+    if (QWidget *frame = Shape1.value(sheet)) {
+        setTwipsGeometry(frame, catalogCellPlaces(cell, at.row).frame, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+        frame->show();
+        frame->raise();
+    }
+    describeSelection();
+}
+
+void CatalogWindow::describeSelection()
+{
+    const QString path = cellPath(selectedCell_);
+    for (PictureBox *sheet : std::as_const(Picture2))
+        sheet->setAccessibleDescription(path.isEmpty() ? ct::NoCell : path);
+}
+
+void CatalogWindow::selectByKey(int key, int times)
+{
+    // The cut gallery's rule: two cells a row, a move past either end
+    // stays at that end.
+    int cell = selectedCell_;
+    for (int i = 0; i < times; ++i)
+        cell = cutAfterKey(GalleryKey(key), cell, cellCount_);
+    if (cell < 0)
+        return;
+    const CellPlacement at = cellPlacement(cell);
+    showSelection(cell, at.sheet);
+    if (HScroll1->value() != at.sheet)
+        HScroll1->setValue(at.sheet);
+    VScroll1->setValue(int(galleryScrollShowing(cell % CellsPerSheet, VScroll1->value(), VScroll1->maximum(),
+                                                VisibleRows)));
+    if (PictureBox *sheet = Picture2.value(at.sheet))
+        sheet->setFocus();
+}
+
+bool CatalogWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const int sheet = int(Picture2.indexOf(qobject_cast<PictureBox *>(watched)));
+    if (sheet < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = mouse->position();
+        if (!Picture2[sheet]->rect().contains(at.toPoint()))
+            break;
+        const CatalogSelection chosen =
+            catalogSelectionAt(sheet, at.x() * state_.TwipsPerPixelX, at.y() * state_.TwipsPerPixelY);
+        showSelection(chosen.selectedCell, sheet);
+        if (mouse->button() == Qt::RightButton)
+            view();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        // The first click's release has chosen the cell.
+        registerSelected();
+        return true;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto move = [this](GalleryKey to, int times = 1) { selectByKey(int(to), times); };
+        switch (key->key()) {
+        case Qt::Key_Left: move(GalleryKey::Left); return true;
+        case Qt::Key_Right: move(GalleryKey::Right); return true;
+        case Qt::Key_Up: move(GalleryKey::Up); return true;
+        case Qt::Key_Down: move(GalleryKey::Down); return true;
+        // A page: the rows the view shows.
+        case Qt::Key_PageUp: move(GalleryKey::Up, VisibleRows); return true;
+        case Qt::Key_PageDown: move(GalleryKey::Down, VisibleRows); return true;
+        case Qt::Key_Home: move(GalleryKey::Home); return true;
+        case Qt::Key_End: move(GalleryKey::End); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: registerSelected(); return true;
+        case Qt::Key_Menu: view(); return true;
+        case Qt::Key_F10:
+            if (key->modifiers() & Qt::ShiftModifier) {
+                view();
+                return true;
+            }
+            break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CatalogWindow::view()
+{
+    if (state_.PlayerOpen)
+        return;
+    const QString path = cellPath(selectedCell_);
+    if (!path.isEmpty())
+        emit viewRequested(path);
+}
+
+void CatalogWindow::registerSelected()
+{
+    const QString path = cellPath(selectedCell_);
+    if (!path.isEmpty())
+        emit registerRequested(path);
+}
+
+void CatalogWindow::askToStop(bool fromCloseBox)
+{
+    if (askingToStop_)
+        return; // the question is up already
+    state_.CatalogInterrupt = 1;
+    askingToStop_ = true;
+    QPointer<CatalogWindow> self(this);
+    openMessageBox(this, MessageBoxRequest{ct::StopQuestion, MsgIcon::Question, MsgButtons::YesNo, ct::StopTitle, 0},
+                   this, [self, fromCloseBox](MsgAnswer answer) {
+                       if (!self)
+                           return;
+                       self->askingToStop_ = false;
+                       if (answer != MsgAnswer::Yes) {
+                           self->state_.CatalogInterrupt = 0;
+                           return;
+                       }
+                       if (fromCloseBox)
+                           self->state_.CatalogInterrupt = 0;
+                       const bool empty = self->cellCount_ == 0 && self->currentSheet_ == 0;
+                       emit self->buildStopRequested();
+                       if (!self || !(fromCloseBox || empty))
+                           return;
+                       self->closeWithoutAsking_ = true;
+                       // Closed from the event loop: the answer may come while
+                       // the window is still in its own close.
+                       QMetaObject::invokeMethod(self, [self] {
+                           if (self)
+                               self->close();
+                       }, Qt::QueuedConnection);
+                   });
+}
+
+void CatalogWindow::closeForShutdown()
+{
+    closeWithoutAsking_ = true;
+    close();
+}
+
+void CatalogWindow::discard()
+{
+    cellCount_ = 0;
+    currentSheet_ = 0;
+    currentRow_ = 0;
+}
+
+void CatalogWindow::closeEvent(QCloseEvent *event)
+{
+    if (!closeWithoutAsking_ && state_.runMode == RunMode::CatalogBuild) {
+        event->ignore();
+        askToStop(true);
+        return;
+    }
+    // The catalog goes with the window.
+    discard();
+    event->accept();
+    deleteWhenSafe(this);
+}
+
+} // namespace quorvid

@@ -1,0 +1,460 @@
+// The catalog window driven as the builder drives it, cell by cell, with
+// small pictures: cells, sizes, sheets and the bars, thumbnails read back
+// from a sheet's surface, choosing a cell with the mouse and the keys, view
+// and register, and closing with and without a build.
+
+#include "catalog/CatalogRules.h"
+#include "catalog/CatalogTexts.h"
+#include "catalog/CatalogWindow.h"
+#include "core/ProgramState.h"
+#include "imaging/PictureBox.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBox.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvid;
+namespace ct = catalogtexts;
+
+namespace {
+
+// Left half red, right half blue.
+QImage halves(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w / 2, h, Qt::red);
+    painter.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    return image;
+}
+
+// Pixels at 15 twips each (the tests' screen has 96 dots per inch).
+int px(double twips)
+{
+    return int(std::lround(twips / 15));
+}
+
+QString cellName(int i)
+{
+    return QStringLiteral("/media/cell%1.bmp").arg(i);
+}
+
+} // namespace
+
+class CatalogWindowTest : public QObject {
+    Q_OBJECT
+
+    ProgramState state_;
+    QPointer<CatalogWindow> w_;
+    bool sheetJustStarted_ = false;
+    QList<MessageBoxRequest> messages_;
+    MsgAnswer answer_ = MsgAnswer::No;
+    std::function<void()> whileAsked_;
+
+    // One cell, through the builder's calls in the builder's order.
+    void addCell(const QString &path, const QImage &shown = halves(4, 4), const QString &details = " 4× 4")
+    {
+        const bool first = w_->cellCount() == 0 && w_->currentSheet() == 0;
+        if (first)
+            w_->placeOnScreen();
+        w_->prepareCell(path, details);
+        w_->placeCell(sheetJustStarted_);
+        w_->paintThumbnail(shown);
+        if (first)
+            w_->show();
+        sheetJustStarted_ = false;
+        if (w_->countCell()) {
+            w_->startNewSheet();
+            sheetJustStarted_ = true;
+        }
+    }
+
+    void addCells(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            addCell(cellName(w_->cellCount()));
+    }
+
+    double outerWidth() const { return w_->width() * 15.0 + 105; }
+    double outerHeight() const { return w_->height() * 15.0 + 420; }
+    PictureBox *sheet(int k) const { return w_->Picture2[k]; }
+    QPoint at(double x, double y) const { return {px(x), px(y)}; }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            messages_ << request;
+            if (whileAsked_)
+                whileAsked_();
+            return answer_;
+        });
+    }
+
+    void init()
+    {
+        state_ = ProgramState();
+        messages_.clear();
+        answer_ = MsgAnswer::No;
+        whileAsked_ = {};
+        sheetJustStarted_ = false;
+        w_ = new CatalogWindow(state_);
+    }
+
+    void cleanup() { delete w_; }
+
+    void cellsFillTwoColumnsAndTheFifthWidensTheWindow()
+    {
+        QCOMPARE(w_->objectName(), QStringLiteral("Form8"));
+        QCOMPARE(w_->windowTitle(), ct::Caption);
+        QVERIFY(!w_->isVisible());
+        QCOMPARE(w_->SSCommand1->text(), ct::Close);
+        QCOMPARE(w_->SSCommand8->text(), ct::View);
+        QCOMPARE(w_->SSCommand11->text(), ct::Register);
+
+        addCell(QStringLiteral("/tmp/abc.bmp"), halves(4, 4), QStringLiteral(" 640× 480")); // 12 characters
+        QVERIFY(w_->isVisible());
+        // At the right edge of the 800 x 600 screen, centred in its height.
+        QCOMPARE(w_->frameGeometry().topLeft(), QPoint(px(12000 - 4000), px((9000 - 4830) / 2.0)));
+        addCell(QStringLiteral("/tmp/abcd.bmp")); // 13
+        addCells(2);
+        QCOMPARE(w_->cellCount(), 4);
+        QCOMPARE(outerWidth(), 3300.0);
+        QCOMPARE(outerHeight(), 5040.0);
+        QCOMPARE(w_->VScroll1->value(), 0);
+
+        addCell(cellName(4));
+        QCOMPARE(w_->cellCount(), 5);
+        QCOMPARE(w_->currentRow(), 2);
+        QCOMPARE(outerWidth(), 3630.0); // 3625, to the pixel
+        // The new row shown under the one before; every label where its
+        // cell's column and row put it.
+        QCOMPARE(w_->VScroll1->maximum(), 204);
+        QCOMPARE(w_->VScroll1->value(), 204);
+        QCOMPARE(sheet(0)->y(), px(680 - 2040));
+        const struct {
+            int cell;
+            double nameLeft, top;
+        } cells[] = {{0, 100, 0}, {1, 1650, 0}, {2, 100, 2040}, {3, 1650, 2040}, {4, 100, 4080}};
+        for (const auto &c : cells) {
+            QLabel *name = w_->Label1[c.cell];
+            QLabel *details = w_->Label3[c.cell];
+            QCOMPARE(name->parentWidget(), sheet(0));
+            QVERIFY(name->isVisible());
+            QCOMPARE(name->geometry(), QRect(px(c.nameLeft), px(c.top), px(1400), px(270)));
+            QCOMPARE(details->y(), px(c.top + 270));
+            // Sized to its text, centred over the thumbnail.
+            const double thumbnailCentre = (c.cell % 2 ? 1680 : 120) + 1335 / 2.0;
+            QVERIFY(std::abs(details->geometry().center().x() - thumbnailCentre / 15) <= 1);
+        }
+        QCOMPARE(w_->Label1[0]->text(), QStringLiteral("/tmp/abc.bmp"));
+        QCOMPARE(w_->Label1[0]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(w_->Label1[1]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(w_->Label3[0]->text(), QStringLiteral(" 640× 480"));
+        QCOMPARE(w_->Label1[0]->font().family(), programFont(FontGothic, 9.75).family());
+        // The first cell is chosen from the start; one sheet, no chooser.
+        QCOMPARE(w_->selectedCell(), 0);
+        QVERIFY(w_->Shape1[0]->isVisible());
+        QCOMPARE(w_->Picture2.size(), 1);
+        QCOMPARE(w_->HScroll1->maximum(), 0);
+    }
+
+    void thumbnailsAreStretchedWithoutBlending()
+    {
+        // Ten columns, five red then five blue, stretched to 89 x 81: the
+        // colours meet between two neighbouring pixels, nothing in between.
+        addCell(cellName(0), halves(10, 4));
+        addCell(cellName(1), halves(10, 300));
+        const QImage surface = sheet(0)->picture();
+        QCOMPARE(surface.size(), QSize(217, 13601));
+        const QRgb grey = qRgb(0xC0, 0xC0, 0xC0);
+        for (int left : {px(120), px(1680)}) {
+            const int top = px(600);
+            QCOMPARE(surface.pixel(left + 44, top + 40), qRgb(255, 0, 0));
+            QCOMPARE(surface.pixel(left + 45, top + 40), qRgb(0, 0, 255));
+            QCOMPARE(surface.pixel(left, top), qRgb(255, 0, 0));
+            QCOMPARE(surface.pixel(left + 88, top + 80), qRgb(0, 0, 255));
+            // Just outside: the sheet's grey.
+            QCOMPARE(surface.pixel(left - 1, top), grey);
+            QCOMPARE(surface.pixel(left + 89, top + 80), grey);
+            QCOMPARE(surface.pixel(left, top + 81), grey);
+            QCOMPARE(surface.pixel(left, top - 1), grey);
+        }
+    }
+
+    void theTwoHundredthCellStartsASecondSheet()
+    {
+        addCells(199);
+        QCOMPARE(outerHeight(), 5040.0);
+        QCOMPARE(w_->VScroll1->maximum(), 19992);
+        addCell(cellName(199));
+        // A second, empty sheet in front, the window taller for its chooser.
+        QCOMPARE(w_->cellCount(), 200);
+        QCOMPARE(w_->currentSheet(), 1);
+        QCOMPARE(w_->currentRow(), 0);
+        QCOMPARE(w_->Picture2.size(), 2);
+        QCOMPARE(outerHeight(), 5295.0); // 5300, to the pixel
+        QCOMPARE(w_->HScroll1->maximum(), 1);
+        QCOMPARE(w_->HScroll1->value(), 1);
+        QCOMPARE(w_->VScroll1->value(), 0);
+        const auto inFront = [this](QWidget *a, QWidget *b) {
+            return w_->children().indexOf(a) > w_->children().indexOf(b);
+        };
+        QVERIFY(inFront(sheet(1), sheet(0)));
+        QVERIFY(inFront(w_->VScroll1, sheet(1)) && inFront(w_->HScroll1, sheet(1)) && inFront(w_->SSPanel1, sheet(1)));
+        QVERIFY(!w_->Shape1[1]->isVisible());
+        QCOMPARE(sheet(0)->y(), px(680));
+        QCOMPARE(sheet(1)->y(), px(680));
+
+        addCells(5);
+        // Cell 200 at the top of sheet 1; the bar keeps sheet 0's maximum.
+        QCOMPARE(w_->Label1[200]->parentWidget(), sheet(1));
+        QCOMPARE(w_->Label1[200]->y(), 0);
+        QCOMPARE(w_->Label1[204]->y(), px(4080));
+        QCOMPARE(w_->VScroll1->maximum(), 19992);
+        QCOMPARE(w_->VScroll1->value(), 204);
+
+        // A value off the rows snaps down; every sheet moves.
+        w_->VScroll1->setValue(700);
+        QCOMPARE(w_->VScroll1->value(), 612);
+        QCOMPARE(sheet(0)->y(), px(680 - 6120));
+        QCOMPARE(sheet(1)->y(), px(680 - 6120));
+        w_->VScroll1->setValue(0);
+
+        // Sheet 1's first cell is 200; one frame shows, on the clicked sheet.
+        QTest::mouseClick(sheet(1), Qt::LeftButton, {}, at(1700, 2100));
+        QCOMPARE(w_->selectedCell(), 203);
+        QVERIFY(w_->Shape1[1]->isVisible());
+        QVERIFY(!w_->Shape1[0]->isVisible());
+        QCOMPARE(sheet(1)->accessibleDescription(), cellName(203));
+        // Back to sheet 0: it comes to the front, the selection stays.
+        w_->HScroll1->setValue(0);
+        QVERIFY(inFront(sheet(0), sheet(1)));
+        QVERIFY(inFront(w_->SSPanel1, sheet(0)) && inFront(w_->HScroll1, sheet(0)));
+        QCOMPARE(w_->selectedCell(), 203);
+        QTest::mouseClick(sheet(0), Qt::LeftButton, {}, at(1700, 2040 * 99 + 100));
+        QCOMPARE(w_->selectedCell(), 199);
+        QVERIFY(w_->Shape1[0]->isVisible());
+        QVERIFY(!w_->Shape1[1]->isVisible());
+        // The keys walk on over the sheets' border.
+        QTest::keyClick(sheet(0), Qt::Key_Right);
+        QCOMPARE(w_->selectedCell(), 200);
+        QCOMPARE(w_->HScroll1->value(), 1);
+        QVERIFY(w_->Shape1[1]->isVisible());
+        QVERIFY(!w_->Shape1[0]->isVisible());
+        QCOMPARE(w_->Shape1[1]->geometry(), QRect(px(80), px(550), px(1425), px(1305)));
+        QCOMPARE(w_->VScroll1->value(), 0);
+    }
+
+    void aReleaseChoosesTheCellUnderIt_data()
+    {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QRect>("frame");
+        const QRect left(px(80), px(550), px(1425), px(1305));
+        const QRect right(px(1640), px(550), px(1425), px(1305));
+        // 1620 and 1635 twips lie either side of 1630; 2025 and 2040 of 2040.
+        QTest::newRow("left, row 0") << QPoint(108, 135) << 0 << left;
+        QTest::newRow("right, row 0") << QPoint(109, 135) << 1 << right;
+        QTest::newRow("left, row 1") << QPoint(108, 136) << 2 << left.translated(0, 136);
+        QTest::newRow("right, row 1") << QPoint(216, 200) << 3 << right.translated(0, 136);
+    }
+
+    void aReleaseChoosesTheCellUnderIt()
+    {
+        QFETCH(QPoint, pixel);
+        QFETCH(int, cell);
+        QFETCH(QRect, frame);
+        addCells(4);
+        w_->VScroll1->setValue(0);
+        QTest::mouseClick(sheet(0), Qt::LeftButton, {}, pixel);
+        QCOMPARE(w_->selectedCell(), cell);
+        QCOMPARE(w_->Shape1[0]->geometry(), frame);
+        QVERIFY(w_->Shape1[0]->isVisible());
+        QCOMPARE(sheet(0)->accessibleDescription(), cellName(cell));
+    }
+
+    void theRightButtonViewsOnlyWithoutAPlayer()
+    {
+        addCells(3);
+        QSignalSpy views(w_.data(), &CatalogWindow::viewRequested);
+        QTest::mouseClick(sheet(0), Qt::RightButton, {}, at(1700, 100));
+        QCOMPARE(w_->selectedCell(), 1);
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views.takeFirst().at(0).toString(), cellName(1));
+        // A player is open (a build or a play): nothing is played.
+        state_.PlayerOpen = 1;
+        QTest::mouseClick(sheet(0), Qt::RightButton, {}, at(100, 2100));
+        QCOMPARE(w_->selectedCell(), 2);
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(views.size(), 0);
+        state_.PlayerOpen = 0;
+        // No cell at the chosen place: nothing either.
+        QTest::mouseClick(sheet(0), Qt::RightButton, {}, at(1700, 2100));
+        QCOMPARE(w_->selectedCell(), 3);
+        QCOMPARE(views.size(), 0);
+        QCOMPARE(sheet(0)->accessibleDescription(), ct::NoCell);
+        QTest::mouseClick(sheet(0), Qt::LeftButton, {}, at(100, 100));
+        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views.takeFirst().at(0).toString(), cellName(0));
+    }
+
+    void aDoubleClickOrTheButtonRegisters()
+    {
+        addCells(3);
+        QSignalSpy registers(w_.data(), &CatalogWindow::registerRequested);
+        // The first click's release chooses, the double click registers.
+        const auto doubleClick = [this](QPoint where) {
+            QTest::mouseClick(sheet(0), Qt::LeftButton, {}, where);
+            QTest::mouseDClick(sheet(0), Qt::LeftButton, {}, where);
+        };
+        doubleClick(at(100, 2100));
+        QCOMPARE(w_->selectedCell(), 2);
+        QCOMPARE(registers.size(), 1);
+        QCOMPARE(registers.takeFirst().at(0).toString(), cellName(2));
+        QTest::mouseClick(sheet(0), Qt::LeftButton, {}, at(1700, 100));
+        QTest::mouseClick(w_->SSCommand11, Qt::LeftButton);
+        QCOMPARE(registers.size(), 1);
+        QCOMPARE(registers.takeFirst().at(0).toString(), cellName(1));
+        // Where no cell stands nothing is added.
+        doubleClick(at(1700, 2100));
+        QCOMPARE(registers.size(), 0);
+    }
+
+    void theKeysChooseViewAndRegister()
+    {
+        addCells(7);
+        w_->activateWindow();
+        sheet(0)->setFocus();
+        QSignalSpy views(w_.data(), &CatalogWindow::viewRequested);
+        QSignalSpy registers(w_.data(), &CatalogWindow::registerRequested);
+        const struct {
+            Qt::Key key;
+            int cell;
+        } steps[] = {
+            {Qt::Key_Right, 1}, {Qt::Key_Down, 3},  {Qt::Key_Down, 5},    {Qt::Key_Down, 6}, // the last cell
+            {Qt::Key_Left, 5},  {Qt::Key_Up, 3},    {Qt::Key_Home, 0},    {Qt::Key_Left, 0},
+            {Qt::Key_PageDown, 4}, {Qt::Key_End, 6}, {Qt::Key_PageUp, 2},
+        };
+        for (const auto &s : steps) {
+            QTest::keyClick(sheet(0), s.key);
+            QCOMPARE(w_->selectedCell(), s.cell);
+            const CellPlacement p = cellPlacement(s.cell);
+            QCOMPARE(w_->Shape1[0]->geometry().topLeft(), QPoint(px(p.column ? 1640 : 80), px(550 + 2040 * p.row)));
+            QCOMPARE(sheet(0)->accessibleDescription(), cellName(s.cell));
+        }
+        // The chosen row is brought into view.
+        QTest::keyClick(sheet(0), Qt::Key_End);
+        QCOMPARE(w_->VScroll1->value(), 408);
+        QTest::keyClick(sheet(0), Qt::Key_Home);
+        QCOMPARE(w_->VScroll1->value(), 0);
+        QCOMPARE(sheet(0)->y(), px(680));
+        QTest::keyClick(sheet(0), Qt::Key_Right);
+        QTest::keyClick(sheet(0), Qt::Key_Return);
+        QCOMPARE(registers.size(), 1);
+        QCOMPARE(registers.at(0).at(0).toString(), cellName(1));
+        QTest::keyClick(sheet(0), Qt::Key_Menu);
+        QTest::keyClick(sheet(0), Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(sheet(0), Qt::Key_F10); // F10 alone does nothing here
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(views.at(1).at(0).toString(), cellName(1));
+        QCOMPARE(sheet(0)->focusPolicy(), Qt::StrongFocus);
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("building");
+        QTest::addColumn<bool>("closeBox"); // else the "終了" button
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("interruptAfter");
+        const int yes = int(MsgAnswer::Yes);
+        const int no = int(MsgAnswer::No);
+        QTest::newRow("button, no build") << false << false << 2 << yes << false << false << true << 0;
+        QTest::newRow("close box, no build") << false << true << 2 << yes << false << false << true << 0;
+        QTest::newRow("button, build, No") << true << false << 2 << no << true << false << false << 0;
+        // The player's close clears the interrupt.
+        QTest::newRow("button, build, Yes, cells stay") << true << false << 2 << yes << true << true << false << 1;
+        QTest::newRow("button, build, Yes, no cell") << true << false << 0 << yes << true << true << true << 1;
+        QTest::newRow("close box, build, No") << true << true << 2 << no << true << false << false << 0;
+        QTest::newRow("close box, build, Yes, cells go") << true << true << 2 << yes << true << true << true << 0;
+    }
+
+    void closing()
+    {
+        QFETCH(bool, building);
+        QFETCH(bool, closeBox);
+        QFETCH(int, cells);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, stopped);
+        QFETCH(bool, closed);
+        QFETCH(int, interruptAfter);
+        addCells(cells);
+        w_->show();
+        state_.runMode = building ? RunMode::CatalogBuild : RunMode::Idle;
+        answer_ = MsgAnswer(answer);
+        QSignalSpy stops(w_.data(), &CatalogWindow::buildStopRequested);
+        if (closeBox)
+            w_->close();
+        else
+            QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
+        QCOMPARE(messages_.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(messages_[0].text, ct::StopQuestion);
+            QCOMPARE(messages_[0].title, ct::StopTitle);
+            QCOMPARE(messages_[0].icon, MsgIcon::Question);
+            QCOMPARE(messages_[0].buttons, MsgButtons::YesNo);
+        }
+        QCOMPARE(stops.size(), stopped ? 1 : 0);
+        QCOMPARE(state_.CatalogInterrupt, interruptAfter);
+        if (closed) {
+            QTRY_VERIFY(!w_);
+            return;
+        }
+        QTest::qWait(50);
+        QVERIFY(w_);
+        QVERIFY(w_->isVisible());
+        QCOMPARE(w_->cellCount(), cells);
+    }
+
+    void theQuestionIsAskedOnceWhileItIsUp()
+    {
+        addCells(1);
+        w_->show();
+        state_.runMode = RunMode::CatalogBuild;
+        // Both ways of closing again while the question is up.
+        whileAsked_ = [this] {
+            QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
+            w_->close();
+            QVERIFY(w_->askingToStop());
+        };
+        w_->close();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(!w_->askingToStop());
+        QVERIFY(w_->isVisible());
+    }
+
+    void shutdownClosesWithoutAsking()
+    {
+        addCells(3);
+        state_.runMode = RunMode::CatalogBuild;
+        w_->closeForShutdown();
+        QCOMPARE(messages_.size(), 0);
+        QTRY_VERIFY(!w_);
+    }
+};
+
+QTEST_MAIN(CatalogWindowTest)
+#include "catalog_window_qtest.moc"
