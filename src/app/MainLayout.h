@@ -3,6 +3,8 @@
 // places in the list header strips, the about panel's title animation and
 // the command line's pieces.
 
+#include "platform/WindowPlacement.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -86,10 +88,6 @@ HeaderPlaces headerPlaces(const HeaderStrip &strip, double counterTextWidth);
 // The about panel's angle counter after one tick: +5, back to 0 above 360.
 std::int16_t nextAboutAngle(std::int16_t angle);
 
-struct TwipsPoint {
-    double left = 0;
-    double top = 0;
-};
 // Where the red title goes for an angle (taken as radians): on a circle of
 // radius 50 twips around 1750, 360.
 TwipsPoint aboutTitlePlace(std::int16_t angle);

@@ -100,11 +100,6 @@ std::optional<CutAddition> cutAddition(int cutCount, int rowCount);
 // Where the window goes when the first cut opens it: 200 twips right of the
 // player window, level with its top, but its left no further right than
 // screenWidth - 3400.
-struct TwipsPoint {
-    double left = 0;
-    double top = 0;
-    bool operator==(const TwipsPoint &) const = default;
-};
 TwipsPoint firstCutWindowPlace(const TwipsRect &playerWindow, double screenWidth);
 
 // The selection frame around a thumbnail: 40 left of and 50 above it, 90

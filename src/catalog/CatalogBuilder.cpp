@@ -127,8 +127,17 @@ void CatalogBuilder::nextFile()
         processFile();
         return;
     }
-    if (askingToStop_)
+    // One question at a time: the catalog window's own stop question
+    // decides for both.
+    if (askingToStop_ || (window_ && window_->askingToStop())) {
+        QTimer::singleShot(50, this, [this] {
+            if (alive())
+                nextFile();
+            else
+                endRun();
+        });
         return;
+    }
     // The user clicked the player window: stop between two files?
     askingToStop_ = true;
     MessageBoxRequest request;

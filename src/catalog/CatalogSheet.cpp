@@ -1,7 +1,6 @@
 #include "catalog/CatalogSheet.h"
 
 #include "capture/CutRules.h"
-#include "catalog/CatalogRules.h"
 #include "catalog/CatalogTexts.h"
 #include "core/Twips.h"
 #include "platform/Fonts.h"
@@ -59,7 +58,7 @@ public:
     {
         if (!sheet_)
             return {};
-        const CatalogCellPlaces p = catalogCellPlaces(slot_, slot_ / 2);
+        const CatalogCellPlaces p = sheet_->placesOf(slot_);
         const QRect r = sheet_->pixels(p.frame).united(sheet_->pixels(p.nameLabel));
         return QRect(sheet_->mapToGlobal(r.topLeft()), r.size());
     }
@@ -180,10 +179,12 @@ void CatalogSheet::setCellTexts(int slot, const QString &path, const QString &de
     updateCell(slot);
 }
 
-void CatalogSheet::placeCell(int slot)
+void CatalogSheet::placeCell(int slot, int row)
 {
     if (slot < 0 || slot >= cells_.size())
         return;
+    updateCell(slot);
+    cells_[slot].row = row;
     cells_[slot].placed = true;
     updateCell(slot);
     if (QAccessible::isActive()) {
@@ -230,9 +231,15 @@ QRect CatalogSheet::pixels(const TwipsRect &rect) const
     return twipsToPixelRect(rect, tx_, ty_);
 }
 
+CatalogCellPlaces CatalogSheet::placesOf(int slot) const
+{
+    const CatalogCell *c = cell(slot);
+    return catalogCellPlaces(slot, c ? c->row : slot / 2);
+}
+
 void CatalogSheet::updateCell(int slot)
 {
-    const CatalogCellPlaces p = catalogCellPlaces(slot, slot / 2);
+    const CatalogCellPlaces p = placesOf(slot);
     update(pixels(p.nameLabel).united(pixels(p.detailsLabel)).united(pixels(p.frame)).adjusted(-1, -1, 1, 1));
 }
 
@@ -245,9 +252,13 @@ void CatalogSheet::paintEvent(QPaintEvent *event)
     const int firstRow = std::max(0, int(pixelsToTwips(exposed.top(), ty_) / CatalogRowPitch) - 1);
     const int lastRow = std::min(RowsPerSheet - 1, int(pixelsToTwips(exposed.bottom() + 1, ty_) / CatalogRowPitch));
     painter.setPen(Qt::black);
-    for (int slot = firstRow * 2; slot <= lastRow * 2 + 1 && slot < cells_.size(); ++slot) {
+    // A cell's row is its slot's, or one further down when an earlier
+    // build ended on a full sheet.
+    for (int slot = std::max(0, firstRow - 1) * 2; slot <= lastRow * 2 + 1 && slot < cells_.size(); ++slot) {
         const CatalogCell &c = cells_[slot];
-        const CatalogCellPlaces p = catalogCellPlaces(slot, slot / 2);
+        if (c.row < firstRow || c.row > lastRow)
+            continue;
+        const CatalogCellPlaces p = placesOf(slot);
         if (!c.thumbnail.isNull())
             painter.drawImage(pixels(p.thumbnail).topLeft(), c.thumbnail);
         if (!c.placed)
@@ -257,9 +268,9 @@ void CatalogSheet::paintEvent(QPaintEvent *event)
         painter.setClipRect(name);
         painter.drawText(name, int(nameLabelAlignment(c.path) | Qt::AlignTop), c.path);
         painter.restore();
-        // The details label sizes itself to its text from its left.
+        // The details label sizes itself to its text, centred over its place.
         const QRect details = pixels(p.detailsLabel);
-        painter.drawText(details, int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip, c.details);
+        painter.drawText(details, int(Qt::AlignHCenter | Qt::AlignTop) | Qt::TextDontClip, c.details);
     }
     if (frameVisible_) {
         QPen pen(FrameColour, FramePixels);

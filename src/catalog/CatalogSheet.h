@@ -7,6 +7,7 @@
 // an item of the sheet (its path as the name, its details as the
 // description) and can choose it.
 
+#include "catalog/CatalogRules.h"
 #include "platform/WindowPlacement.h"
 
 #include <QImage>
@@ -20,6 +21,7 @@ struct CatalogCell {
     QString path;       // the name label's caption
     QString details;    // the details label's caption
     QImage thumbnail;   // as painted, at the thumbnail's size in pixels
+    int row = 0;        // the sheet's row the cell was placed in
     bool placed = false; // the labels are shown once the cell is placed
 };
 
@@ -38,7 +40,7 @@ public:
     // The builder's steps for a cell: its texts (hidden), placed (shown),
     // its thumbnail.
     void setCellTexts(int slot, const QString &path, const QString &details);
-    void placeCell(int slot);
+    void placeCell(int slot, int row);
     void setThumbnail(int slot, const QImage &thumbnail);
 
     // The sheet's selection frame (hidden until a cell of this sheet is
@@ -69,6 +71,7 @@ protected:
 private:
     QRect pixels(const TwipsRect &rect) const;
     void updateCell(int slot);
+    CatalogCellPlaces placesOf(int slot) const;
     friend class CatalogSheetAccessible;
     friend class CatalogCellAccessible;
 

@@ -5,7 +5,6 @@
 #include "catalog/CatalogTexts.h"
 #include "core/ProgramState.h"
 #include "core/Twips.h"
-#include "imaging/PictureBox.h"
 #include "imaging/StretchCopy.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
@@ -18,9 +17,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -30,35 +27,8 @@ namespace ct = catalogtexts;
 
 namespace {
 
-// The sheets' light grey.
-const QColor SheetColour(0xC0, 0xC0, 0xC0);
-// The frame's colour is kept as blue, green, red (&H00FF8080): a light blue.
-const QColor FrameColour(0x80, 0x80, 0xFF);
-constexpr int FrameLine = 3;
 // Rows the sheets' view shows (its 3970 twips hold the frames of two).
 constexpr int VisibleRows = 2;
-
-// The selection frame: a line three pixels wide round the chosen
-// thumbnail; the sheet shows through its inside and takes its clicks.
-class SelectionFrame : public QWidget {
-public:
-    explicit SelectionFrame(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        setMask(QRegion(rect()) - QRegion(rect().adjusted(FrameLine, FrameLine, -FrameLine, -FrameLine)));
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), FrameColour);
-    }
-};
 
 } // namespace
 
@@ -85,10 +55,10 @@ void CatalogWindow::buildControls()
     const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
     setFont(programFont(FontPGothic, 9));
 
-    // Sheet 0 first: it is the first to take the focus.
+    // Sheet 0 first: it is the first to take the focus. Its frame marks
+    // the first cell from the start.
     addSheet();
-    Shape1[0]->show();
-    ensureLabels(0);
+    Picture2[0]->setFrameVisible(true);
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -147,68 +117,37 @@ void CatalogWindow::buildControls()
 
 void CatalogWindow::addSheet()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
     const int k = int(Picture2.size());
-    auto *sheet = new PictureBox(this);
-    sheet->setObjectName(QStringLiteral("Picture2_%1").arg(k));
-    sheet->setAccessibleName(ct::Sheet);
+    auto *sheet = new CatalogSheet(k, state_.TwipsPerPixelX, state_.TwipsPerPixelY, this);
     sheet->setFocusPolicy(Qt::StrongFocus);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, SheetColour);
-    sheet->setPalette(palette);
-    setTwipsGeometry(sheet, {SheetLeft, SheetTop, SheetWidth, SheetHeight}, tx, ty);
-    // The persistent surface the thumbnails are painted into.
-    QImage surface(sheet->size(), QImage::Format_RGB32);
-    surface.fill(SheetColour);
-    sheet->setPicture(surface);
     sheet->installEventFilter(this);
-
-    auto *frame = new SelectionFrame(sheet);
-    frame->setObjectName(QStringLiteral("Shape1_%1").arg(k));
-    frame->setAccessibleName(ct::SelectionFrame);
-    setTwipsGeometry(frame, catalogCellPlaces(0, 0).frame, tx, ty);
-    frame->hide();
-
+    connect(sheet, &CatalogSheet::released, this,
+            [this, k](Qt::MouseButton button, double x, double y) { onSheetReleased(k, button, x, y); });
+    // The first click's release has chosen the cell.
+    connect(sheet, &CatalogSheet::doubleClicked, this, &CatalogWindow::registerSelected);
+    connect(sheet, &CatalogSheet::slotPressed, this,
+            [this, k](int slot) { showSelection(k * CellsPerSheet + slot, k); });
     Picture2.append(sheet);
-    Shape1.append(frame);
-    sheet->show();
     if (k > 0) {
         // Above the sheets: the toolbar and the bars.
         SSPanel1->raise();
         VScroll1->raise();
         HScroll1->raise();
     }
+    // Every sheet at the scroll value's top.
+    if (k > 0)
+        sheet->move(sheet->x(), twipsToPixels(sheetTopForScroll(VScroll1->value()), state_.TwipsPerPixelY));
 }
 
-void CatalogWindow::ensureLabels(int index)
+void CatalogWindow::onSheetReleased(int sheet, Qt::MouseButton button, double x, double y)
 {
-    PictureBox *sheet = Picture2.value(currentSheet_);
-    if (!sheet)
+    const CatalogSheet *s = Picture2.value(sheet);
+    if (!s || x < 0 || y < 0 || x >= SheetWidth || y >= SheetHeight)
         return;
-    while (Label1.size() <= index) {
-        const int i = int(Label1.size());
-        auto *name = new QLabel(sheet);
-        name->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        auto *details = new QLabel(sheet);
-        details->setObjectName(QStringLiteral("Label3_%1").arg(i));
-        details->setAlignment(Qt::AlignCenter);
-        for (QLabel *label : {name, details}) {
-            label->setFont(programFont(FontGothic, 9.75));
-            label->setAttribute(Qt::WA_TranslucentBackground);
-            // Clicks go through to the sheet, which chooses the cell.
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            label->hide();
-        }
-        Label1.append(name);
-        Label3.append(details);
-    }
-    // Labels left from a cell a stopped build did not finish are used again.
-    for (QLabel *label : {Label1[index], Label3[index]}) {
-        if (label->parentWidget() != sheet)
-            label->setParent(sheet);
-        label->hide();
-    }
+    const CatalogSelection chosen = catalogSelectionAt(sheet, x, y);
+    showSelection(chosen.selectedCell, sheet);
+    if (button == Qt::RightButton)
+        view();
 }
 
 void CatalogWindow::setOuterTwips(double width, double height)
@@ -262,14 +201,8 @@ void CatalogWindow::prepareCell(const QString &path, const QString &details)
         setOuterTwips(FifthCellWidth, outerHeightTwips());
         applyResizeRule();
     }
-    ensureLabels(cellCount_);
-    QLabel *name = Label1.value(cellCount_);
-    QLabel *detailsLabel = Label3.value(cellCount_);
-    if (!name || !detailsLabel)
-        return;
-    name->setAlignment(nameLabelAlignment(path) | Qt::AlignVCenter);
-    name->setText(path);
-    detailsLabel->setText(details);
+    if (CatalogSheet *sheet = Picture2.value(currentSheet_))
+        sheet->setCellTexts(cellCount_ - currentSheet_ * CellsPerSheet, path, details);
 }
 
 void CatalogWindow::placeCell(bool sheetJustStarted)
@@ -280,35 +213,19 @@ void CatalogWindow::placeCell(bool sheetJustStarted)
         VScroll1->setMaximum(int(*step.scrollMaximum));
     if (step.scrollValue)
         VScroll1->setValue(int(*step.scrollValue));
-    QLabel *name = Label1.value(cellCount_);
-    QLabel *details = Label3.value(cellCount_);
-    if (!name || !details)
-        return;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const CatalogCellPlaces places = catalogCellPlaces(cellCount_, currentRow_);
-    setTwipsGeometry(name, places.nameLabel, tx, ty);
-    // The details label sizes itself to its text, centred over its place.
-    setTwipsGeometry(details, places.detailsLabel, tx, ty);
-    const QRect detailsPlace = details->geometry();
-    details->adjustSize();
-    details->move(detailsPlace.center().x() - details->width() / 2, detailsPlace.y());
-    name->show();
-    details->show();
+    if (CatalogSheet *sheet = Picture2.value(currentSheet_))
+        sheet->placeCell(cellCount_ - currentSheet_ * CellsPerSheet, currentRow_);
 }
 
 void CatalogWindow::paintThumbnail(const QImage &shown)
 {
-    PictureBox *sheet = Picture2.value(currentSheet_);
+    CatalogSheet *sheet = Picture2.value(currentSheet_);
     if (!sheet || shown.isNull())
         return;
     const QRect at = twipsToPixelRect(catalogCellPlaces(cellCount_, currentRow_).thumbnail, state_.TwipsPerPixelX,
                                       state_.TwipsPerPixelY);
-    QImage surface = sheet->picture();
-    if (surface.isNull())
-        return;
-    stretchCopy(surface, at.x(), at.y(), at.width(), at.height(), shown, 0, 0, shown.width(), shown.height());
-    sheet->setPicture(surface);
+    // Rows and columns dropped or repeated, never blended.
+    sheet->setThumbnail(cellCount_ - currentSheet_ * CellsPerSheet, stretchedCopy(shown, at.size()));
 }
 
 bool CatalogWindow::countCell()
@@ -340,42 +257,55 @@ void CatalogWindow::onVerticalScroll(int value)
         return;
     }
     const int top = twipsToPixels(sheetTopForScroll(value), state_.TwipsPerPixelY);
-    for (PictureBox *sheet : std::as_const(Picture2))
+    for (CatalogSheet *sheet : std::as_const(Picture2))
         sheet->move(sheet->x(), top);
 }
 
 void CatalogWindow::onHorizontalScroll(int value)
 {
-    PictureBox *sheet = Picture2.value(value);
-    if (!sheet)
+    CatalogSheet *front = Picture2.value(value);
+    if (!front)
         return;
-    const bool hadFocus = std::any_of(Picture2.cbegin(), Picture2.cend(), [](const PictureBox *s) { return s->hasFocus(); });
-    sheet->raise();
+    const bool hadFocus =
+        std::any_of(Picture2.cbegin(), Picture2.cend(), [](const CatalogSheet *s) { return s->hasFocus(); });
+    // The sheets lie at one place: only the front one is shown.
+    front->show();
+    front->raise();
+    for (CatalogSheet *sheet : std::as_const(Picture2)) {
+        if (sheet != front)
+            sheet->hide();
+    }
     SSPanel1->raise();
     VScroll1->raise();
     HScroll1->raise();
     if (hadFocus)
-        sheet->setFocus();
+        front->setFocus();
+}
+
+const CatalogCell *CatalogWindow::cellAt(int index) const
+{
+    if (index < 0 || index >= cellCount_)
+        return nullptr;
+    const CatalogSheet *sheet = Picture2.value(index / CellsPerSheet);
+    return sheet ? sheet->cell(index % CellsPerSheet) : nullptr;
 }
 
 QString CatalogWindow::cellPath(int index) const
 {
-    if (index < 0 || index >= cellCount_)
-        return {};
-    const QLabel *name = Label1.value(index);
-    return name ? name->text() : QString();
+    const CatalogCell *cell = cellAt(index);
+    return cell ? cell->path : QString();
 }
 
 void CatalogWindow::showSelection(int cell, int sheet)
 {
-    const CellPlacement at = cellPlacement(cell);
-    for (QWidget *frame : std::as_const(Shape1))
-        frame->hide();
+    for (CatalogSheet *s : std::as_const(Picture2))
+        s->setFrameVisible(false);
     selectedCell_ = cell;
-    if (QWidget *frame = Shape1.value(sheet)) {
-        setTwipsGeometry(frame, catalogCellPlaces(cell, at.row).frame, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
-        frame->show();
-        frame->raise();
+    if (CatalogSheet *s = Picture2.value(sheet)) {
+        const int slot = cell - sheet * CellsPerSheet;
+        const CatalogCell *c = s->cell(slot);
+        s->setFrame(catalogCellPlaces(cell, c ? c->row : cellPlacement(cell).row).frame, slot);
+        s->setFrameVisible(true);
     }
     describeSelection();
 }
@@ -383,7 +313,7 @@ void CatalogWindow::showSelection(int cell, int sheet)
 void CatalogWindow::describeSelection()
 {
     const QString path = cellPath(selectedCell_);
-    for (PictureBox *sheet : std::as_const(Picture2))
+    for (CatalogSheet *sheet : std::as_const(Picture2))
         sheet->setAccessibleDescription(path.isEmpty() ? ct::NoCell : path);
 }
 
@@ -402,32 +332,16 @@ void CatalogWindow::selectByKey(int key, int times)
         HScroll1->setValue(at.sheet);
     VScroll1->setValue(int(galleryScrollShowing(cell % CellsPerSheet, VScroll1->value(), VScroll1->maximum(),
                                                 VisibleRows)));
-    if (PictureBox *sheet = Picture2.value(at.sheet))
+    if (CatalogSheet *sheet = Picture2.value(at.sheet))
         sheet->setFocus();
 }
 
 bool CatalogWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const int sheet = int(Picture2.indexOf(qobject_cast<PictureBox *>(watched)));
+    const int sheet = int(Picture2.indexOf(qobject_cast<CatalogSheet *>(watched)));
     if (sheet < 0)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPointF at = mouse->position();
-        if (!Picture2[sheet]->rect().contains(at.toPoint()))
-            break;
-        const CatalogSelection chosen =
-            catalogSelectionAt(sheet, at.x() * state_.TwipsPerPixelX, at.y() * state_.TwipsPerPixelY);
-        showSelection(chosen.selectedCell, sheet);
-        if (mouse->button() == Qt::RightButton)
-            view();
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        // The first click's release has chosen the cell.
-        registerSelected();
-        return true;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         const auto move = [this](GalleryKey to, int times = 1) { selectByKey(int(to), times); };

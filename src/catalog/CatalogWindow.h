@@ -6,9 +6,10 @@
 // The window holds the catalog's counters; closing it discards the catalog
 // and deletes the window.
 
+#include "catalog/CatalogSheet.h"
+
 #include <QFrame>
 #include <QImage>
-#include <QLabel>
 #include <QList>
 #include <QScrollBar>
 #include <QString>
@@ -17,7 +18,6 @@
 namespace quorvid {
 
 class CommandButton;
-class PictureBox;
 struct ProgramState;
 
 class CatalogWindow : public QWidget {
@@ -59,6 +59,9 @@ public:
     // The program ends: the catalog is discarded without a question.
     void closeForShutdown();
 
+    // Cell `index` (its path, details and thumbnail); nullptr where none
+    // is made.
+    const CatalogCell *cellAt(int index) const;
     // The path of cell `index`; empty where there is no cell.
     QString cellPath(int index) const;
 
@@ -69,10 +72,9 @@ public:
     CommandButton *SSCommand11; // register
     QScrollBar *VScroll1;
     QScrollBar *HScroll1;
-    QList<PictureBox *> Picture2; // the sheets
-    QList<QWidget *> Shape1;      // one selection frame per sheet
-    QList<QLabel *> Label1;       // names, one per cell
-    QList<QLabel *> Label3;       // details, one per cell
+    // The sheets; each paints its cells (thumbnail, name and details
+    // labels) and its own selection frame.
+    QList<CatalogSheet *> Picture2;
 
 signals:
     // View of a cell while no player window is open.
@@ -91,7 +93,7 @@ protected:
 private:
     void buildControls();
     void addSheet();
-    void ensureLabels(int index);
+    void onSheetReleased(int sheet, Qt::MouseButton button, double x, double y);
     void setOuterTwips(double width, double height);
     double outerWidthTwips() const;
     double outerHeightTwips() const;

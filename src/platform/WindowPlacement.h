@@ -16,6 +16,12 @@ struct TwipsRect {
     double height = 0;
 };
 
+struct TwipsPoint {
+    double left = 0;
+    double top = 0;
+    bool operator==(const TwipsPoint &) const = default;
+};
+
 QRect twipsToPixelRect(const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
 
 // Child widgets: place in the parent's client area.

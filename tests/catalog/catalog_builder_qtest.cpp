@@ -10,6 +10,7 @@
 #include "core/ProgramState.h"
 #include "imaging/PictureBox.h"
 #include "platform/BusyPointer.h"
+#include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "playback/PlayerWindow.h"

@@ -12,7 +12,7 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 
-#include <QLabel>
+#include <QAccessible>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -83,7 +83,8 @@ class CatalogWindowTest : public QObject {
 
     double outerWidth() const { return w_->width() * 15.0 + 105; }
     double outerHeight() const { return w_->height() * 15.0 + 420; }
-    PictureBox *sheet(int k) const { return w_->Picture2[k]; }
+    CatalogSheet *sheet(int k) const { return w_->Picture2[k]; }
+    QRect framePixels(int k) const { return twipsToPixelRect(sheet(k)->frame(), 15, 15); }
     QPoint at(double x, double y) const { return {px(x), px(y)}; }
 
 private slots:
@@ -119,12 +120,11 @@ private slots:
         QCOMPARE(w_->SSCommand8->text(), ct::View);
         QCOMPARE(w_->SSCommand11->text(), ct::Register);
 
-        addCell(QStringLiteral("/tmp/abc.bmp"), halves(4, 4), QStringLiteral(" 640× 480")); // 12 characters
+        addCell(cellName(0), halves(4, 4), QStringLiteral(" 640× 480"));
         QVERIFY(w_->isVisible());
         // At the right edge of the 800 x 600 screen, centred in its height.
         QCOMPARE(w_->frameGeometry().topLeft(), QPoint(px(12000 - 4000), px((9000 - 4830) / 2.0)));
-        addCell(QStringLiteral("/tmp/abcd.bmp")); // 13
-        addCells(2);
+        addCells(3);
         QCOMPARE(w_->cellCount(), 4);
         QCOMPARE(outerWidth(), 3300.0);
         QCOMPARE(outerHeight(), 5040.0);
@@ -144,24 +144,24 @@ private slots:
             double nameLeft, top;
         } cells[] = {{0, 100, 0}, {1, 1650, 0}, {2, 100, 2040}, {3, 1650, 2040}, {4, 100, 4080}};
         for (const auto &c : cells) {
-            QLabel *name = w_->Label1[c.cell];
-            QLabel *details = w_->Label3[c.cell];
-            QCOMPARE(name->parentWidget(), sheet(0));
-            QVERIFY(name->isVisible());
-            QCOMPARE(name->geometry(), QRect(px(c.nameLeft), px(c.top), px(1400), px(270)));
-            QCOMPARE(details->y(), px(c.top + 270));
-            // Sized to its text, centred over the thumbnail.
-            const double thumbnailCentre = (c.cell % 2 ? 1680 : 120) + 1335 / 2.0;
-            QVERIFY(std::abs(details->geometry().center().x() - thumbnailCentre / 15) <= 1);
+            const CatalogCell *cell = w_->cellAt(c.cell);
+            QVERIFY(cell && cell->placed);
+            QCOMPARE(cell->row, int(c.top / 2040));
+            QCOMPARE(cell->path, cellName(c.cell));
+            // Assistive technology finds the cell where its name label is.
+            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(sheet(0))->child(c.cell);
+            QVERIFY(item);
+            QCOMPARE(item->text(QAccessible::Name), cell->path);
+            const QPoint nameAt = sheet(0)->mapToGlobal(QPoint(px(c.nameLeft), px(c.top)));
+            QVERIFY(item->rect().contains(nameAt));
         }
-        QCOMPARE(w_->Label1[0]->text(), QStringLiteral("/tmp/abc.bmp"));
-        QCOMPARE(w_->Label1[0]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(w_->Label1[1]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        QCOMPARE(w_->Label3[0]->text(), QStringLiteral(" 640× 480"));
-        QCOMPARE(w_->Label1[0]->font().family(), programFont(FontGothic, 9.75).family());
+        QCOMPARE(w_->cellAt(0)->details, QStringLiteral(" 640× 480"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(sheet(0))->child(0)->text(QAccessible::Description),
+                 QStringLiteral("640× 480"));
+        QCOMPARE(sheet(0)->font().family(), programFont(FontGothic, 9.75).family());
         // The first cell is chosen from the start; one sheet, no chooser.
         QCOMPARE(w_->selectedCell(), 0);
-        QVERIFY(w_->Shape1[0]->isVisible());
+        QVERIFY(sheet(0)->frameVisible());
         QCOMPARE(w_->Picture2.size(), 1);
         QCOMPARE(w_->HScroll1->maximum(), 0);
     }
@@ -172,8 +172,9 @@ private slots:
         // colours meet between two neighbouring pixels, nothing in between.
         addCell(cellName(0), halves(10, 4));
         addCell(cellName(1), halves(10, 300));
-        const QImage surface = sheet(0)->picture();
-        QCOMPARE(surface.size(), QSize(217, 13601));
+        sheet(0)->setFrameVisible(false);
+        QCOMPARE(sheet(0)->size(), QSize(217, 13601));
+        const QImage surface = sheet(0)->grab(QRect(0, 0, 217, 200)).toImage();
         const QRgb grey = qRgb(0xC0, 0xC0, 0xC0);
         for (int left : {px(120), px(1680)}) {
             const int top = px(600);
@@ -209,15 +210,16 @@ private slots:
         };
         QVERIFY(inFront(sheet(1), sheet(0)));
         QVERIFY(inFront(w_->VScroll1, sheet(1)) && inFront(w_->HScroll1, sheet(1)) && inFront(w_->SSPanel1, sheet(1)));
-        QVERIFY(!w_->Shape1[1]->isVisible());
+        QVERIFY(!sheet(1)->frameVisible());
         QCOMPARE(sheet(0)->y(), px(680));
         QCOMPARE(sheet(1)->y(), px(680));
 
         addCells(5);
         // Cell 200 at the top of sheet 1; the bar keeps sheet 0's maximum.
-        QCOMPARE(w_->Label1[200]->parentWidget(), sheet(1));
-        QCOMPARE(w_->Label1[200]->y(), 0);
-        QCOMPARE(w_->Label1[204]->y(), px(4080));
+        QCOMPARE(sheet(1)->cellCount(), 5);
+        QCOMPARE(sheet(1)->cell(0)->path, cellName(200));
+        QCOMPARE(sheet(1)->cell(0)->row, 0);
+        QCOMPARE(sheet(1)->cell(4)->row, 2);
         QCOMPARE(w_->VScroll1->maximum(), 19992);
         QCOMPARE(w_->VScroll1->value(), 204);
 
@@ -231,8 +233,8 @@ private slots:
         // Sheet 1's first cell is 200; one frame shows, on the clicked sheet.
         QTest::mouseClick(sheet(1), Qt::LeftButton, {}, at(1700, 2100));
         QCOMPARE(w_->selectedCell(), 203);
-        QVERIFY(w_->Shape1[1]->isVisible());
-        QVERIFY(!w_->Shape1[0]->isVisible());
+        QVERIFY(sheet(1)->frameVisible());
+        QVERIFY(!sheet(0)->frameVisible());
         QCOMPARE(sheet(1)->accessibleDescription(), cellName(203));
         // Back to sheet 0: it comes to the front, the selection stays.
         w_->HScroll1->setValue(0);
@@ -241,15 +243,15 @@ private slots:
         QCOMPARE(w_->selectedCell(), 203);
         QTest::mouseClick(sheet(0), Qt::LeftButton, {}, at(1700, 2040 * 99 + 100));
         QCOMPARE(w_->selectedCell(), 199);
-        QVERIFY(w_->Shape1[0]->isVisible());
-        QVERIFY(!w_->Shape1[1]->isVisible());
+        QVERIFY(sheet(0)->frameVisible());
+        QVERIFY(!sheet(1)->frameVisible());
         // The keys walk on over the sheets' border.
         QTest::keyClick(sheet(0), Qt::Key_Right);
         QCOMPARE(w_->selectedCell(), 200);
         QCOMPARE(w_->HScroll1->value(), 1);
-        QVERIFY(w_->Shape1[1]->isVisible());
-        QVERIFY(!w_->Shape1[0]->isVisible());
-        QCOMPARE(w_->Shape1[1]->geometry(), QRect(px(80), px(550), px(1425), px(1305)));
+        QVERIFY(sheet(1)->frameVisible());
+        QVERIFY(!sheet(0)->frameVisible());
+        QCOMPARE(framePixels(1), QRect(px(80), px(550), px(1425), px(1305)));
         QCOMPARE(w_->VScroll1->value(), 0);
     }
 
@@ -276,8 +278,8 @@ private slots:
         w_->VScroll1->setValue(0);
         QTest::mouseClick(sheet(0), Qt::LeftButton, {}, pixel);
         QCOMPARE(w_->selectedCell(), cell);
-        QCOMPARE(w_->Shape1[0]->geometry(), frame);
-        QVERIFY(w_->Shape1[0]->isVisible());
+        QCOMPARE(framePixels(0), frame);
+        QVERIFY(sheet(0)->frameVisible());
         QCOMPARE(sheet(0)->accessibleDescription(), cellName(cell));
     }
 
@@ -348,7 +350,7 @@ private slots:
             QTest::keyClick(sheet(0), s.key);
             QCOMPARE(w_->selectedCell(), s.cell);
             const CellPlacement p = cellPlacement(s.cell);
-            QCOMPARE(w_->Shape1[0]->geometry().topLeft(), QPoint(px(p.column ? 1640 : 80), px(550 + 2040 * p.row)));
+            QCOMPARE(framePixels(0).topLeft(), QPoint(px(p.column ? 1640 : 80), px(550 + 2040 * p.row)));
             QCOMPARE(sheet(0)->accessibleDescription(), cellName(s.cell));
         }
         // The chosen row is brought into view.
