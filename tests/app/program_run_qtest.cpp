@@ -225,6 +225,99 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);
     }
+
+    // The program started without paths on a folder of its own holding
+    // `files`: the main window's place once it shows.
+    static QRect startOnFolder(ProgramCopy &copy, QProcess &program)
+    {
+        copy.start(program, {}, copy.folder());
+        return waitForWindow(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION));
+    }
+
+    void aCatalogBuildListsTheUnreadableFileAndKeepsItsCells()
+    {
+        ProgramCopy copy;
+        QVERIFY(copy.ok());
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(qRgb(30, 160, 90));
+        QVERIFY(image.save(copy.filePath(QStringLiteral("a.bmp")), "BMP"));
+        QVERIFY(image.save(copy.filePath(QStringLiteral("b.bmp")), "BMP"));
+        QVERIFY(testsupport::writeFile(copy.filePath(QStringLiteral("broken.bmp")), "BM no picture"));
+        QProcess program;
+        const QRect main = startOnFolder(copy, program);
+        QVERIFY(main.isValid());
+        // "ｶﾀﾛｸﾞ" lies at 3465, 210 twips (231, 14 pixels) in the client area.
+        QVERIFY(clickAt(main.topLeft() + QPoint(231, 14)));
+        const QString catalogTitle = QStringLiteral("カタログ");
+        QVERIFY(!waitForWindowId(program, catalogTitle, 30000).isEmpty());
+        // The build ends on the unreadable file's panel; its "確      認"
+        // (1200, 2580 twips on the panel at the window's corner) brings the
+        // main window back and keeps the catalog.
+        const QString caption = QStringLiteral(" 3/ 3  ") + copy.filePath(QStringLiteral("broken.bmp"));
+        QRect player;
+        QVERIFY(pollUntil(
+            [&] {
+                player = windowRect(program, caption);
+                return player.isValid() && player.size() == QSize(306, 209); // 4690 x 3550 less the frame
+            },
+            30000));
+        QVERIFY(clickAt(player.topLeft() + QPoint(150, 186)));
+        QVERIFY(pollUntil([&] { return windowIds(program, caption).isEmpty(); }, 10000));
+        QVERIFY(!windowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION)).isEmpty());
+        QVERIFY(!windowId(program, catalogTitle).isEmpty());
+        // Its close box discards it; the program goes on.
+        QVERIFY(requestClose(windowId(program, catalogTitle)));
+        QVERIFY(pollUntil([&] { return windowIds(program, catalogTitle).isEmpty(); }, 10000));
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    void stoppingABuildFromTheCatalogWindowKeepsWhatWasMade()
+    {
+        ProgramCopy copy;
+        QVERIFY(copy.ok());
+        // 400 names of one large picture: a build that lasts some seconds.
+        QTemporaryDir media;
+        const QString big = QDir(media.path()).filePath(QStringLiteral("big.bmp"));
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(qRgb(200, 100, 40));
+        QVERIFY(image.save(big, "BMP"));
+        for (int i = 0; i < 400; ++i)
+            QVERIFY(QFile::link(big, copy.filePath(QStringLiteral("p%1.bmp").arg(i, 3, 10, QLatin1Char('0')))));
+        QProcess program;
+        const QRect main = startOnFolder(copy, program);
+        QVERIFY(main.isValid());
+        QVERIFY(clickAt(main.topLeft() + QPoint(231, 14)));
+        const QString catalogTitle = QStringLiteral("カタログ");
+        const QString catalog = waitForWindowId(program, catalogTitle, 30000);
+        QVERIFY(!catalog.isEmpty());
+        // "終了" at 60, 60 twips: the stop question, answered Yes (its
+        // default) in the real box.
+        QVERIFY(clickAt(windowRect(program, catalogTitle).topLeft() + QPoint(20, 20)));
+        const QString box = waitForWindowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ カタログ"), 20000);
+        QVERIFY2(!box.isEmpty(), "no stop question: the build may have ended before the click");
+        QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
+        // The build ends at once: no player window, the main window back,
+        // the catalog window stays with its cells.
+        QVERIFY(pollUntil(
+            [&] {
+                const QString shown = runTool(QStringLiteral("xdotool"),
+                                              {QStringLiteral("search"), QStringLiteral("--all"),
+                                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                               QString::number(program.processId()), QStringLiteral("--name"),
+                                               QStringLiteral("/400  ")});
+                return shown.trimmed().isEmpty();
+            },
+            10000));
+        QVERIFY(!windowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION)).isEmpty());
+        QVERIFY(!windowId(program, catalogTitle).isEmpty());
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProgramRunTest)
