@@ -3,6 +3,7 @@
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "capture/CutClipboardWindow.h"
 #include "capture/CutTool.h"
 #include "capture/StillCapture.h"
 #include "catalog/CatalogBuilder.h"
@@ -21,6 +22,7 @@
 #include "settings/SettingsDialog.h"
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"
+#include "print/PrintWindow.h"
 #include "playback/ScreenSaverControl.h"
 
 #include <QApplication>
@@ -162,9 +164,12 @@ void Application::openPlayer()
     connect(player_, &PlayerWindow::copyRequested, capture, &StillCapture::copy);
     connect(player_, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
     connect(player_, &PlayerWindow::printRequested, capture, &StillCapture::print);
-    if (!cutTool_)
+    if (!cutTool_) {
         cutTool_ = new CutTool(state_, settings_, this);
+        connect(cutTool_, &CutTool::printRequested, this, &Application::openPrintWindow);
+    }
     QPointer<PlayerWindow> player = player_;
+    connect(capture, &StillCapture::stillForPrint, this, &Application::openPrintWindow);
     connect(capture, &StillCapture::stillForCut, cutTool_, [this, player, capture] {
         if (player)
             cutTool_->addCut(*player, *capture);
@@ -217,6 +222,33 @@ void Application::closeOtherWindows()
     if (catalog_)
         catalog_->closeForShutdown();
     closePlayer();
+    if (print_)
+        print_->close();
+}
+
+void Application::openPrintWindow()
+{
+    if (print_) {
+        // One print window: it keeps the still it was opened with.
+        print_->raise();
+        print_->activateWindow();
+        return;
+    }
+    auto *window = new PrintWindow(state_, settings_);
+    print_ = window;
+    connect(window, &PrintWindow::closed, this, [this](bool cutWindowWaits) {
+        if (cutWindowWaits && cutTool_ && cutTool_->window())
+            cutTool_->window()->setEnabled(true);
+    });
+    if (state_.PrintSource == 1 && player_) {
+        window->loadFromPlayer(player_->Picture5->picture(), player_->windowTitle());
+    } else if (state_.PrintSource == 2 && cutTool_ && cutTool_->window()) {
+        const CutClipboardWindow *cuts = cutTool_->window();
+        window->loadFromCut(cuts->selectedCut(), cuts->Label1.value(state_.SelectedCut)
+                                                     ? cuts->Label1.value(state_.SelectedCut)->text()
+                                                     : QString());
+    }
+    window->show();
 }
 
 void Application::startCatalogBuild()

@@ -16,6 +16,7 @@ namespace quorvid {
 
 class CatalogWindow;
 class CutTool;
+class PrintWindow;
 
 class DesktopScreenSaver;
 class MainWindow;
@@ -66,6 +67,10 @@ private:
     // The open catalog window, or a new one.
     CatalogWindow *catalogWindow();
     void viewCatalogCell(const QString &path);
+    // A print request of the player (its still buffer) or of the cut
+    // clipboard (its selected cut): the print window, or the open one to
+    // the front.
+    void openPrintWindow();
 
     QStringList arguments_;
     QString startFolder_;
@@ -81,6 +86,7 @@ private:
     CutTool *cutTool_ = nullptr;
     // The catalog window, from the first cell of a build until it closes.
     QPointer<CatalogWindow> catalog_;
+    QPointer<PrintWindow> print_;
     int pendingFilterIndex_ = 0;
 };
 

@@ -53,13 +53,7 @@ void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
         showBusyPointer();
         delete window_;
         window_ = new CutClipboardWindow(state_, settings_);
-        connect(window_, &CutClipboardWindow::printRequested, this, [this] {
-            emit printRequested();
-            // No print window yet: the request is all, and the gallery
-            // takes input again.
-            if (window_)
-                window_->setEnabled(true);
-        });
+        connect(window_, &CutClipboardWindow::printRequested, this, &CutTool::printRequested);
         window_->show();
         const float tx = state_.TwipsPerPixelX;
         const float ty = state_.TwipsPerPixelY;

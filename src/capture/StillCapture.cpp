@@ -91,6 +91,7 @@ void StillCapture::cut()
 
 void StillCapture::print()
 {
+    state_.PrintSource = 1;
     if (startTool(CaptureAction::Print))
         begin(CaptureAction::Print, settings_.PrintRange == 1);
 }
@@ -114,10 +115,9 @@ void StillCapture::begin(CaptureAction action, bool range)
         showNormalPointer();
         return;
     }
-    handOver();
     // A whole cut leaves playback paused; a print plays on while its window
-    // is open.
-    if (action == CaptureAction::Print)
+    // is open (after a failed print it stays paused).
+    if (handOver() && action == CaptureAction::Print)
         resumeAfterTool();
     showNormalPointer();
 }
@@ -298,21 +298,26 @@ void StillCapture::completeRange()
     showNormalPointer();
 }
 
-void StillCapture::handOver()
+bool StillCapture::handOver()
 {
     switch (action_) {
     case CaptureAction::Copy:
-        finishCopy();
-        return;
+        return finishCopy();
     case CaptureAction::Cut:
         emit stillForCut();
-        return;
+        return true;
     case CaptureAction::Print:
+        if (w_.Picture5->picture().isNull()) {
+            // No still to print (beyond the pixel limit).
+            reportFailure(ct::PrintFailed);
+            return false;
+        }
         emit stillForPrint();
-        return;
+        return true;
     case CaptureAction::None:
-        return;
+        break;
     }
+    return false;
 }
 
 bool StillCapture::finishCopy()
@@ -331,7 +336,12 @@ bool StillCapture::finishCopy()
 
 void StillCapture::reportCopyFailure()
 {
-    openMessageBox(&w_, MessageBoxRequest{ct::CopyFailed, MsgIcon::Exclamation, MsgButtons::Ok, ct::Title, 0}, this,
+    reportFailure(ct::CopyFailed);
+}
+
+void StillCapture::reportFailure(const QString &text)
+{
+    openMessageBox(&w_, MessageBoxRequest{text, MsgIcon::Exclamation, MsgButtons::Ok, ct::Title, 0}, this,
                    [](MsgAnswer) {});
     showNormalPointer();
 }

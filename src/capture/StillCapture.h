@@ -77,10 +77,12 @@ private:
     void press(QMouseEvent *event);
     void move(QMouseEvent *event);
     void completeRange();
-    void handOver();
+    // The still goes to its tool; false when the tool failed.
+    bool handOver();
     void resumeAfterTool();
     // "コピーできません。..." and the normal pointer.
     void reportCopyFailure();
+    void reportFailure(const QString &text);
 
     PlayerWindow &w_;
     ProgramState &state_;

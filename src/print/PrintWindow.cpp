@@ -1,0 +1,428 @@
+#include "print/PrintWindow.h"
+
+#include "core/NumberText.h"
+#include "core/ProgramState.h"
+#include "core/Twips.h"
+#include "imaging/PictureBox.h"
+#include "imaging/StretchCopy.h"
+#include "platform/BusyPointer.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/PendingEvents.h"
+#include "platform/Printer.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayLayout.h"
+#include "print/PrintRules.h"
+#include "print/PrintTexts.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace quorvid {
+
+namespace pt = printtexts;
+
+namespace {
+
+// Captions of the frames and the preview heading: &H00FF8080, kept as
+// blue, green, red.
+const QString HeadingColour = QStringLiteral("#8080ff");
+
+} // namespace
+
+PrintWindow::PrintWindow(ProgramState &state, Settings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , state_(state)
+    , settings_(settings)
+{
+    setObjectName(QStringLiteral("Form6"));
+    buildControls();
+}
+
+PrintWindow::~PrintWindow() = default;
+
+void PrintWindow::buildControls()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    setFont(programFont(FontPGothic, 9));
+    const auto named = [](QWidget *widget, const char *name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+
+    Picture2 = new PictureBox(this);
+    named(Picture2, "Picture2");
+    Picture2->setAccessibleName(pt::PrintImage);
+    place(Picture2, {0, 680, 1000, 1000});
+
+    SSPanel1 = new QFrame(this);
+    named(SSPanel1, "SSPanel1");
+    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel1->setAutoFillBackground(true);
+    place(SSPanel1, {0, 0, 2760, 675});
+    struct ButtonDef {
+        CommandButton **member;
+        const char *name;
+        QString caption;
+        QWidget *parent;
+        TwipsRect place;
+    };
+    Picture3 = new QFrame(this);
+    named(Picture3, "Picture3");
+    Picture3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Picture3->setAutoFillBackground(true);
+    place(Picture3, {0, 0, 5175, 4095});
+    const ButtonDef buttons[] = {
+        {&SSCommand1, "SSCommand1", pt::Close, SSPanel1, {60, 60, 600, 555}},
+        {&SSCommand6, "SSCommand6", pt::Print, SSPanel1, {660, 60, 600, 555}},
+        {&SSCommand2, "SSCommand2", pt::Setup, SSPanel1, {1260, 60, 600, 555}},
+        {&SSCommand3, "SSCommand3", pt::Start, Picture3, {240, 3360, 975, 555}},
+        {&SSCommand4, "SSCommand4", pt::Cancel, Picture3, {1440, 3360, 855, 555}},
+    };
+    for (const ButtonDef &def : buttons) {
+        auto *button = new CommandButton(def.caption, QIcon(), def.parent);
+        named(button, def.name);
+        place(button, def.place);
+        *def.member = button;
+    }
+
+    const auto label = [&](const char *name, const QString &text, QWidget *parent, const TwipsRect &at) {
+        auto *l = new QLabel(text, parent);
+        named(l, name);
+        place(l, at);
+        return l;
+    };
+    Label1 = label("Label1", pt::SizeHeading, Picture3, {120, 120, 2700, 270});
+    Label2 = label("Label2", QString(), Picture3, {120, 480, 4800, 270});
+
+    Frame1 = new QGroupBox(pt::StartPosition, Picture3);
+    named(Frame1, "Frame1");
+    Frame1->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(HeadingColour));
+    place(Frame1, {120, 840, 2415, 1575});
+    Label3 = label("Label3", pt::FromPrintableCorner, Frame1, {120, 270, 2200, 270});
+    Label4 = label("Label4", pt::Right, Frame1, {360, 705, 700, 270});
+    Label5 = label("Label5", pt::Down, Frame1, {360, 1140, 700, 270});
+    Label6 = label("Label6", pt::Millimetres, Frame1, {2010, 705, 360, 270});
+    Label7 = label("Label7", pt::Millimetres, Frame1, {2010, 1140, 360, 270});
+    for (QLabel *l : {Label3, Label4, Label5, Label6, Label7})
+        l->setStyleSheet(QStringLiteral("color: palette(window-text);"));
+    Text1 = new QLineEdit(Frame1);
+    named(Text1, "Text1");
+    place(Text1, {1080, 645, 615, 375});
+    Text2 = new QLineEdit(Frame1);
+    named(Text2, "Text2");
+    place(Text2, {1080, 1080, 615, 405});
+    Text1->setAccessibleName(pt::Right);
+    Text2->setAccessibleName(pt::Down);
+    VScroll1 = new QScrollBar(Qt::Vertical, Frame1);
+    named(VScroll1, "VScroll1");
+    place(VScroll1, {1695, 645, 255, 375});
+    VScroll1->setAccessibleName(pt::RightSpin);
+    VScroll2 = new QScrollBar(Qt::Vertical, Frame1);
+    named(VScroll2, "VScroll2");
+    place(VScroll2, {1695, 1080, 255, 405});
+    VScroll2->setAccessibleName(pt::DownSpin);
+    for (QLineEdit *box : {Text1, Text2}) {
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setStyleSheet(QStringLiteral("color: palette(text);"));
+        box->installEventFilter(this);
+    }
+
+    Frame2 = new QGroupBox(pt::Magnification, Picture3);
+    named(Frame2, "Frame2");
+    Frame2->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(HeadingColour));
+    place(Frame2, {120, 2520, 2415, 735});
+    Label10 = label("Label10", QStringLiteral("100"), Frame2, {360, 330, 855, 300});
+    Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = Label10->font();
+    bold.setBold(true);
+    Label10->setFont(bold);
+    Label8 = label("Label8", pt::Percent, Frame2, {1260, 330, 300, 300});
+    for (QLabel *l : {Label10, Label8})
+        l->setStyleSheet(QStringLiteral("color: palette(window-text);"));
+    VScroll3 = new QScrollBar(Qt::Vertical, Frame2);
+    named(VScroll3, "VScroll3");
+    place(VScroll3, {1695, 270, 255, 375});
+    VScroll3->setAccessibleName(pt::MagnificationSpin);
+    VScroll3->setRange(0, 999);
+    VScroll3->setValue(100);
+    for (QScrollBar *spin : {VScroll1, VScroll2, VScroll3}) {
+        spin->setSingleStep(1);
+        spin->setPageStep(1);
+    }
+
+    Label9 = label("Label9", pt::Preview, Picture3, {2880, 840, 2000, 270});
+    Label9->setStyleSheet(QStringLiteral("color: %1;").arg(HeadingColour));
+    Picture4 = new QFrame(Picture3);
+    named(Picture4, "Picture4");
+    Picture4->setAccessibleName(pt::PreviewPage);
+    Picture4->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Picture4->setAutoFillBackground(true);
+    Picture4->setBackgroundRole(QPalette::Base);
+    place(Picture4, {2700, 1200, 2000, 2800});
+    Picture5 = new PictureBox(Picture4);
+    named(Picture5, "Picture5");
+    Picture5->setAccessibleName(pt::PreviewPicture);
+    Picture3->hide();
+
+    connect(SSCommand1, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(SSCommand6, &QAbstractButton::clicked, this, &PrintWindow::openPanel);
+    connect(SSCommand2, &QAbstractButton::clicked, this, &PrintWindow::setUpPrinter);
+    connect(SSCommand3, &QAbstractButton::clicked, this, &PrintWindow::printNow);
+    connect(SSCommand4, &QAbstractButton::clicked, this, &PrintWindow::cancelPanel);
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int v) { offsetSpinChanged(true, v); });
+    connect(VScroll2, &QScrollBar::valueChanged, this, [this](int v) { offsetSpinChanged(false, v); });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { offsetTextChanged(true); });
+    connect(Text2, &QLineEdit::textChanged, this, [this] { offsetTextChanged(false); });
+    connect(VScroll3, &QScrollBar::valueChanged, this, &PrintWindow::magnificationSpinChanged);
+}
+
+// ---------------------------------------------------------------- load
+
+void PrintWindow::placeImage(const QImage &image)
+{
+    Picture2->move(0, twipsToPixels(680, state_.TwipsPerPixelY));
+    Picture2->resize(image.size().expandedTo(QSize(1, 1)));
+    Picture2->setPicture(image);
+}
+
+void PrintWindow::loadFromPlayer(const QImage &still, const QString &playerCaption)
+{
+    openedFrom_ = 1;
+    startRightMm_ = startDownMm_ = 5;
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const TwipsSize size = printImageSize(still.size(), tx, ty, settings_.PrintZoom);
+    const QSize pixels(std::max(1, twipsToPixels(size.width, tx)), std::max(1, twipsToPixels(size.height, ty)));
+    // A print image beyond the pixel limit is not made: the window shows
+    // an empty one.
+    if (!still.isNull() && printImageAllowed(pixels)) {
+        const FlipPlan flip = flipPlan(settings_.EditFlip);
+        QImage image = stretchedCopy(still, pixels);
+        if (flip.mirrorX || flip.mirrorY)
+            image = image.mirrored(flip.mirrorX, flip.mirrorY);
+        placeImage(image);
+    } else {
+        placeImage(QImage());
+    }
+    setWindowTitle(pt::PlayerCaptionStart + playerCaption + pt::CaptionEnd);
+    finishLoad();
+}
+
+void PrintWindow::loadFromCut(const QImage &cut, const QString &path)
+{
+    openedFrom_ = 2;
+    startRightMm_ = startDownMm_ = 5;
+    placeImage(cut);
+    setWindowTitle(pt::CutCaptionStart + path + pt::CaptionEnd);
+    finishLoad();
+}
+
+void PrintWindow::finishLoad()
+{
+    placeWindow(PrintLoadExtraWidth, PrintLoadExtraHeight);
+    showNormalPointer();
+}
+
+void PrintWindow::setOuterTwips(double width, double height)
+{
+    // A fixed border and a caption, counted as the player window counts
+    // its own.
+    setFixedSize(std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX)),
+                 std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY)));
+    setTwipsGeometry(SSPanel1, {0, 0, std::max(0.0, width - FrameAllowanceWidth), 675}, state_.TwipsPerPixelX,
+                     state_.TwipsPerPixelY);
+}
+
+double PrintWindow::innerWidthTwips() const
+{
+    return pixelsToTwips(width(), state_.TwipsPerPixelX);
+}
+
+double PrintWindow::innerHeightTwips() const
+{
+    return pixelsToTwips(height(), state_.TwipsPerPixelY);
+}
+
+void PrintWindow::placeWindow(double extraWidth, double extraHeight)
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const ScreenMetrics screen = primaryScreenMetrics();
+    const TwipsRect rect = printWindowRect({pixelsToTwips(Picture2->width(), tx), pixelsToTwips(Picture2->height(), ty)},
+                                           {screen.widthTwips(), screen.heightTwips()}, extraWidth, extraHeight);
+    setOuterTwips(rect.width, rect.height);
+    moveOuterTwips(this, rect.left, rect.top, tx, ty);
+}
+
+QSizeF PrintWindow::imageMm() const
+{
+    return {pixelsToTwips(Picture2->width(), state_.TwipsPerPixelX) / TwipsPerMillimetre,
+            pixelsToTwips(Picture2->height(), state_.TwipsPerPixelY) / TwipsPerMillimetre};
+}
+
+int PrintWindow::magnification() const
+{
+    return int(leadingNumber(Label10->text()));
+}
+
+// ---------------------------------------------------------------- panel
+
+void PrintWindow::openPanel()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    Text1->setText(Str(startRightMm_, 7));
+    Text2->setText(Str(startDownMm_, 7));
+    const QSizeF printable = printableAreaMm();
+    PanelInput in;
+    in.printableMm = printable;
+    in.startRightMm = startRightMm_;
+    in.startDownMm = startDownMm_;
+    in.imageMm = imageMm();
+    in.panelInnerHeight = pixelsToTwips(Picture3->height(), ty);
+    in.windowInner = {innerWidthTwips(), innerHeightTwips()};
+    const PanelPlan plan = panelPlan(in);
+    {
+        // The box has the offset already: the spin bars follow it.
+        applyingEntry_ = true;
+        VScroll1->setMaximum(plan.rightMaximum);
+        VScroll2->setMaximum(plan.downMaximum);
+        VScroll1->setValue(spinValueFor(startRightMm_));
+        VScroll2->setValue(spinValueFor(startDownMm_));
+        applyingEntry_ = false;
+    }
+    if (offsetEntryState_ == 0)
+        offsetEntryState_ = 2;
+    setTwipsGeometry(Picture4, plan.previewPage, tx, ty);
+    setTwipsGeometry(Picture5, plan.previewPicture, tx, ty);
+    TwipsRect panel = twipsGeometry(Picture3, tx, ty);
+    panel.width = plan.panelWidth;
+    if (plan.panelHeight)
+        panel.height = *plan.panelHeight;
+    setTwipsGeometry(Picture3, panel, tx, ty);
+    if (plan.windowWidth || plan.windowHeight)
+        setOuterTwips(plan.windowWidth.value_or(innerWidthTwips() + FrameAllowanceWidth),
+                      plan.windowHeight.value_or(innerHeightTwips() + FrameAllowanceHeight));
+    // The magnification goes back to 100, and its size text is written
+    // whatever the bar showed before.
+    VScroll3->setValue(100);
+    Label10->setText(Str(100));
+    magnificationLabelChanged();
+    Picture3->show();
+    Picture3->raise();
+}
+
+void PrintWindow::cancelPanel()
+{
+    placeWindow(PrintPanelExtraWidth, PrintPanelExtraHeight);
+    Picture3->hide();
+}
+
+void PrintWindow::printNow()
+{
+    cancelPanel();
+    printPicture(Picture2->picture(),
+                 printedRectMm(startRightMm_, startDownMm_, imageMm(), magnification()));
+}
+
+void PrintWindow::setUpPrinter()
+{
+    openPrinterSetup(this, this, [](bool) {});
+}
+
+void PrintWindow::offsetSpinChanged(bool right, int value)
+{
+    if (applyingEntry_)
+        return;
+    offsetEntryState_ = 2;
+    (right ? Text1 : Text2)->setText(Str(value));
+}
+
+void PrintWindow::offsetTextChanged(bool right)
+{
+    if (offsetEntryState_ == 1) {
+        offsetEntryState_ = 2;
+        return;
+    }
+    if (offsetEntryState_ != 2)
+        return;
+    QScrollBar *spin = right ? VScroll1 : VScroll2;
+    applyingEntry_ = true;
+    const OffsetEntry entry = applyTypedOffset((right ? Text1 : Text2)->text(), spin->maximum());
+    if (entry.beep)
+        QApplication::beep();
+    spin->setValue(entry.spinValue);
+    (right ? startRightMm_ : startDownMm_) = entry.offsetMm;
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    if (right)
+        Picture5->move(twipsToPixels(entry.previewTwips, tx), Picture5->y());
+    else
+        Picture5->move(Picture5->x(), twipsToPixels(entry.previewTwips, ty));
+    applyingEntry_ = false;
+}
+
+void PrintWindow::magnificationSpinChanged(int value)
+{
+    if (applyingEntry_)
+        return;
+    Label10->setText(Str(value));
+    magnificationLabelChanged();
+}
+
+void PrintWindow::magnificationLabelChanged()
+{
+    const float tx = state_.TwipsPerPixelX;
+    const float ty = state_.TwipsPerPixelY;
+    const int m = magnification();
+    const QSizeF mm = imageMm();
+    const TwipsSize preview = previewPictureSize(mm, m);
+    const QSize pixels(twipsToPixels(preview.width, tx), twipsToPixels(preview.height, ty));
+    Picture5->resize(pixels);
+    Picture5->clearPicture();
+    if (!pixels.isEmpty() && !Picture2->picture().isNull())
+        Picture5->setPicture(stretchedCopy(Picture2->picture(), pixels));
+    Label2->setText(printedSizeText(mm, m));
+    Label2->adjustSize();
+    applyingEntry_ = false;
+}
+
+// ---------------------------------------------------------------- events
+
+bool PrintWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == Text1 || watched == Text2)) {
+        // The box is emptied for typing; the offset stays until a number
+        // comes.
+        offsetEntryState_ = 1;
+        static_cast<QLineEdit *>(watched)->clear();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrintWindow::closeEvent(QCloseEvent *event)
+{
+    // The cut clipboard window waits for this window when it opened it, and
+    // when it asked for it while the player's still was shown.
+    const bool cutWindowWaits = openedFrom_ == 2 || state_.PrintSource == 2;
+    state_.PrintSource = 0;
+    event->accept();
+    emit closed(cutWindowWaits);
+    deleteWhenSafe(this);
+}
+
+} // namespace quorvid
