@@ -33,9 +33,13 @@ QPrinter &programPrinter()
 
 bool printerAvailable()
 {
+    const QPrinter &printer = programPrinter();
+    // A file printer (PDF output to a named file) prints without a queue.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return true;
     if (QPrinterInfo::availablePrinters().isEmpty())
         return false;
-    return programPrinter().isValid() && !programPrinter().printerName().isEmpty();
+    return printer.isValid() && !printer.printerName().isEmpty();
 }
 
 QSizeF printableAreaMm()

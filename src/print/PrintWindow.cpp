@@ -1,5 +1,6 @@
 #include "print/PrintWindow.h"
 
+#include "capture/CaptureRules.h"
 #include "core/NumberText.h"
 #include "core/ProgramState.h"
 #include "core/Twips.h"
@@ -16,6 +17,7 @@
 #include "print/PrintRules.h"
 #include "print/PrintTexts.h"
 #include "settings/Settings.h"
+#include "settings/SettingsDialogRules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -202,22 +204,13 @@ void PrintWindow::placeImage(const QImage &image)
 void PrintWindow::loadFromPlayer(const QImage &still, const QString &playerCaption)
 {
     openedFrom_ = 1;
-    startRightMm_ = startDownMm_ = 5;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const TwipsSize size = printImageSize(still.size(), tx, ty, settings_.PrintZoom);
-    const QSize pixels(std::max(1, twipsToPixels(size.width, tx)), std::max(1, twipsToPixels(size.height, ty)));
-    // A print image beyond the pixel limit is not made: the window shows
-    // an empty one.
-    if (!still.isNull() && printImageAllowed(pixels)) {
-        const FlipPlan flip = flipPlan(settings_.EditFlip);
-        QImage image = stretchedCopy(still, pixels);
-        if (flip.mirrorX || flip.mirrorY)
-            image = image.mirrored(flip.mirrorX, flip.mirrorY);
-        placeImage(image);
-    } else {
-        placeImage(QImage());
-    }
+    startRightMm_ = startDownMm_ = DefaultOffsetMm;
+    // Magnified by PrintZoom and mirrored by EditFlip, as copy and cut
+    // treat their stills; beyond the pixel limit no image is made and the
+    // window shows an empty one.
+    placeImage(printImageAllowed(still.size(), settings_.PrintZoom)
+                   ? magnifiedStill(still, settings_.PrintZoom, settings_.EditFlip)
+                   : QImage());
     setWindowTitle(pt::PlayerCaptionStart + playerCaption + pt::CaptionEnd);
     finishLoad();
 }
@@ -225,7 +218,7 @@ void PrintWindow::loadFromPlayer(const QImage &still, const QString &playerCapti
 void PrintWindow::loadFromCut(const QImage &cut, const QString &path)
 {
     openedFrom_ = 2;
-    startRightMm_ = startDownMm_ = 5;
+    startRightMm_ = startDownMm_ = DefaultOffsetMm;
     placeImage(cut);
     setWindowTitle(pt::CutCaptionStart + path + pt::CaptionEnd);
     finishLoad();
@@ -233,7 +226,7 @@ void PrintWindow::loadFromCut(const QImage &cut, const QString &path)
 
 void PrintWindow::finishLoad()
 {
-    placeWindow(PrintLoadExtraWidth, PrintLoadExtraHeight);
+    placeWindow(LoadExtraWidth, LoadExtraHeight);
     showNormalPointer();
 }
 
@@ -290,10 +283,11 @@ void PrintWindow::openPanel()
     const QSizeF printable = printableAreaMm();
     PanelInput in;
     in.printableMm = printable;
-    in.startRightMm = startRightMm_;
-    in.startDownMm = startDownMm_;
+    in.rightMm = startRightMm_;
+    in.downMm = startDownMm_;
     in.imageMm = imageMm();
-    in.panelInnerHeight = pixelsToTwips(Picture3->height(), ty);
+    in.panelHeight = pixelsToTwips(Picture3->height(), ty);
+    in.panelInnerHeight = pixelsToTwips(Picture3->contentsRect().height(), ty);
     in.windowInner = {innerWidthTwips(), innerHeightTwips()};
     const PanelPlan plan = panelPlan(in);
     {
@@ -301,8 +295,8 @@ void PrintWindow::openPanel()
         applyingEntry_ = true;
         VScroll1->setMaximum(plan.rightMaximum);
         VScroll2->setMaximum(plan.downMaximum);
-        VScroll1->setValue(spinValueFor(startRightMm_));
-        VScroll2->setValue(spinValueFor(startDownMm_));
+        VScroll1->setValue(plan.rightSpin);
+        VScroll2->setValue(plan.downSpin);
         applyingEntry_ = false;
     }
     if (offsetEntryState_ == 0)
@@ -328,7 +322,7 @@ void PrintWindow::openPanel()
 
 void PrintWindow::cancelPanel()
 {
-    placeWindow(PrintPanelExtraWidth, PrintPanelExtraHeight);
+    placeWindow(PanelClosedExtraWidth, PanelClosedExtraHeight);
     Picture3->hide();
 }
 

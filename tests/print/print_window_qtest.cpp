@@ -1,0 +1,268 @@
+// The print window on a printer that writes a PDF file: loading a still
+// from the player or a cut, the window's sizes, the settings panel (limits,
+// preview, typed offsets, magnification, the size text), the printer
+// set-up, printing one page at the chosen place and size, and closing.
+
+#include "core/ProgramState.h"
+#include "imaging/PictureBox.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/Printer.h"
+#include "print/PrintWindow.h"
+#include "settings/Settings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvid;
+
+namespace {
+
+// Red with a blue left half: mirroring shows.
+QImage halves(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    return image;
+}
+
+int px(double twips)
+{
+    return int(std::lround(twips / 15));
+}
+
+} // namespace
+
+class PrintWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    ProgramState state_;
+    Settings settings_;
+    QPointer<PrintWindow> w_;
+
+    double outerWidth() const { return w_->width() * 15.0 + 105; }
+    double outerHeight() const { return w_->height() * 15.0 + 420; }
+
+    void openFromPlayer(const QImage &still, const QString &caption = QStringLiteral(" 1/ 2  /m/a.bmp"))
+    {
+        state_.PrintSource = 1;
+        w_ = new PrintWindow(state_, settings_);
+        w_->loadFromPlayer(still, caption);
+        w_->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        QVERIFY(dir_.isValid());
+        // A4 portrait with 10 mm margins, to a PDF file.
+        QPrinter &printer = programPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir_.filePath(QStringLiteral("out.pdf")));
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                          QPageLayout::Millimeter));
+    }
+
+    void init()
+    {
+        state_ = ProgramState();
+        settings_ = Settings();
+    }
+
+    void cleanup() { delete w_; }
+
+    void loadFromThePlayerAppliesZoomAndFlip_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("flip");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<bool>("blueLeft");
+        QTest::newRow("as it is") << 100 << 0 << QSize(320, 240) << true;
+        QTest::newRow("twice, half a turn") << 200 << 3 << QSize(640, 480) << false;
+        QTest::newRow("left-right") << 100 << 2 << QSize(320, 240) << false;
+        QTest::newRow("upside down") << 50 << 1 << QSize(160, 120) << true;
+    }
+
+    void loadFromThePlayerAppliesZoomAndFlip()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, flip);
+        QFETCH(QSize, pixels);
+        QFETCH(bool, blueLeft);
+        settings_.PrintZoom = zoom;
+        settings_.EditFlip = flip;
+        openFromPlayer(halves(320, 240));
+        QCOMPARE(w_->objectName(), QStringLiteral("Form6"));
+        QCOMPARE(w_->windowTitle(), QStringLiteral("印刷　[ 1/ 2  /m/a.bmp]"));
+        QCOMPARE(w_->Picture2->size(), pixels);
+        QCOMPARE(w_->Picture2->y(), px(680));
+        const QImage image = w_->Picture2->picture();
+        QCOMPARE(image.pixel(2, image.height() / 2) == qRgb(0, 0, 255), blueLeft);
+        // Window: the image + 100 wide (at least 2760), + 1100 high.
+        QCOMPARE(outerWidth(), std::max(2760.0, pixels.width() * 15.0 + 100));
+        QCOMPARE(outerHeight(), pixels.height() * 15.0 + 1100);
+        QVERIFY(!w_->Picture3->isVisible());
+    }
+
+    void aCutPrintsAsItIsAndANarrowStillKeepsTheWindowWide()
+    {
+        settings_.PrintZoom = 300; // not for cuts
+        settings_.EditFlip = 3;
+        state_.PrintSource = 2;
+        w_ = new PrintWindow(state_, settings_);
+        w_->loadFromCut(halves(40, 30), QStringLiteral("/m/cut.bmp"));
+        w_->show();
+        QCOMPARE(w_->windowTitle(), QStringLiteral("印刷  [/m/cut.bmp]"));
+        QCOMPARE(w_->Picture2->size(), QSize(40, 30));
+        QCOMPARE(w_->Picture2->picture().pixel(1, 1), qRgb(0, 0, 255));
+        QCOMPARE(outerWidth(), 2760.0);
+        // Never above or left of the screen.
+        QVERIFY(w_->x() >= 0 && w_->y() >= 0);
+    }
+
+    void thePanelShowsThePrintableAreaAndTheSize()
+    {
+        openFromPlayer(halves(320, 240));
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QVERIFY(w_->Picture3->isVisible());
+        // A4 less 10 mm each side: 190 x 277 mm.
+        QCOMPARE(w_->VScroll1->maximum(), 190);
+        QCOMPARE(w_->VScroll2->maximum(), 277);
+        QCOMPARE(w_->Picture4->size(), QSize(px(1900), px(2770)));
+        QCOMPARE(w_->Text1->text(), QStringLiteral(" 5"));
+        QCOMPARE(w_->VScroll1->value(), 5);
+        QCOMPARE(w_->Label10->text(), QStringLiteral(" 100"));
+        // 320 x 240 pixels at 15 twips a pixel: 84.7 x 63.5 mm.
+        QCOMPARE(w_->Label2->text(), QStringLiteral("(幅)84.7 mm × (高)63.5 mmです。"));
+        QCOMPARE(w_->Picture5->geometry(), QRect(px(50), px(50), px(847), px(635)));
+        // The window grew round the panel.
+        QVERIFY(w_->width() >= w_->Picture3->width());
+        // Magnification 0: no preview picture, sizes of .0.
+        w_->VScroll3->setValue(0);
+        QCOMPARE(w_->Label2->text(), QStringLiteral("(幅).0 mm × (高).0 mmです。"));
+        QVERIFY(w_->Picture5->size().isEmpty());
+        // Opened again with the bar at 100: the size is written all the same.
+        w_->VScroll3->setValue(100);
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        w_->Label2->clear();
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QCOMPARE(w_->Label2->text(), QStringLiteral("(幅)84.7 mm × (高)63.5 mmです。"));
+    }
+
+    void typedOffsets()
+    {
+        openFromPlayer(halves(320, 240));
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        struct Step {
+            QLineEdit *box;
+            QString typed;
+            double offset;
+            int spin;
+            int previewPixels;
+        };
+        const Step steps[] = {
+            {w_->Text1, QStringLiteral("12.5"), 12.5, 12, px(125)},
+            {w_->Text1, QStringLiteral("300"), 5, 5, px(50)},     // beyond 190 mm: back to 5
+            {w_->Text2, QStringLiteral("20mm"), 20, 20, px(200)},
+            {w_->Text2, QString(), 20, 20, px(200)},              // left empty: kept
+        };
+        for (const Step &s : steps) {
+            s.box->setFocus();
+            QTRY_VERIFY(s.box->hasFocus());
+            QVERIFY(s.box->text().isEmpty());
+            QTest::keyClicks(s.box, s.typed);
+            const bool right = s.box == w_->Text1;
+            QCOMPARE(right ? w_->startRightMm() : w_->startDownMm(), s.offset);
+            QCOMPARE((right ? w_->VScroll1 : w_->VScroll2)->value(), s.spin);
+            QCOMPARE(right ? w_->Picture5->x() : w_->Picture5->y(), s.previewPixels);
+            w_->SSCommand4->setFocus();
+        }
+        // The spin bar's lower arrow raises the value and writes the box.
+        w_->VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(w_->Text1->text(), QStringLiteral(" 6"));
+        QCOMPARE(w_->startRightMm(), 6.0);
+        // Cancel keeps the offsets and sizes the window round the image.
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QVERIFY(!w_->Picture3->isVisible());
+        QCOMPARE(w_->startRightMm(), 6.0);
+        QCOMPARE(w_->startDownMm(), 20.0);
+        QCOMPARE(outerWidth(), 320 * 15.0 + 150);
+        QCOMPARE(outerHeight(), 240 * 15.0 + 950);
+    }
+
+    void theSetUpChangesThePanelsLimitsNextTime()
+    {
+        openFromPlayer(halves(320, 240));
+        // Cancelled: nothing changes.
+        setPrinterSetupAnswerer([](QPrinter &printer) {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return false;
+        });
+        QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QCOMPARE(w_->VScroll1->maximum(), 190);
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        setPrinterSetupAnswerer([](QPrinter &printer) {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        });
+        QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
+        setPrinterSetupAnswerer({});
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QCOMPARE(w_->VScroll1->maximum(), 277);
+        QCOMPARE(w_->VScroll2->maximum(), 190);
+        programPrinter().setPageOrientation(QPageLayout::Portrait);
+    }
+
+    void closingReportsWhetherTheCutWindowWaits()
+    {
+        for (const int source : {1, 2}) {
+            state_.PrintSource = source;
+            w_ = new PrintWindow(state_, settings_);
+            if (source == 1)
+                w_->loadFromPlayer(halves(32, 24), QStringLiteral("x"));
+            else
+                w_->loadFromCut(halves(32, 24), QStringLiteral("x"));
+            w_->show();
+            QSignalSpy closed(w_.data(), &PrintWindow::closed);
+            QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
+            QCOMPARE(closed.size(), 1);
+            QCOMPARE(closed.first().at(0).toBool(), source == 2);
+            QCOMPARE(state_.PrintSource, 0);
+            QTRY_VERIFY(!w_);
+        }
+        // Opened from the player while the cut window asked meanwhile: it
+        // is let go all the same.
+        state_.PrintSource = 1;
+        w_ = new PrintWindow(state_, settings_);
+        w_->loadFromPlayer(halves(32, 24), QStringLiteral("x"));
+        state_.PrintSource = 2;
+        QSignalSpy closed(w_.data(), &PrintWindow::closed);
+        w_->close();
+        QCOMPARE(closed.first().at(0).toBool(), true);
+    }
+
+    void aHugeZoomMakesNoImageAndNoCrash()
+    {
+        settings_.PrintZoom = 30000;
+        openFromPlayer(halves(4000, 3000));
+        QVERIFY(w_->Picture2->picture().isNull());
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+    }
+};
+
+QTEST_MAIN(PrintWindowTest)
+#include "print_window_qtest.moc"
