@@ -1,0 +1,273 @@
+#include "print/PrintRules.h"
+
+#include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace quorvid;
+
+namespace {
+void expectRect(const TwipsRect &got, const TwipsRect &want, const std::string &what)
+{
+    EXPECT_NEAR(got.left, want.left, 1e-9) << what;
+    EXPECT_NEAR(got.top, want.top, 1e-9) << what;
+    EXPECT_NEAR(got.width, want.width, 1e-9) << what;
+    EXPECT_NEAR(got.height, want.height, 1e-9) << what;
+}
+
+void expectOptional(std::optional<double> got, std::optional<double> want, const std::string &what)
+{
+    ASSERT_EQ(got.has_value(), want.has_value()) << what;
+    if (got) {
+        EXPECT_NEAR(*got, *want, 1e-9) << what;
+    }
+}
+
+// A 320 x 240 pixel still on a screen of 15 twips per pixel: 4800 x 3600
+// twips, 84.67 x 63.5 mm.
+const QSize Still(320, 240);
+const QSizeF StillMm = millimetresOf({4800, 3600});
+// An 800 x 600 pixel screen.
+const TwipsSize Screen{12000, 9000};
+} // namespace
+
+TEST(PrintImage, SizeInTwipsByZoom)
+{
+    struct Case {
+        const char *name;
+        QSize pixels;
+        float tx, ty;
+        double zoom;
+        TwipsSize size;
+    } cases[] = {
+        {"own size", Still, 15, 15, 100, {4800, 3600}},
+        {"PrintZoom 200 doubles", Still, 15, 15, 200, {9600, 7200}},
+        {"a decimal zoom", {333, 100}, 15, 15, 150.5, {7517.475, 2257.5}},
+        {"pixels not square", Still, 12, 15, 100, {3840, 3600}},
+    };
+    for (const Case &c : cases) {
+        const TwipsSize got = printImageSize(c.pixels, c.tx, c.ty, c.zoom);
+        EXPECT_NEAR(got.width, c.size.width, 1e-6) << c.name;
+        EXPECT_NEAR(got.height, c.size.height, 1e-6) << c.name;
+    }
+    EXPECT_EQ(cutPrintImageSize(Still, 12, 15), (TwipsSize{3840, 3600}));
+}
+
+TEST(PrintImage, StillOfScreenSizeInMillimetres)
+{
+    const QSizeF mm = millimetresOf(printImageSize(Still, 15, 15, 100));
+    EXPECT_NEAR(mm.width(), 84.6667, 1e-4);
+    EXPECT_NEAR(mm.height(), 63.5, 1e-9);
+}
+
+TEST(PrintImage, PixelLimitOfCopyAndCut)
+{
+    struct Case {
+        const char *name;
+        QSize still;
+        double zoom;
+        bool allowed;
+    } cases[] = {
+        {"999 % of 800 x 600", {800, 600}, 999, true},
+        {"999 % of 4000 x 3000", {4000, 3000}, 999, false},
+        {"just at the limit", {16384, 16384}, 100, true},
+        {"one row above it", {16384, 16385}, 100, false},
+        {"doubled past it", {16384, 8193}, 200, false},
+        {"an empty still", {0, 240}, 100, false},
+        {"no zoom", Still, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(printImageAllowed(c.still, c.zoom), c.allowed) << c.name;
+}
+
+TEST(PrintImage, FlipByEditFlip)
+{
+    struct Case {
+        int editFlip;
+        FlipPlan plan;
+    } cases[] = {
+        {0, {false, false}}, {1, {false, true}}, {2, {true, false}},
+        {3, {true, true}},   {4, {false, false}}, {-1, {false, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(printFlip(c.editFlip), c.plan) << c.editFlip;
+}
+
+TEST(PrintWindow, SizedAroundTheImageAndCentred)
+{
+    struct Case {
+        const char *name;
+        TwipsSize image;
+        double extraWidth, extraHeight;
+        TwipsRect window;
+    } cases[] = {
+        {"load", {4800, 3600}, LoadExtraWidth, LoadExtraHeight, {3550, 2150, 4900, 4700}},
+        {"cancel and print", {4800, 3600}, PanelClosedExtraWidth, PanelClosedExtraHeight,
+         {3525, 2225, 4950, 4550}},
+        {"a narrow still is 2760 wide", {1500, 1200}, LoadExtraWidth, LoadExtraHeight, {4620, 3350, 2760, 2300}},
+        {"narrow after cancel", {1500, 1200}, PanelClosedExtraWidth, PanelClosedExtraHeight,
+         {4620, 3425, 2760, 2150}},
+        {"the least width counts with the border", {2661, 1200}, LoadExtraWidth, LoadExtraHeight,
+         {4619.5, 3350, 2761, 2300}},
+        {"wider than the screen", {15000, 3600}, LoadExtraWidth, LoadExtraHeight, {0, 2150, 15100, 4700}},
+        {"higher than the screen", {4800, 9000}, LoadExtraWidth, LoadExtraHeight, {3550, 0, 4900, 10100}},
+    };
+    for (const Case &c : cases)
+        expectRect(printWindowRect(c.image, Screen, c.extraWidth, c.extraHeight), c.window, c.name);
+}
+
+TEST(PrintPanel, SpinValuesRoundHalvesToEven)
+{
+    struct Case {
+        double mm;
+        int value;
+    } cases[] = {
+        {12.5, 12},   {13.5, 14},       {0.5, 0},         {5, 5},
+        {215.9, 216}, {84.4, 84},       {1e12, INT_MAX},  {-1e12, INT_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(spinValueFor(c.mm), c.value) << c.mm;
+}
+
+TEST(PrintPanel, LaidOutForThePrintableArea)
+{
+    // The window as loaded around the 320 x 240 still, and one around a
+    // narrow still.
+    const TwipsSize loaded{4900, 4700};
+    const TwipsSize narrow{2760, 2300};
+    struct Case {
+        const char *name;
+        QSizeF printable;
+        double panelInnerHeight;
+        TwipsSize window;
+        TwipsRect page;
+        double panelWidth;
+        std::optional<double> panelHeight, windowWidth, windowHeight;
+        int rightMaximum, downMaximum;
+    } cases[] = {
+        {"200 x 280 mm fits the panel", {200, 280}, 4095, loaded, {2700, 1200, 2000, 2800}, 4850, {}, {}, {},
+         200, 280},
+        {"a page one twip too high grows the panel", {203.2, 289.6}, 4095, loaded, {2700, 1200, 2032, 2896},
+         4882, 4246, {}, {}, 203, 290},
+        {"a page just filling the panel leaves it", {202.5, 289.5}, 4095, loaded, {2700, 1200, 2025, 2895},
+         4875, {}, {}, {}, 202, 290},
+        {"the inner height decides, not the outer", {200, 288}, 4065, loaded, {2700, 1200, 2000, 2880}, 4850,
+         4230, {}, {}, 200, 288},
+        {"a small window grows to the panel as it is", {200, 280}, 4095, narrow, {2700, 1200, 2000, 2800},
+         4850, {}, 4950, 4495, 200, 280},
+        {"a large page grows panel and window", {400, 500}, 4095, loaded, {2700, 1200, 4000, 5000}, 6850, 6350,
+         6950, 6750, 400, 500},
+    };
+    for (const Case &c : cases) {
+        PanelInput in;
+        in.printableMm = c.printable;
+        in.imageMm = StillMm;
+        in.panelHeight = 4095;
+        in.panelInnerHeight = c.panelInnerHeight;
+        in.windowInner = c.window;
+        const PanelPlan plan = panelPlan(in);
+        expectRect(plan.previewPage, c.page, c.name);
+        EXPECT_NEAR(plan.panelWidth, c.panelWidth, 1e-9) << c.name;
+        expectOptional(plan.panelHeight, c.panelHeight, std::string(c.name) + ": panel height");
+        expectOptional(plan.windowWidth, c.windowWidth, std::string(c.name) + ": window width");
+        expectOptional(plan.windowHeight, c.windowHeight, std::string(c.name) + ": window height");
+        EXPECT_EQ(plan.rightMaximum, c.rightMaximum) << c.name;
+        EXPECT_EQ(plan.downMaximum, c.downMaximum) << c.name;
+    }
+}
+
+TEST(PrintPanel, PreviewPictureAtTheOffsets)
+{
+    PanelInput in;
+    in.printableMm = {200, 280};
+    in.rightMm = 12.5;
+    in.downMm = 30;
+    in.imageMm = StillMm;
+    in.windowInner = {4900, 4700};
+    const PanelPlan plan = panelPlan(in);
+    expectRect(plan.previewPicture, {125, 300, 846.6666666666666, 635}, "preview picture");
+    EXPECT_EQ(plan.rightSpin, 12);
+    EXPECT_EQ(plan.downSpin, 30);
+}
+
+TEST(PrintPanel, TypedOffset)
+{
+    struct Case {
+        const char *text;
+        int maximum;
+        bool beep;
+        int spin;
+        double offset;
+        double preview;
+    } cases[] = {
+        {"12.5mm", 200, false, 12, 12.5, 125},
+        {" 13.5", 200, false, 14, 13.5, 135},
+        {".5", 200, false, 0, 0.5, 5},
+        {"abc", 200, false, 0, 0, 0},
+        {"", 200, false, 0, 0, 0},
+        {"200", 200, false, 200, 200, 2000},
+        {"0", 0, false, 0, 0, 0},
+        // Out of range before rounding, though the rounded value is not.
+        {"200.4", 200, true, 5, 5, 50},
+        {"-0.4", 200, true, 5, 5, 50},
+        {"201", 200, true, 5, 5, 50},
+        {" -3", 200, true, 5, 5, 50},
+        {"0.1", 0, true, 5, 5, 50},
+    };
+    for (const Case &c : cases) {
+        const OffsetEntry e = applyTypedOffset(QString::fromUtf8(c.text), c.maximum);
+        EXPECT_EQ(e.beep, c.beep) << c.text;
+        EXPECT_EQ(e.spinValue, c.spin) << c.text;
+        EXPECT_DOUBLE_EQ(e.offsetMm, c.offset) << c.text;
+        EXPECT_DOUBLE_EQ(e.previewTwips, c.preview) << c.text;
+    }
+}
+
+TEST(PrintMagnification, PreviewAndSizeText)
+{
+    struct Case {
+        int magnification;
+        TwipsSize preview;
+        const char *text;
+    } cases[] = {
+        {100, {846.6666666666666, 635}, "(幅)84.7 mm × (高)63.5 mmです。"},
+        {50, {423.3333333333333, 317.5}, "(幅)42.3 mm × (高)31.8 mmです。"},
+        {999, {8458.2, 6343.65}, "(幅)845.8 mm × (高)634.4 mmです。"},
+        {1, {8.466666666666667, 6.35}, "(幅).8 mm × (高).6 mmです。"},
+        {0, {0, 0}, "(幅).0 mm × (高).0 mmです。"},
+    };
+    for (const Case &c : cases) {
+        const TwipsSize preview = previewPictureSize(StillMm, c.magnification);
+        EXPECT_NEAR(preview.width, c.preview.width, 1e-6) << c.magnification;
+        EXPECT_NEAR(preview.height, c.preview.height, 1e-6) << c.magnification;
+        EXPECT_EQ(printedSizeText(StillMm, c.magnification), QString::fromUtf8(c.text)) << c.magnification;
+    }
+}
+
+TEST(PrintMagnification, PrintedRectangle)
+{
+    // A still printed at PrintZoom 200: twice its size at 100 %, its own
+    // size again at 50 %.
+    const QSizeF doubled = millimetresOf(printImageSize(Still, 15, 15, 200));
+    struct Case {
+        const char *name;
+        double right, down;
+        QSizeF image;
+        int magnification;
+        QRectF rect;
+    } cases[] = {
+        {"own size", 5, 5, StillMm, 100, {5, 5, 84.6666666666667, 63.5}},
+        {"PrintZoom 200", 12.5, 5, doubled, 100, {12.5, 5, 169.333333333333, 127}},
+        {"PrintZoom 200 at 50 %", 12.5, 5, doubled, 50, {12.5, 5, 84.6666666666667, 63.5}},
+        {"no magnification", 0, 0, StillMm, 0, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        const QRectF got = printedRectMm(c.right, c.down, c.image, c.magnification);
+        EXPECT_DOUBLE_EQ(got.left(), c.rect.left()) << c.name;
+        EXPECT_DOUBLE_EQ(got.top(), c.rect.top()) << c.name;
+        EXPECT_NEAR(got.width(), c.rect.width(), 1e-9) << c.name;
+        EXPECT_NEAR(got.height(), c.rect.height(), 1e-9) << c.name;
+    }
+}
