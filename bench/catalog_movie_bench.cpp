@@ -40,9 +40,11 @@ QStringList makeClips(const QString &folder)
         if (QFileInfo(path).size() > 0)
             continue;
         // The test picture with its counter, its hues turning 36 degrees a
-        // second from a start of its own: 4, 5 and 6 s look different.
+        // second: 4, 5 and 6 s look different. Each clip starts from a hue
+        // far from the clip before it (137 degrees on), so a frame left
+        // over from the last clip shows as a miss.
         const QString source = QStringLiteral("testsrc=size=320x240:rate=25:duration=10,hue=h=%1+36*t:s=1.5")
-                                   .arg(i * 360 / Clips);
+                                   .arg(i * 137 % 360);
         if (!testsupport::runFfmpeg({"-f", "lavfi", "-i", source, "-c:v", "mpeg1video", "-g", "12", "-q:v", "3",
                                      "-f", "mpeg", path}))
             return {};
