@@ -93,7 +93,6 @@ void CupsQueueTest::pictureLandsWhereItWasDrawn()
     const QRectF expected(area.onPage(offset), size);
     const QRectF found = findPicture(page, Dpi, ColourTolerance);
     const QString places = QStringLiteral("found %1, expected %2").arg(describe(found), describe(expected));
-    qInfo("%s", qPrintable(places));
     QVERIFY2(qAbs(found.left() - expected.left()) <= PlaceTolerance
                  && qAbs(found.top() - expected.top()) <= PlaceTolerance
                  && qAbs(found.right() - expected.right()) <= PlaceTolerance
