@@ -94,7 +94,7 @@ QString waitForPrintedPdf(const QString &folder, const QStringList &before, int 
             }
             return size > 0 && endsLikePdf(candidate);
         },
-        timeoutMs, 200);
+        timeoutMs, 100);
     if (arrived)
         return candidate;
     if (why) {
