@@ -2,7 +2,9 @@
 
 #include "platform/DialogContinuation.h"
 
+#include <QDialogButtonBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -89,6 +91,13 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+    // A set-up, not a print: its button takes the settings and prints
+    // nothing.
+    dialog->setWindowTitle(QStringLiteral("プリンタの設定"));
+    if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
     openDialogFor(dialog, context, [then](QDialog *d) -> std::function<void()> {
         const bool accepted = d->result() == QDialog::Accepted;
         return [then, accepted] {
