@@ -44,7 +44,7 @@ RegisteredListEditor::RegisteredListEditor(const RegisteredListControls &control
 
 bool RegisteredListEditor::takesDrop(const QDropEvent *event) const
 {
-    if (!event->mimeData()->hasUrls())
+    if (!event->possibleActions().testFlag(Qt::CopyAction) || !event->mimeData()->hasUrls())
         return false;
     const QList<QUrl> urls = event->mimeData()->urls();
     return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
@@ -58,7 +58,7 @@ bool RegisteredListEditor::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (takesDrop(drag) && drag->possibleActions() & Qt::CopyAction) {
+        if (takesDrop(drag)) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
         } else {
@@ -68,7 +68,7 @@ bool RegisteredListEditor::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!takesDrop(drop) || !(drop->possibleActions() & Qt::CopyAction)) {
+        if (!takesDrop(drop)) {
             drop->ignore();
             return true;
         }

@@ -62,7 +62,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Whether a drag or drop over List2 offers local files.
+    // Whether a drag or drop over List2 offers local files to copy.
     bool takesDrop(const QDropEvent *event) const;
     // The end of every register command: append, the capacity message when
     // due, the four buttons enabled.

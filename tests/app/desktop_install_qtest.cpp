@@ -199,6 +199,10 @@ private slots:
                               installed(QStringLiteral("share/metainfo/org.quorvid.Quorvid.metainfo.xml"))},
                              env);
         QVERIFY2(meta.finished && meta.exitCode == 0, (meta.out + meta.err).constData());
+        // Over the installed tree: the launchable names the installed entry.
+        const Run tree = run(QStringLiteral("appstreamcli"),
+                             {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), installed(QString())}, env);
+        QVERIFY2(tree.finished && tree.exitCode == 0, (tree.out + tree.err).constData());
     }
 
     void theEntryOpensTheTypesTheProgramPlays()
