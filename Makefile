@@ -27,8 +27,12 @@ build: configure
 run: build
 	@./tools/run-quorvid $(BUILD)/bin/quorvid
 
+# The printing tests print through a private print queue that
+# tools/cups-queue starts for the run and stops after it.
+QUEUE = $(CURDIR)/tools/cups-queue run
+
 test: build
-	@cd $(BUILD) && xvfb-run $(XVFB_ARGS) ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && $(QUEUE) xvfb-run $(XVFB_ARGS) ctest --output-on-failure -j $(JOBS)
 
 # The whole suite built with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer into build-asan; any finding fails its test.
@@ -41,7 +45,7 @@ test-asan: deps
 	  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  xvfb-run $(XVFB_ARGS) ctest --output-on-failure -j $(JOBS)
+	  $(QUEUE) xvfb-run $(XVFB_ARGS) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@./tools/run-benchmarks $(BUILD)

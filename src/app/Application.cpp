@@ -9,6 +9,7 @@
 #include "catalog/CatalogBuilder.h"
 #include "catalog/CatalogWindow.h"
 #include "app/StartupTiming.h"
+#include "imaging/PictureBox.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
 #include "media/RegisteredListEditor.h"

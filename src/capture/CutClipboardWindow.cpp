@@ -330,9 +330,12 @@ void CutClipboardWindow::select(int cut)
 
 bool CutClipboardWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const int cut = int(Picture4.indexOf(static_cast<PictureBox *>(watched)));
-    if (cut < 0)
+    // By address only: a thumbnail being destroyed still sends events.
+    const auto found = std::find_if(Picture4.cbegin(), Picture4.cend(),
+                                    [watched](const PictureBox *thumbnail) { return thumbnail == watched; });
+    if (found == Picture4.cend())
         return QWidget::eventFilter(watched, event);
+    const int cut = int(found - Picture4.cbegin());
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         select(cut);

@@ -81,11 +81,9 @@ CatalogBuilder::CatalogBuilder(PlayerWindow &player, ProgramState &state, Settin
     });
 }
 
-CatalogBuilder::~CatalogBuilder()
-{
-    if (player_)
-        player_->preloader().cancel();
-}
+// A child of the player window: the player (and its preloader, which drops
+// what is pending) may be half gone by now, so nothing of it is touched.
+CatalogBuilder::~CatalogBuilder() = default;
 
 bool CatalogBuilder::alive() const
 {

@@ -338,8 +338,10 @@ void CatalogWindow::selectByKey(int key, int times)
 
 bool CatalogWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const int sheet = int(Picture2.indexOf(qobject_cast<CatalogSheet *>(watched)));
-    if (sheet < 0)
+    // By address only: a sheet being destroyed still sends events.
+    const auto found = std::find_if(Picture2.cbegin(), Picture2.cend(),
+                                    [watched](const CatalogSheet *s) { return s == watched; });
+    if (found == Picture2.cend())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {

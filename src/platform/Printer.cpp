@@ -70,7 +70,15 @@ bool printPicture(const QImage &image, const QRectF &placeMm)
 void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool accepted)> then)
 {
     if (answererSlot()) {
-        const bool accepted = answererSlot()(programPrinter());
+        QPrinter &printer = programPrinter();
+        const QString name = printer.printerName();
+        const QPageLayout layout = printer.pageLayout();
+        const bool accepted = answererSlot()(printer);
+        if (!accepted) {
+            // Cancelled: the printer is as it was.
+            printer.setPrinterName(name);
+            printer.setPageLayout(layout);
+        }
         if (then)
             then(accepted);
         return;

@@ -3,6 +3,7 @@
 #include "capture/CaptureRules.h"
 #include "core/NumberText.h"
 #include "core/Twips.h"
+#include "print/PrintTexts.h"
 #include "settings/SettingsDialogRules.h"
 
 #include <algorithm>
@@ -95,9 +96,9 @@ TwipsSize previewPictureSize(QSizeF imageMm, int magnification)
 QString printedSizeText(QSizeF imageMm, int magnification)
 {
     const QString pattern = QStringLiteral("###.0");
-    return printsizetext::WidthLead + Format(imageMm.width() * magnification / 100, pattern) +
-           printsizetext::HeightLead + Format(imageMm.height() * magnification / 100, pattern) +
-           printsizetext::Tail;
+    return printtexts::SizeWidthLead + Format(imageMm.width() * magnification / 100, pattern) +
+           printtexts::SizeHeightLead + Format(imageMm.height() * magnification / 100, pattern) +
+           printtexts::SizeTail;
 }
 
 QRectF printedRectMm(double rightMm, double downMm, QSizeF imageMm, int magnification)

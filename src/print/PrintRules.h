@@ -140,11 +140,6 @@ TwipsSize previewPictureSize(QSizeF imageMm, int magnification);
 // The printed size text: "(幅)" + Format(width mm x m / 100, "###.0") +
 // " mm × (高)" + Format(height mm x m / 100, "###.0") + " mmです。"; a side of
 // no size reads ".0".
-namespace printsizetext {
-inline const QString WidthLead = QStringLiteral("(幅)");
-inline const QString HeightLead = QStringLiteral(" mm × (高)");
-inline const QString Tail = QStringLiteral(" mmです。");
-} // namespace printsizetext
 QString printedSizeText(QSizeF imageMm, int magnification);
 
 // The rectangle the print image is drawn into on the printer, in mm from

@@ -29,6 +29,11 @@ inline const QString Preview = QStringLiteral("印刷プレビュー");
 inline const QString Start = QStringLiteral("開  始");
 inline const QString Cancel = QStringLiteral("ｷｬﾝｾﾙ");
 
+// The printed size: "(幅)" width " mm × (高)" height " mmです。".
+inline const QString SizeWidthLead = QStringLiteral("(幅)");
+inline const QString SizeHeightLead = QStringLiteral(" mm × (高)");
+inline const QString SizeTail = QStringLiteral(" mmです。");
+
 // What assistive technology reads for the pictures and bars.
 inline const QString PrintImage = QStringLiteral("印刷画像");
 inline const QString PreviewPage = QStringLiteral("印刷プレビューの用紙");

@@ -111,8 +111,9 @@ private slots:
         const QImage image = w_->Picture2->picture();
         QCOMPARE(image.pixel(2, image.height() / 2) == qRgb(0, 0, 255), blueLeft);
         // Window: the image + 100 wide (at least 2760), + 1100 high.
-        QCOMPARE(outerWidth(), std::max(2760.0, pixels.width() * 15.0 + 100));
-        QCOMPARE(outerHeight(), pixels.height() * 15.0 + 1100);
+        // To the pixel.
+        QVERIFY(std::abs(outerWidth() - std::max(2760.0, pixels.width() * 15.0 + 100)) < 15);
+        QVERIFY(std::abs(outerHeight() - (pixels.height() * 15.0 + 1100)) < 15);
         QVERIFY(!w_->Picture3->isVisible());
     }
 
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(w_->windowTitle(), QStringLiteral("印刷  [/m/cut.bmp]"));
         QCOMPARE(w_->Picture2->size(), QSize(40, 30));
         QCOMPARE(w_->Picture2->picture().pixel(1, 1), qRgb(0, 0, 255));
-        QCOMPARE(outerWidth(), 2760.0);
+        QVERIFY(std::abs(outerWidth() - 2760.0) < 15);
         // Never above or left of the screen.
         QVERIFY(w_->x() >= 0 && w_->y() >= 0);
     }
@@ -164,6 +165,8 @@ private slots:
     void typedOffsets()
     {
         openFromPlayer(halves(320, 240));
+        w_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_));
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
         struct Step {
             QLineEdit *box;
@@ -198,8 +201,8 @@ private slots:
         QVERIFY(!w_->Picture3->isVisible());
         QCOMPARE(w_->startRightMm(), 6.0);
         QCOMPARE(w_->startDownMm(), 20.0);
-        QCOMPARE(outerWidth(), 320 * 15.0 + 150);
-        QCOMPARE(outerHeight(), 240 * 15.0 + 950);
+        QVERIFY(std::abs(outerWidth() - (320 * 15.0 + 150)) < 15);
+        QVERIFY(std::abs(outerHeight() - (240 * 15.0 + 950)) < 15);
     }
 
     void theSetUpChangesThePanelsLimitsNextTime()

@@ -27,27 +27,32 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool runFfmpeg(const QStringList &args, int timeoutMs)
+bool runProgram(const QString &program, const QStringList &arguments, int timeoutMs)
 {
-    const QStringList arguments = QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    QProcess process;
+    process.start(program, arguments);
     QString failure;
-    if (!ffmpeg.waitForStarted(10000))
-        failure = QStringLiteral("did not start: ") + ffmpeg.errorString();
-    else if (!ffmpeg.waitForFinished(timeoutMs)) {
+    if (!process.waitForStarted(10000))
+        failure = QStringLiteral("did not start: ") + process.errorString();
+    else if (!process.waitForFinished(timeoutMs)) {
         failure = QStringLiteral("did not end within %1 ms").arg(timeoutMs);
-        ffmpeg.kill();
-        ffmpeg.waitForFinished(5000);
-    } else if (ffmpeg.exitStatus() != QProcess::NormalExit)
+        process.kill();
+        process.waitForFinished(5000);
+    } else if (process.exitStatus() != QProcess::NormalExit)
         failure = QStringLiteral("crashed");
-    else if (ffmpeg.exitCode() != 0)
-        failure = QStringLiteral("ended with status %1").arg(ffmpeg.exitCode());
+    else if (process.exitCode() != 0)
+        failure = QStringLiteral("ended with status %1").arg(process.exitCode());
     if (failure.isEmpty())
         return true;
-    qWarning().noquote() << "ffmpeg" << arguments.join(QLatin1Char(' ')) << failure << '\n'
-                         << QString::fromLocal8Bit(ffmpeg.readAllStandardError()).trimmed();
+    qWarning().noquote() << program << arguments.join(QLatin1Char(' ')) << failure << '\n'
+                         << QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     return false;
+}
+
+bool runFfmpeg(const QStringList &args, int timeoutMs)
+{
+    return runProgram(QStringLiteral("ffmpeg"),
+                      QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args, timeoutMs);
 }
 
 QByteArray readClipboard(const QString &mimeType)

@@ -16,6 +16,11 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// Runs `program` with `arguments`. True when it ended by itself with status
+// 0; otherwise false, after a warning in the test's output that says how it
+// ended and what it printed on standard error.
+bool runProgram(const QString &program, const QStringList &arguments, int timeoutMs);
+
 // Runs `ffmpeg -hide_banner -loglevel error -y <args>`. True when ffmpeg
 // ended by itself with status 0; otherwise false, after a warning in the
 // test's output that says how it ended and what ffmpeg printed.

@@ -1,0 +1,57 @@
+#pragma once
+// What the catalog benchmarks share: a whole catalog build run in this
+// process (a player window in CatalogBuild, its sequencer starting the
+// builder, the catalog window it fills), the resident memory, the wall
+// time of an outside program, and pictures made smaller by averaging
+// boxes (to compare two thumbnails).
+
+#include "catalog/CatalogWindow.h"
+#include "core/ProgramState.h"
+#include "playback/PlayerWindow.h"
+#include "settings/Settings.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace catalogbench {
+
+struct CatalogRun {
+    quorvid::ProgramState state;
+    quorvid::Settings settings;
+    QPointer<quorvid::PlayerWindow> player;
+    QPointer<quorvid::CatalogWindow> catalog;
+    // Runs when the builder is about to start, the player window shown
+    // and the catalog window made (shown, empty) when `catalogFirst`.
+    std::function<void()> atStart;
+    bool catalogFirst = false;
+    // Seconds from BuildCatalog to the builder's end.
+    double buildSeconds = 0;
+    QStringList failed;
+};
+
+// One build over `paths`, as the main window's catalog command starts it.
+// False when it did not end within `timeoutMs`.
+bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs);
+
+// VmRSS of this process in KiB.
+double residentKiB();
+
+// Wall seconds `program args` took; negative when it failed to start or
+// ended with a status other than 0 (its output is then printed).
+double runProgramSeconds(const QString &program, const QStringList &args, int timeoutMs = 600000);
+
+// `image` averaged over boxes down to `size` (each output pixel is the
+// mean of the source pixels its box covers).
+QImage boxFiltered(const QImage &image, QSize size);
+// Sum of squared channel differences of two pictures of the same size.
+double squaredDifference(const QImage &a, const QImage &b);
+
+double median(std::vector<double> values);
+
+// "PASS" or "MISS".
+const char *verdict(bool met);
+
+} // namespace catalogbench

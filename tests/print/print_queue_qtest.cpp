@@ -1,0 +1,124 @@
+// The print window printing on a real print queue (the private scheduler
+// `make test` starts): the page that arrives has the print image at the
+// chosen offsets from the printable area's corner, at the chosen
+// magnification, in its colours and turned as EditFlip says for a still of
+// the player, as it is for a cut.
+
+#include "core/ProgramState.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/Printer.h"
+#include "print/PrintWindow.h"
+#include "settings/Settings.h"
+#include "support/PrintedPage.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace quorvid;
+using namespace testsupport;
+
+namespace {
+
+constexpr int Dpi = 150;
+constexpr double PlaceTolerance = 0.5; // mm
+
+// 320 x 240 pixels (84.7 x 63.5 mm at 15 twips a pixel): red, its left
+// half blue, a green band along the top.
+QImage still()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 320, 240, Qt::red);
+    painter.fillRect(0, 0, 160, 240, Qt::blue);
+    painter.fillRect(0, 0, 320, 40, Qt::green);
+    return image;
+}
+
+} // namespace
+
+class PrintQueueTest : public QObject {
+    Q_OBJECT
+
+    ProgramState state_;
+    Settings settings_;
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void thePagePlacesSizesAndTurnsThePicture_data()
+    {
+        QTest::addColumn<bool>("fromCut");
+        QTest::addColumn<int>("flip");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("the player's still, half a turn") << false << 3 << true;
+        QTest::newRow("the player's still, as it is") << false << 0 << false;
+        QTest::newRow("a cut: never turned here") << true << 3 << false;
+    }
+
+    void thePagePlacesSizesAndTurnsThePicture()
+    {
+        QFETCH(bool, fromCut);
+        QFETCH(int, flip);
+        QFETCH(bool, turned);
+        const TestPrintQueue queue = testPrintQueue();
+        if (!queue.unavailable.isEmpty())
+            QSKIP(qPrintable(queue.unavailable));
+        programPrinter().setPrinterName(queue.printer);
+        QVERIFY(printerAvailable());
+        settings_.EditFlip = flip;
+        state_.PrintSource = fromCut ? 2 : 1;
+        QPointer<PrintWindow> w = new PrintWindow(state_, settings_);
+        if (fromCut)
+            w->loadFromCut(still(), QStringLiteral("/m/cut.bmp"));
+        else
+            w->loadFromPlayer(still(), QStringLiteral(" 1/ 1  /m/a.bmp"));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->SSCommand6, Qt::LeftButton);
+        // 10 mm right, 20 mm down, 150 %, typed as a user would.
+        for (const auto &[box, text] : {std::pair{w->Text1, QStringLiteral("10")}, std::pair{w->Text2, QStringLiteral("20")}}) {
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, text);
+        }
+        w->VScroll3->setValue(150);
+        QCOMPARE(w->startRightMm(), 10.0);
+        QCOMPARE(w->startDownMm(), 20.0);
+
+        const PrintableArea area = printableArea(programPrinter());
+        const QStringList before = pdfFiles(queue.pdfFolder);
+        QTest::mouseClick(w->SSCommand3, Qt::LeftButton);
+        QString why;
+        const QString pdf = waitForPrintedPdf(queue.pdfFolder, before, 60000, &why);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(why));
+        const QImage page = rasterisePdf(pdf, Dpi);
+        QVERIFY(!page.isNull());
+        const QRectF picture = findPicture(page, Dpi, 40);
+        const QPointF corner = area.onPage({10, 20});
+        const QSizeF size(320 * 15 / (1440 / 25.4) * 1.5, 240 * 15 / (1440 / 25.4) * 1.5);
+        const QString where = QStringLiteral("(%1, %2) %3 x %4 mm, expected (%5, %6) %7 x %8")
+                                  .arg(picture.x()).arg(picture.y()).arg(picture.width()).arg(picture.height())
+                                  .arg(corner.x()).arg(corner.y()).arg(size.width()).arg(size.height());
+        QVERIFY2(std::abs(picture.x() - corner.x()) <= PlaceTolerance, qPrintable(where));
+        QVERIFY2(std::abs(picture.y() - corner.y()) <= PlaceTolerance, qPrintable(where));
+        QVERIFY2(std::abs(picture.width() - size.width()) <= PlaceTolerance, qPrintable(where));
+        QVERIFY2(std::abs(picture.height() - size.height()) <= PlaceTolerance, qPrintable(where));
+        // Blue at the left and green at the top, or both on the other side
+        // after half a turn.
+        const QPointF left = picture.topLeft() + QPointF(picture.width() * 0.25, picture.height() * 0.6);
+        const QPointF top = picture.topLeft() + QPointF(picture.width() * 0.75, picture.height() * 0.05);
+        const QPointF bottom = picture.topLeft() + QPointF(picture.width() * 0.75, picture.height() * 0.95);
+        QVERIFY(sameColour(colourAtMm(page, Dpi, left), turned ? Qt::red : Qt::blue, 60));
+        QVERIFY(sameColour(colourAtMm(page, Dpi, turned ? bottom : top), Qt::green, 60));
+        delete w;
+    }
+};
+
+QTEST_MAIN(PrintQueueTest)
+#include "print_queue_qtest.moc"
