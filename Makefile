@@ -3,8 +3,14 @@
 BUILD ?= build
 XVFB_ARGS = -a -s "-screen 0 800x600x24 -dpi 96"
 JOBS ?= $(shell nproc)
+# `make install` builds the program alone (no tests) into $(INSTALL_BUILD)
+# and installs it under $(DESTDIR)$(PREFIX); `make uninstall` removes the
+# same files again.
+PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALL_BUILD ?= build-install
 
-.PHONY: all deps configure build run test test-asan bench fuzz-smoke clean
+.PHONY: all deps configure build run test test-asan bench fuzz-smoke install-build install uninstall clean
 
 all: build
 
@@ -47,5 +53,27 @@ bench: build
 fuzz-smoke: deps
 	@./fuzz/smoke
 
+install-build:
+	@mkdir -p $(INSTALL_BUILD) && cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=OFF > $(INSTALL_BUILD)/configure.log 2>&1 || { cat $(INSTALL_BUILD)/configure.log; exit 1; }
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
+
+install: install-build
+	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
+
+# The files the install rules name are found by installing into a scratch
+# folder; each is then removed from $(DESTDIR)$(PREFIX), and so is the
+# program's own share/quorvid folder. Shared folders (bin, share/icons, ...)
+# stay.
+uninstall:
+	@test -f $(INSTALL_BUILD)/cmake_install.cmake || { echo "$(INSTALL_BUILD) holds no build: run make install first"; exit 1; }
+	@set -e; scratch=$$(mktemp -d); trap 'rm -rf "$$scratch"' EXIT; \
+	  DESTDIR="$$scratch" cmake --install $(INSTALL_BUILD) --prefix /prefix > /dev/null; \
+	  find "$$scratch/prefix" ! -type d | while IFS= read -r f; do \
+	    target="$(DESTDIR)$(PREFIX)/$${f#"$$scratch/prefix/"}"; \
+	    if [ -e "$$target" ] || [ -L "$$target" ]; then rm -f "$$target"; echo "Removed: $$target"; fi; \
+	  done; \
+	  rmdir "$(DESTDIR)$(PREFIX)/share/quorvid" 2>/dev/null || true
+
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log
+	rm -rf $(BUILD) $(BUILD).configure.log $(INSTALL_BUILD)

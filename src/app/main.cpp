@@ -11,8 +11,50 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What `quorvid --help` and `quorvid --version` print.
+namespace texts {
+constexpr char Usage[] =
+    "使い方: quorvid [ファイル ...]\n"
+    "ファイルを指定せずに起動すると、メインウィンドウを開きます。\n"
+    "ファイルを指定すると、メインウィンドウを開かずにそれらを順に再生し、\n"
+    "プレーヤーウィンドウを閉じると終了します。\n"
+    "\n"
+    "  --help     この説明を表示して終了します。\n"
+    "  --version  バージョンを表示して終了します。\n"
+    "\n"
+    "この二つは唯一の引数のときだけ働き、それ以外の引数はすべてファイルです\n"
+    "（\"--help\" という名前のファイルは ./--help と指定します）。\n";
+constexpr char Version[] = "Quorvid " QUORVID_VERSION "\n";
+} // namespace texts
+
+// `--help` or `--version` as the only argument: the text to print instead
+// of starting, else nullptr (every other argument is a file to play).
+const char *commandLineAnswer(int argc, char **argv)
+{
+    if (argc != 2)
+        return nullptr;
+    if (std::strcmp(argv[1], "--help") == 0)
+        return texts::Usage;
+    if (std::strcmp(argv[1], "--version") == 0)
+        return texts::Version;
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Answered before the toolkit starts, so no display is needed and no
+    // window opens.
+    if (const char *answer = commandLineAnswer(argc, argv)) {
+        std::fputs(answer, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     quorvid::startup::mark("main");
     // The folder the user started the program in, before start-up moves to
     // the program's own folder.

@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "media/Browser.h"
+#include "media/FileList.h"
 #include "media/ListFile.h"
 #include "media/RegisteredListRules.h"
 #include "platform/BusyPointer.h"
@@ -10,9 +11,13 @@
 #include "platform/ProgramFolder.h"
 
 #include <QAbstractButton>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QLabel>
 #include <QListWidget>
+
+#include <algorithm>
 
 namespace quorvid {
 
@@ -29,6 +34,52 @@ RegisteredListEditor::RegisteredListEditor(const RegisteredListControls &control
     connect(c_.SSCommand5, &QAbstractButton::clicked, this, &RegisteredListEditor::save);
     connect(c_.SSCommand3, &QAbstractButton::clicked, this, &RegisteredListEditor::load);
     connect(&browser_, &Browser::registerRequested, this, &RegisteredListEditor::appendOne);
+    // Drops arrive at the list's viewport and are taken here: the list's
+    // own drop handling (inserting at the drop position, moving rows) never
+    // sees them, and the list starts no drags of its own.
+    c_.List2->setAcceptDrops(true);
+    c_.List2->viewport()->setAcceptDrops(true);
+    c_.List2->viewport()->installEventFilter(this);
+}
+
+bool RegisteredListEditor::takesDrop(const QDropEvent *event) const
+{
+    if (!event->possibleActions().testFlag(Qt::CopyAction) || !event->mimeData()->hasUrls())
+        return false;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+bool RegisteredListEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != c_.List2->viewport())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (takesDrop(drag)) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!takesDrop(drop)) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        registerDropped(drop->mimeData()->urls());
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
 }
 
 QStringList RegisteredListEditor::entries() const
@@ -57,25 +108,32 @@ void RegisteredListEditor::setListButtons(bool enabled)
         button->setEnabled(enabled);
 }
 
-void RegisteredListEditor::registerSelected()
+void RegisteredListEditor::finishRegister(const RegisterOutcome &outcome)
 {
-    const BusyPointer busy;
-    const RegisterOutcome outcome =
-        quorvid::registerSelected(c_.List2->count(), browser_.shownEntries(), browser_.shownSelectedRows());
     append(outcome.toAppend);
     if (outcome.showCapacityMessage)
         showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
     setListButtons(true);
 }
 
+void RegisteredListEditor::registerSelected()
+{
+    const BusyPointer busy;
+    finishRegister(
+        quorvid::registerSelected(c_.List2->count(), browser_.shownEntries(), browser_.shownSelectedRows()));
+}
+
 void RegisteredListEditor::registerAll()
 {
     const BusyPointer busy;
-    const RegisterOutcome outcome = quorvid::registerAll(c_.List2->count(), browser_.shownEntries());
-    append(outcome.toAppend);
-    if (outcome.showCapacityMessage)
-        showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
-    setListButtons(true);
+    finishRegister(quorvid::registerAll(c_.List2->count(), browser_.shownEntries()));
+}
+
+void RegisteredListEditor::registerDropped(const QList<QUrl> &urls)
+{
+    const BusyPointer busy;
+    const QStringList offered = droppedPaths(urls, browser_.controls().File1->pattern());
+    finishRegister(quorvid::registerAll(c_.List2->count(), offered));
 }
 
 void RegisteredListEditor::appendOne(const QString &path)

@@ -1,11 +1,14 @@
 #pragma once
 // The registered list (List2) and its commands: register, register all,
-// double-click adding, delete, delete all, save and load of list files,
-// with the counter Label7 and the four buttons that act on the list.
+// double-click adding, files dropped from another program, delete, delete
+// all, save and load of list files, with the counter Label7 and the four
+// buttons that act on the list.
 
 #include <QObject>
+#include <QUrl>
 
 class QAbstractButton;
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QWidget;
@@ -13,6 +16,7 @@ class QWidget;
 namespace quorvid {
 
 class Browser;
+struct RegisterOutcome;
 
 struct RegisteredListControls {
     QListWidget *List2 = nullptr;
@@ -45,12 +49,24 @@ public:
     void registerAll();
     // A double click on the middle pane: no capacity test.
     void appendOne(const QString &path);
+    // Files and folders dropped on List2 (droppedPaths): appended at the
+    // end as Register all appends, with its capacity message, counter and
+    // buttons. The list takes no other drop and is never reordered by drag.
+    void registerDropped(const QList<QUrl> &urls);
     void deleteSelected();
     void deleteAll();
     void save();
     void load();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Whether a drag or drop over List2 offers local files to copy.
+    bool takesDrop(const QDropEvent *event) const;
+    // The end of every register command: append, the capacity message when
+    // due, the four buttons enabled.
+    void finishRegister(const RegisterOutcome &outcome);
     void updateCounter();
     void setListButtons(bool enabled);
     void writeChosen(const QString &name);

@@ -1,6 +1,11 @@
 #include "media/RegisteredListRules.h"
 
 #include "core/ProgramState.h"
+#include "media/FolderScan.h"
+#include "media/MediaKind.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -47,6 +52,28 @@ RegisterOutcome registerSelected(qsizetype presentCount, const QStringList &show
 RegisterOutcome registerAll(qsizetype presentCount, const QStringList &shown)
 {
     return registerWalk(presentCount, shown, [](qsizetype) { return true; });
+}
+
+QStringList droppedPaths(const QList<QUrl> &urls, const QString &pattern)
+{
+    const WildcardPattern wildcard(pattern);
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const FolderScan scan = scanFolder(path, wildcard, {true, false, {}, {}});
+            for (const QString &name : scan.files)
+                paths.append(joinPath(path, name));
+        } else if (info.isFile()) {
+            paths.append(path);
+        }
+    }
+    return paths;
 }
 
 QStringList deleteSelected(const QStringList &entries, QList<qsizetype> selectedRows)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace quorvid {
 
@@ -23,6 +24,14 @@ RegisterOutcome registerSelected(qsizetype presentCount, const QStringList &show
 
 // Register all: the same walk with every entry taken.
 RegisterOutcome registerAll(qsizetype presentCount, const QStringList &shown);
+
+// A drop of file URLs from another program: the full paths it offers for
+// registering, in the order given. A file is taken as it is; a folder gives
+// its files that match `pattern` (the pattern in force), in the file list's
+// order, without going into its subfolders; anything else (a URL that is no
+// local path, a missing path, a device, FIFO or socket) gives nothing. The
+// capacity walk of Register all then runs over the result.
+QStringList droppedPaths(const QList<QUrl> &urls, const QString &pattern);
 
 // Delete: the entries not in `selectedRows`, in their order.
 QStringList deleteSelected(const QStringList &entries, QList<qsizetype> selectedRows);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace quorvid {
 
@@ -13,6 +12,11 @@ QString &overrideFolder()
     static QString folder;
     return folder;
 }
+
+bool isInstalledCopy(const QString &exeFolder)
+{
+    return QFileInfo(QDir::cleanPath(exeFolder + QStringLiteral("/../") + QLatin1String(InstalledMarker))).isFile();
+}
 } // namespace
 
 void setProgramFolderOverride(const QString &folder)
@@ -20,19 +24,28 @@ void setProgramFolderOverride(const QString &folder)
     overrideFolder() = folder;
 }
 
+QString userConfigFolder()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString folder = QDir::cleanPath(config + QStringLiteral("/quorvid"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString programFolderFor(const QString &exeFolder)
+{
+    if (exeFolder.isEmpty() || isInstalledCopy(exeFolder) || !QFileInfo(exeFolder).isWritable())
+        return userConfigFolder();
+    return exeFolder;
+}
+
 QString programFolder()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
-    const QString exeFolder = QCoreApplication::applicationDirPath();
-    if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable())
-        return exeFolder;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    const QString folder = config + QStringLiteral("/quorvid");
-    QDir().mkpath(folder);
-    return folder;
+    return programFolderFor(QCoreApplication::applicationDirPath());
 }
 
 bool enterProgramFolder()

@@ -1,6 +1,11 @@
 #include "media/RegisteredListRules.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quorvid;
 
@@ -67,6 +72,34 @@ TEST(RegisterAll, AppendsInOrderUpToTheLimit)
         EXPECT_EQ(outcome.toAppend, shown.mid(0, c.appended)) << c.present;
         EXPECT_EQ(outcome.showCapacityMessage, c.message) << c.present;
     }
+}
+
+TEST(DroppedPaths, FilesAsGivenFoldersByPatternAndNothingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const auto at = [&root](const char *relative) { return root + QLatin1Char('/') + QLatin1String(relative); };
+    for (const char *name : {"f/b.mpg", "f/a.MPG", "f/note.txt", "f/.hidden.mpg", "f/sub/c.mpg", "g/d.mpg", "e.txt"})
+        ASSERT_TRUE(testsupport::writeFile(at(name), {}));
+    ASSERT_TRUE(QFile::link(at("f/a.MPG"), at("f/link.mpg")));
+    ASSERT_EQ(mkfifo(at("pipe.mpg").toLocal8Bit().constData(), 0600), 0);
+    const auto file = [&at](const char *relative) { return QUrl::fromLocalFile(at(relative)); };
+
+    const QList<QUrl> urls = {
+        file("e.txt"),                          // a file the pattern does not match: taken all the same
+        file("f"),                              // its matching files in the file list's order, not sub/
+        QUrl(QStringLiteral("http://localhost/x.mpg")),
+        file("missing.mpg"),
+        file("pipe.mpg"),
+        QUrl::fromLocalFile(at("g") + QLatin1Char('/')), // a folder named with its trailing "/"
+        file("e.txt"),                          // repeats stay, in order
+    };
+    EXPECT_EQ(droppedPaths(urls, QStringLiteral("*.mpg")),
+              QStringList({at("e.txt"), at("f/a.MPG"), at("f/b.mpg"), at("f/link.mpg"), at("g/d.mpg"), at("e.txt")}));
+    // The pattern in force decides a folder's files; an empty one matches none.
+    EXPECT_EQ(droppedPaths({file("f")}, QStringLiteral("*.txt;*.zz")), QStringList({at("f/note.txt")}));
+    EXPECT_EQ(droppedPaths({file("f")}, QString()), QStringList());
 }
 
 TEST(DeleteSelected, KeepsTheOthersInOrder)
