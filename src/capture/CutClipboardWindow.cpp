@@ -113,28 +113,16 @@ void CutClipboardWindow::buildControls()
     HScroll1->setPageStep(300);
     HScroll1->hide();
 
-    SSPanel1 = new QFrame(this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SSPanel1->setAutoFillBackground(true);
-    place(SSPanel1, {0, 0, CutWindowNarrowWidth, 675});
-    struct ButtonDef {
-        CommandButton **member;
-        const char *name;
-        QString caption;
-        double left;
-    };
-    const ButtonDef buttons[] = {
-        {&SSCommand1, "SSCommand1", ut::Close, 60},   {&SSCommand4, "SSCommand4", ut::Copy, 660},
-        {&SSCommand6, "SSCommand6", ut::Print, 1260}, {&SSCommand5, "SSCommand5", ut::Save, 1860},
-        {&SSCommand3, "SSCommand3", ut::Enlarge, 2460},
-    };
-    for (const ButtonDef &def : buttons) {
-        auto *button = new CommandButton(def.caption, QIcon(), SSPanel1);
-        button->setObjectName(QLatin1String(def.name));
-        place(button, {def.left, 60, 600, 555});
-        *def.member = button;
-    }
+    SSPanel1 = makeToolbar(this, CutWindowNarrowWidth, tx, ty);
+    addToolbarCommands(SSPanel1,
+                       {
+                           {&SSCommand1, "SSCommand1", ut::Close, 60},
+                           {&SSCommand4, "SSCommand4", ut::Copy, 660},
+                           {&SSCommand6, "SSCommand6", ut::Print, 1260},
+                           {&SSCommand5, "SSCommand5", ut::Save, 1860},
+                           {&SSCommand3, "SSCommand3", ut::Enlarge, 2460},
+                       },
+                       tx, ty);
 
     connect(SSCommand1, &QAbstractButton::clicked, this, &QWidget::close);
     connect(SSCommand4, &QAbstractButton::clicked, this, &CutClipboardWindow::copySelected);
@@ -219,8 +207,8 @@ void CutClipboardWindow::setOuterTwips(double width, double height)
 {
     // A fixed border and a caption, counted as the player window counts
     // its own.
-    setFixedSize(std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX)),
-                 std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY)));
+    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
+                       state_.TwipsPerPixelY);
 }
 
 double CutClipboardWindow::outerHeightTwips() const

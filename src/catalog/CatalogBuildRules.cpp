@@ -49,8 +49,8 @@ TwipsSize buildWindowAround(TwipsSize shown)
 
 QSize catalogThumbnailPixels(float twipsPerPixelX, float twipsPerPixelY)
 {
-    return {std::max(1, twipsToPixels(CatalogThumbnailWidth, twipsPerPixelX)),
-            std::max(1, twipsToPixels(CatalogThumbnailHeight, twipsPerPixelY))};
+    return {std::max(1, twipsToPixels(ThumbnailWidth, twipsPerPixelX)),
+            std::max(1, twipsToPixels(ThumbnailHeight, twipsPerPixelY))};
 }
 
 } // namespace quorvid

@@ -2,15 +2,12 @@
 // Arithmetic of a catalog build in the player window: how the window is
 // sized round each file it shows while the thumbnail is made. All in twips.
 
+#include "capture/CutRules.h"
 #include "playback/PlayLayout.h"
 
 #include <QSize>
 
 namespace quorvid {
-
-// A thumbnail in a catalog cell.
-constexpr double CatalogThumbnailWidth = 1335;
-constexpr double CatalogThumbnailHeight = 1215;
 
 // The window round a picture, a movie or the placeholder during a build:
 // 80 wider and 360 higher than what it shows.
@@ -47,7 +44,7 @@ BuildJpegFit buildJpegFit(QSize pixels, float twipsPerPixelX, float twipsPerPixe
 // The window round a movie's picture or the placeholder.
 TwipsSize buildWindowAround(TwipsSize shown);
 
-// The thumbnail in pixels.
+// The thumbnail in pixels: a cell's is the cut gallery's size.
 QSize catalogThumbnailPixels(float twipsPerPixelX, float twipsPerPixelY);
 
 } // namespace quorvid

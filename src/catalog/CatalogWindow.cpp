@@ -77,28 +77,14 @@ void CatalogWindow::buildControls()
     HScroll1->setSingleStep(1);
     HScroll1->setPageStep(1);
 
-    SSPanel1 = new QFrame(this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SSPanel1->setAutoFillBackground(true);
-    place(SSPanel1, {0, 0, CatalogNarrowWidth, 675});
-    struct ButtonDef {
-        CommandButton **member;
-        const char *name;
-        QString caption;
-        double left;
-    };
-    const ButtonDef buttons[] = {
-        {&SSCommand1, "SSCommand1", ct::Close, 60},
-        {&SSCommand8, "SSCommand8", ct::View, 660},
-        {&SSCommand11, "SSCommand11", ct::Register, 1260},
-    };
-    for (const ButtonDef &def : buttons) {
-        auto *button = new CommandButton(def.caption, QIcon(), SSPanel1);
-        button->setObjectName(QLatin1String(def.name));
-        place(button, {def.left, 60, 600, 555});
-        *def.member = button;
-    }
+    SSPanel1 = makeToolbar(this, CatalogNarrowWidth, tx, ty);
+    addToolbarCommands(SSPanel1,
+                       {
+                           {&SSCommand1, "SSCommand1", ct::Close, 60},
+                           {&SSCommand8, "SSCommand8", ct::View, 660},
+                           {&SSCommand11, "SSCommand11", ct::Register, 1260},
+                       },
+                       tx, ty);
 
     connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
         if (state_.runMode == RunMode::CatalogBuild)
@@ -154,8 +140,8 @@ void CatalogWindow::setOuterTwips(double width, double height)
 {
     // A fixed border and a caption, counted as the player window counts
     // its own.
-    setFixedSize(std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX)),
-                 std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY)));
+    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
+                       state_.TwipsPerPixelY);
 }
 
 double CatalogWindow::outerWidthTwips() const

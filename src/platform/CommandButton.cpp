@@ -1,5 +1,8 @@
 #include "platform/CommandButton.h"
 
+#include "platform/WindowPlacement.h"
+
+#include <QFrame>
 #include <QResizeEvent>
 
 namespace quorvid {
@@ -22,6 +25,27 @@ void CommandButton::resizeEvent(QResizeEvent *event)
                                                                            : Qt::ToolButtonTextBesideIcon);
     }
     QToolButton::resizeEvent(event);
+}
+
+QFrame *makeToolbar(QWidget *window, double widthTwips, float twipsPerPixelX, float twipsPerPixelY)
+{
+    auto *toolbar = new QFrame(window);
+    toolbar->setObjectName(QStringLiteral("SSPanel1"));
+    toolbar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    toolbar->setAutoFillBackground(true);
+    setTwipsGeometry(toolbar, {0, 0, widthTwips, ToolbarPanelHeight}, twipsPerPixelX, twipsPerPixelY);
+    return toolbar;
+}
+
+void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, float twipsPerPixelX,
+                        float twipsPerPixelY)
+{
+    for (const ToolbarCommand &command : commands) {
+        auto *button = new CommandButton(command.caption, QIcon(), toolbar);
+        button->setObjectName(QLatin1String(command.name));
+        setTwipsGeometry(button, {command.left, 60, 600, 555}, twipsPerPixelX, twipsPerPixelY);
+        *command.member = button;
+    }
 }
 
 } // namespace quorvid

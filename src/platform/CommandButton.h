@@ -5,6 +5,10 @@
 
 #include <QToolButton>
 
+#include <initializer_list>
+
+class QFrame;
+
 namespace quorvid {
 
 class CommandButton : public QToolButton {
@@ -15,5 +19,20 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 };
+
+// A window's toolbar: a raised panel along its top, 675 twips high.
+constexpr double ToolbarPanelHeight = 675;
+QFrame *makeToolbar(QWidget *window, double widthTwips, float twipsPerPixelX, float twipsPerPixelY);
+
+// A command of a toolbar: a button of 600 x 555 twips, 60 below the
+// toolbar's top, at `left`; `member` receives it, `name` is its object name.
+struct ToolbarCommand {
+    CommandButton **member;
+    const char *name;
+    QString caption;
+    double left;
+};
+void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, float twipsPerPixelX,
+                        float twipsPerPixelY);
 
 } // namespace quorvid

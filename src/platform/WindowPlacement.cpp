@@ -72,6 +72,13 @@ void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, float tppX, f
     setOuterTwipsSize(window, rect.width, rect.height, tppX, tppY);
 }
 
+void setFixedOuterTwips(QWidget *window, double width, double height, double frameWidth, double frameHeight,
+                        float tppX, float tppY)
+{
+    window->setFixedSize(std::max(1, twipsToPixels(width - frameWidth, tppX)),
+                         std::max(1, twipsToPixels(height - frameHeight, tppY)));
+}
+
 double innerTwipsWidth(const QWidget *window, float tppX)
 {
     return pixelsToTwips(window->width(), tppX);

@@ -33,6 +33,12 @@ TwipsRect outerTwipsGeometry(const QWidget *window, float twipsPerPixelX, float 
 void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
 void setOuterTwipsSize(QWidget *window, double width, double height, float twipsPerPixelX, float twipsPerPixelY);
 void moveOuterTwips(QWidget *window, double left, double top, float twipsPerPixelX, float twipsPerPixelY);
+// A window of fixed size whose outer size counts a frame of `frameWidth` x
+// `frameHeight` twips round its client area, whatever frame the window
+// system draws: the client area is the outer size less that frame, at
+// least one pixel.
+void setFixedOuterTwips(QWidget *window, double width, double height, double frameWidth, double frameHeight,
+                        float twipsPerPixelX, float twipsPerPixelY);
 // Width of the client area in twips.
 double innerTwipsWidth(const QWidget *window, float twipsPerPixelX);
 

@@ -70,36 +70,26 @@ void PrintWindow::buildControls()
     Picture2->setAccessibleName(pt::PrintImage);
     place(Picture2, {0, 680, 1000, 1000});
 
-    SSPanel1 = new QFrame(this);
-    named(SSPanel1, "SSPanel1");
-    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SSPanel1->setAutoFillBackground(true);
-    place(SSPanel1, {0, 0, 2760, 675});
-    struct ButtonDef {
-        CommandButton **member;
-        const char *name;
-        QString caption;
-        QWidget *parent;
-        TwipsRect place;
-    };
+    SSPanel1 = makeToolbar(this, MinPrintWindowWidth, tx, ty);
+    addToolbarCommands(SSPanel1,
+                       {
+                           {&SSCommand1, "SSCommand1", pt::Close, 60},
+                           {&SSCommand6, "SSCommand6", pt::Print, 660},
+                           {&SSCommand2, "SSCommand2", pt::Setup, 1260},
+                       },
+                       tx, ty);
     Picture3 = new QFrame(this);
     named(Picture3, "Picture3");
     Picture3->setFrameStyle(QFrame::Box | QFrame::Plain);
     Picture3->setAutoFillBackground(true);
     place(Picture3, {0, 0, 5175, 4095});
-    const ButtonDef buttons[] = {
-        {&SSCommand1, "SSCommand1", pt::Close, SSPanel1, {60, 60, 600, 555}},
-        {&SSCommand6, "SSCommand6", pt::Print, SSPanel1, {660, 60, 600, 555}},
-        {&SSCommand2, "SSCommand2", pt::Setup, SSPanel1, {1260, 60, 600, 555}},
-        {&SSCommand3, "SSCommand3", pt::Start, Picture3, {240, 3360, 975, 555}},
-        {&SSCommand4, "SSCommand4", pt::Cancel, Picture3, {1440, 3360, 855, 555}},
-    };
-    for (const ButtonDef &def : buttons) {
-        auto *button = new CommandButton(def.caption, QIcon(), def.parent);
-        named(button, def.name);
-        place(button, def.place);
-        *def.member = button;
-    }
+    // The panel's own commands.
+    SSCommand3 = new CommandButton(pt::Start, QIcon(), Picture3);
+    named(SSCommand3, "SSCommand3");
+    place(SSCommand3, {240, 3360, 975, 555});
+    SSCommand4 = new CommandButton(pt::Cancel, QIcon(), Picture3);
+    named(SSCommand4, "SSCommand4");
+    place(SSCommand4, {1440, 3360, 855, 555});
 
     const auto label = [&](const char *name, const QString &text, QWidget *parent, const TwipsRect &at) {
         auto *l = new QLabel(text, parent);
@@ -234,8 +224,8 @@ void PrintWindow::setOuterTwips(double width, double height)
 {
     // A fixed border and a caption, counted as the player window counts
     // its own.
-    setFixedSize(std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX)),
-                 std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY)));
+    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
+                       state_.TwipsPerPixelY);
     setTwipsGeometry(SSPanel1, {0, 0, std::max(0.0, width - FrameAllowanceWidth), 675}, state_.TwipsPerPixelX,
                      state_.TwipsPerPixelY);
 }
