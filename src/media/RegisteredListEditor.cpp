@@ -39,7 +39,8 @@ RegisteredListEditor::RegisteredListEditor(const RegisteredListControls &control
     // sees them, and the list starts no drags of its own.
     c_.List2->setAcceptDrops(true);
     c_.List2->viewport()->setAcceptDrops(true);
-    c_.List2->viewport()->installEventFilter(this);
+    dropTarget_ = c_.List2->viewport();
+    dropTarget_->installEventFilter(this);
 }
 
 bool RegisteredListEditor::takesDrop(const QDropEvent *event) const
@@ -52,7 +53,9 @@ bool RegisteredListEditor::takesDrop(const QDropEvent *event) const
 
 bool RegisteredListEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != c_.List2->viewport())
+    // By address only: the list may be half destroyed when its viewport
+    // sends its last events.
+    if (watched != dropTarget_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -72,6 +72,7 @@ private:
     void writeChosen(const QString &name);
 
     RegisteredListControls c_;
+    QObject *dropTarget_ = nullptr; // the list's viewport, where drops land
     Browser &browser_;
 };
 
