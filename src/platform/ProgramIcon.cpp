@@ -5,21 +5,36 @@
 
 namespace quorvid {
 
-QPixmap programIconPixmap(int size)
+namespace {
+
+QPixmap render(QSvgRenderer &renderer, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/quorvid/quorvid.svg"));
     QPainter p(&pixmap);
     renderer.render(&p, QRectF(0, 0, size, size));
     return pixmap;
 }
 
+} // namespace
+
+QPixmap programIconPixmap(int size)
+{
+    QSvgRenderer renderer(QStringLiteral(":/quorvid/quorvid.svg"));
+    return render(renderer, size);
+}
+
 QIcon programIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addPixmap(programIconPixmap(size));
+    // Drawn once for every window, at the sizes window managers and task
+    // bars ask for (larger ones are scaled from the largest).
+    static const QIcon icon = [] {
+        QSvgRenderer renderer(QStringLiteral(":/quorvid/quorvid.svg"));
+        QIcon made;
+        for (int size : {16, 24, 32, 48, 64})
+            made.addPixmap(render(renderer, size));
+        return made;
+    }();
     return icon;
 }
 
