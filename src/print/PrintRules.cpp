@@ -12,25 +12,9 @@
 
 namespace quorvid {
 
-TwipsSize printImageSize(QSize stillPixels, float tx, float ty, double printZoom)
-{
-    return {pixelsToTwips(stillPixels.width(), tx) * printZoom / 100,
-            pixelsToTwips(stillPixels.height(), ty) * printZoom / 100};
-}
-
-TwipsSize cutPrintImageSize(QSize cutPixels, float tx, float ty)
-{
-    return {pixelsToTwips(cutPixels.width(), tx), pixelsToTwips(cutPixels.height(), ty)};
-}
-
 bool printImageAllowed(QSize stillPixels, double printZoom)
 {
     return magnifiedSize(stillPixels, printZoom).has_value();
-}
-
-FlipPlan printFlip(int editFlip)
-{
-    return {flipsHorizontally(editFlip), flipsVertically(editFlip)};
 }
 
 QSizeF millimetresOf(TwipsSize twips)

@@ -19,31 +19,12 @@ namespace quorvid {
 
 // --- The print image ------------------------------------------------------
 
-// The print image of a still from the player window: the still's pixels in
-// twips (tx across, ty down), each side times printZoom / 100.
-TwipsSize printImageSize(QSize stillPixels, float tx, float ty, double printZoom);
-
-// The print image of a cut from the cut clipboard window: the cut at its
-// own size, in twips. A cut already carries its zoom and mirroring.
-TwipsSize cutPrintImageSize(QSize cutPixels, float tx, float ty);
-
 // True when the print image of `stillPixels` at `printZoom` percent may be
 // allocated: its pixel size (each side times printZoom / 100 to the nearest
 // pixel) within the limit copy and cut keep (stillPixelsAllowed,
 // MaxStillPixels). An empty still, a zoom that is not a positive number or
 // a larger image is refused. magnifiedStill makes that image, mirrored.
 bool printImageAllowed(QSize stillPixels, double printZoom);
-
-// How a still from the player window is mirrored into the print image by
-// EditFlip: 0 as is, 1 upside down (mirrorY), 2 left to right (mirrorX),
-// 3 both (half a turn); other values as 0. drawMirrored paints by the same
-// EditFlip; a cut is painted as it is.
-struct FlipPlan {
-    bool mirrorX = false;
-    bool mirrorY = false;
-    bool operator==(const FlipPlan &) const = default;
-};
-FlipPlan printFlip(int editFlip);
 
 // A size in twips as millimetres (1440 / 25.4 twips to the mm).
 QSizeF millimetresOf(TwipsSize twips);

@@ -253,8 +253,8 @@ void PrintWindow::placeWindow(double extraWidth, double extraHeight)
 
 QSizeF PrintWindow::imageMm() const
 {
-    return {pixelsToTwips(Picture2->width(), state_.TwipsPerPixelX) / TwipsPerMillimetre,
-            pixelsToTwips(Picture2->height(), state_.TwipsPerPixelY) / TwipsPerMillimetre};
+    return millimetresOf(
+        {pixelsToTwips(Picture2->width(), state_.TwipsPerPixelX), pixelsToTwips(Picture2->height(), state_.TwipsPerPixelY)});
 }
 
 int PrintWindow::magnification() const

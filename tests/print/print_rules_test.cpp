@@ -32,31 +32,9 @@ const QSizeF StillMm = millimetresOf({4800, 3600});
 const TwipsSize Screen{12000, 9000};
 } // namespace
 
-TEST(PrintImage, SizeInTwipsByZoom)
-{
-    struct Case {
-        const char *name;
-        QSize pixels;
-        float tx, ty;
-        double zoom;
-        TwipsSize size;
-    } cases[] = {
-        {"own size", Still, 15, 15, 100, {4800, 3600}},
-        {"PrintZoom 200 doubles", Still, 15, 15, 200, {9600, 7200}},
-        {"a decimal zoom", {333, 100}, 15, 15, 150.5, {7517.475, 2257.5}},
-        {"pixels not square", Still, 12, 15, 100, {3840, 3600}},
-    };
-    for (const Case &c : cases) {
-        const TwipsSize got = printImageSize(c.pixels, c.tx, c.ty, c.zoom);
-        EXPECT_NEAR(got.width, c.size.width, 1e-6) << c.name;
-        EXPECT_NEAR(got.height, c.size.height, 1e-6) << c.name;
-    }
-    EXPECT_EQ(cutPrintImageSize(Still, 12, 15), (TwipsSize{3840, 3600}));
-}
-
 TEST(PrintImage, StillOfScreenSizeInMillimetres)
 {
-    const QSizeF mm = millimetresOf(printImageSize(Still, 15, 15, 100));
+    const QSizeF mm = millimetresOf({4800, 3600}); // 320 x 240 pixels at 15 twips a pixel
     EXPECT_NEAR(mm.width(), 84.6667, 1e-4);
     EXPECT_NEAR(mm.height(), 63.5, 1e-9);
 }
@@ -79,19 +57,6 @@ TEST(PrintImage, PixelLimitOfCopyAndCut)
     };
     for (const Case &c : cases)
         EXPECT_EQ(printImageAllowed(c.still, c.zoom), c.allowed) << c.name;
-}
-
-TEST(PrintImage, FlipByEditFlip)
-{
-    struct Case {
-        int editFlip;
-        FlipPlan plan;
-    } cases[] = {
-        {0, {false, false}}, {1, {false, true}}, {2, {true, false}},
-        {3, {true, true}},   {4, {false, false}}, {-1, {false, false}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(printFlip(c.editFlip), c.plan) << c.editFlip;
 }
 
 TEST(PrintWindow, SizedAroundTheImageAndCentred)
@@ -250,7 +215,7 @@ TEST(PrintMagnification, PrintedRectangle)
 {
     // A still printed at PrintZoom 200: twice its size at 100 %, its own
     // size again at 50 %.
-    const QSizeF doubled = millimetresOf(printImageSize(Still, 15, 15, 200));
+    const QSizeF doubled = millimetresOf({9600, 7200});
     struct Case {
         const char *name;
         double right, down;
