@@ -245,9 +245,7 @@ void Application::openPrintWindow()
         window->loadFromPlayer(player_->Picture5->picture(), player_->windowTitle());
     } else if (state_.PrintSource == 2 && cutTool_ && cutTool_->window()) {
         const CutClipboardWindow *cuts = cutTool_->window();
-        window->loadFromCut(cuts->selectedCut(), cuts->Label1.value(state_.SelectedCut)
-                                                     ? cuts->Label1.value(state_.SelectedCut)->text()
-                                                     : QString());
+        window->loadFromCut(cuts->selectedCut(), cuts->selectedCutPath());
     }
     window->show();
 }

@@ -303,6 +303,12 @@ QImage CutClipboardWindow::selectedCut() const
     return cut ? cut->picture() : QImage();
 }
 
+QString CutClipboardWindow::selectedCutPath() const
+{
+    const QLabel *name = Label1.value(state_.SelectedCut);
+    return name ? name->text() : QString();
+}
+
 void CutClipboardWindow::select(int cut)
 {
     if (cut < 0 || cut >= Picture4.size())

@@ -37,6 +37,8 @@ public:
     bool enlarged() const { return enlarged_; }
     // The selected full-size cut's picture.
     QImage selectedCut() const;
+    // The file the selected cut was cut from.
+    QString selectedCutPath() const;
 
     void select(int cut);
     void enlargeOrReduce();

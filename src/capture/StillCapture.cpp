@@ -325,18 +325,13 @@ bool StillCapture::finishCopy()
     w_.Picture6->clearPicture();
     const QImage magnified = magnifiedStill(still(), settings_.CutZoom, settings_.EditFlip);
     if (magnified.isNull()) {
-        reportCopyFailure();
+        reportFailure(ct::CopyFailed);
         return false;
     }
     w_.Picture6->setGeometry(QRect(QPoint(0, 0), magnified.size()));
     w_.Picture6->setPicture(magnified);
     putImageOnClipboard(magnified);
     return true;
-}
-
-void StillCapture::reportCopyFailure()
-{
-    reportFailure(ct::CopyFailed);
 }
 
 void StillCapture::reportFailure(const QString &text)

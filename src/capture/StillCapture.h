@@ -81,7 +81,6 @@ private:
     bool handOver();
     void resumeAfterTool();
     // "コピーできません。..." and the normal pointer.
-    void reportCopyFailure();
     void reportFailure(const QString &text);
 
     PlayerWindow &w_;
