@@ -72,7 +72,7 @@ CatalogBuilder::CatalogBuilder(PlayerWindow &player, ProgramState &state, Settin
     connect(movie, &MoviePlayer::PlaybackError, this,
             [this](qint16 code, const QString &, const QString &, bool &) {
                 if (waitingForOpen_ && code != MoviePlayer::PartialPlayback)
-                    movieFailed(code);
+                    movieFailed();
             });
     connect(movie, &MoviePlayer::positionShown, this, [this] {
         frameAtPosition_ = true;
@@ -276,7 +276,12 @@ void CatalogBuilder::openMovie()
     movie->setSourcePath(state_.CurrentPath);
 }
 
-void CatalogBuilder::movieFailed(qint16)
+bool CatalogBuilder::firstCellOfCatalog() const
+{
+    return window_ && window_->cellCount() == 0 && window_->currentSheet() == 0;
+}
+
+void CatalogBuilder::movieFailed()
 {
     waitingForOpen_ = false;
     // After the component's own handlers: the report returns first.
@@ -342,7 +347,6 @@ void CatalogBuilder::showPlaceholder()
 
 void CatalogBuilder::prepareCell()
 {
-    const bool newCatalog = !window_ || (window_->cellCount() == 0 && window_->currentSheet() == 0);
     if (!window_)
         window_ = catalogWindow_();
     if (!window_) {
@@ -350,7 +354,8 @@ void CatalogBuilder::prepareCell()
         yieldThen(&CatalogBuilder::nextFile);
         return;
     }
-    if (newCatalog && window_->cellCount() == 0 && window_->currentSheet() == 0 && !window_->isVisible())
+    // A new catalog's window goes to the right edge of the screen.
+    if (firstCellOfCatalog())
         window_->placeOnScreen();
     window_->prepareCell(state_.CurrentPath, details_);
     yieldThen(&CatalogBuilder::placeCell);
@@ -370,11 +375,10 @@ void CatalogBuilder::paintCell()
         return;
     }
     player_->raise();
-    QImage thumbnail = shown_;
     if (placeholder_)
         player_->Picture7->hide();
-    window_->paintThumbnail(thumbnail);
-    if (window_->cellCount() == 0 && window_->currentSheet() == 0) {
+    window_->paintThumbnail(shown_);
+    if (firstCellOfCatalog()) {
         // The first thumbnail of a new catalog: the window comes up, the
         // player keeps the focus.
         window_->show();

@@ -68,9 +68,11 @@ private:
     void stillLoaded(const PreloadResult &loaded);
     void openMovie();
     void movieOpened();
-    void movieFailed(qint16 code);
+    void movieFailed();
     void movieShown();
     void grabMovie();
+    // The cell being made is the first of a new catalog.
+    bool firstCellOfCatalog() const;
     void prepareCell();
     void placeCell();
     void paintCell();

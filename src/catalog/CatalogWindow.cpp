@@ -217,7 +217,9 @@ void CatalogWindow::paintThumbnail(const QImage &shown)
 bool CatalogWindow::countCell()
 {
     ++cellCount_;
-    describeSelection();
+    // Only the chosen cell's coming changes what the sheets say.
+    if (selectedCell_ == cellCount_ - 1)
+        describeSelection();
     return cellCount_ > 0 && cellCount_ % CellsPerSheet == 0;
 }
 
