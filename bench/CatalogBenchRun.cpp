@@ -61,18 +61,6 @@ bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs)
     return finished;
 }
 
-double residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble();
-    }
-    return 0;
-}
-
 double runProgramSeconds(const QString &program, const QStringList &args, int timeoutMs)
 {
     QProcess process;

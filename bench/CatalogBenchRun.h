@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+#include "ResidentMemory.h"
+
 namespace catalogbench {
 
 struct CatalogRun {
@@ -36,8 +38,7 @@ struct CatalogRun {
 // False when it did not end within `timeoutMs`.
 bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs);
 
-// VmRSS of this process in KiB.
-double residentKiB();
+using benchsupport::residentKiB;
 
 // Wall seconds `program args` took; negative when it failed to start or
 // ended with a status other than 0 (its output is then printed).

@@ -15,9 +15,10 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 
+#include "ResidentMemory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -29,22 +30,7 @@
 #include <vector>
 
 using namespace quorvid;
-
-namespace {
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-} // namespace
+using benchsupport::residentMiB;
 
 int main(int argc, char **argv)
 {

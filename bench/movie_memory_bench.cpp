@@ -16,6 +16,8 @@
 
 #include "movie/MoviePlayer.h"
 
+#include "ResidentMemory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,7 +27,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace quorvid;
 
@@ -33,11 +34,7 @@ namespace {
 
 double residentMegabytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
+    return benchsupport::residentKiB() / 1024.0;
 }
 
 bool ffmpeg(const QStringList &args)

@@ -26,6 +26,8 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 
+#include "ResidentMemory.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -63,19 +65,7 @@ constexpr quint32 Seed = 20240611; // bit flips and list order
 // VmRSS of this process in KiB; 0 when it cannot be read.
 long residentKiB()
 {
-    std::FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long kib = 0;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kib = std::strtol(line + 6, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib;
+    return static_cast<long>(benchsupport::residentKiB());
 }
 
 // Samples VmRSS on its own thread, so a stalled event loop cannot hide a
