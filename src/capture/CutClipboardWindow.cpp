@@ -60,8 +60,7 @@ protected:
 } // namespace
 
 CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QWidget(parent, ToolWindowFlags)
     , state_(state)
     , settings_(settings)
 {

@@ -33,8 +33,7 @@ constexpr int VisibleRows = 2;
 } // namespace
 
 CatalogWindow::CatalogWindow(ProgramState &state, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QWidget(parent, ToolWindowFlags)
     , state_(state)
 {
     setObjectName(QStringLiteral("Form8"));

@@ -4,6 +4,7 @@
 // the client area.
 
 #include <QRect>
+#include <Qt>
 
 class QWidget;
 
@@ -15,6 +16,12 @@ struct TwipsRect {
     double width = 0;
     double height = 0;
 };
+
+// A tool window of the program (the cut clipboard, catalog and print
+// windows): a caption and a close box, no minimise or maximise button, not
+// in the task bar.
+inline constexpr Qt::WindowFlags ToolWindowFlags =
+    Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
 
 struct TwipsPoint {
     double left = 0;

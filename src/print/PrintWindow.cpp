@@ -43,8 +43,7 @@ const QString HeadingColour = QStringLiteral("#8080ff");
 } // namespace
 
 PrintWindow::PrintWindow(ProgramState &state, Settings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QWidget(parent, ToolWindowFlags)
     , state_(state)
     , settings_(settings)
 {
