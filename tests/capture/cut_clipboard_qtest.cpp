@@ -21,6 +21,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,18 +44,12 @@ namespace {
 // Left half red, right half blue, a green stripe along the top.
 QImage halves(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, w / 2, h, Qt::red);
-    painter.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
-    painter.fillRect(0, 0, w, 6, Qt::green);
-    return image;
+    return testsupport::halvesPicture(w, h, 6);
 }
 
 bool near(QRgb a, QRgb b)
 {
-    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 40;
+    return testsupport::nearColour(a, b, 40);
 }
 
 QString identify(const QString &format, const QString &path)

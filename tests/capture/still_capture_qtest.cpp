@@ -21,6 +21,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,18 +49,12 @@ constexpr int Inverting = 3342344;
 // a mirror or a cut-off side shows.
 QImage halves(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, w / 2, h, Qt::red);
-    painter.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
-    painter.fillRect(0, 0, w, 8, Qt::green);
-    return image;
+    return testsupport::halvesPicture(w, h, 8);
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 40)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return testsupport::nearColour(a, b, tolerance);
 }
 
 QRgb inverted(QRgb c)

@@ -17,6 +17,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QFrame>
 #include <QListWidget>
@@ -34,8 +35,7 @@ namespace {
 
 bool near(QRgb a, QRgb b, int tolerance = 40)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return testsupport::nearColour(a, b, tolerance);
 }
 
 QImage filled(int w, int h, QRgb colour)

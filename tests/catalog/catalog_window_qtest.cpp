@@ -11,6 +11,7 @@
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
+#include "support/TestImages.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -27,11 +28,7 @@ namespace {
 // Left half red, right half blue.
 QImage halves(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, w / 2, h, Qt::red);
-    painter.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
-    return image;
+    return testsupport::halvesPicture(w, h);
 }
 
 // Pixels at 15 twips each (the tests' screen has 96 dots per inch).

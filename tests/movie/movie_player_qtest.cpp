@@ -2,6 +2,7 @@
 // ffmpeg at the start of the run.
 
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 #include "core/NumberText.h"
 #include "platform/MessageBox.h"
 #include "movie/MoviePanels.h"
@@ -34,8 +35,7 @@ constexpr QRgb MovieColour = qRgb(40, 200, 60);
 
 bool near(QRgb a, QRgb b, int tolerance = 24)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return testsupport::nearColour(a, b, tolerance);
 }
 
 struct ErrorRecord {

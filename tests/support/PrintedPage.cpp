@@ -2,6 +2,7 @@
 
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
+#include "TestImages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -170,8 +171,7 @@ QColor colourAtMm(const QImage &page, int dpi, QPointF mm)
 
 bool sameColour(const QColor &a, const QColor &b, int tolerance)
 {
-    return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) <= tolerance
-           && std::abs(a.green() - b.green()) <= tolerance && std::abs(a.blue() - b.blue()) <= tolerance;
+    return a.isValid() && b.isValid() && nearColour(a.rgb(), b.rgb(), tolerance);
 }
 
 PrintableArea printableArea(const QPrinter &printer)
