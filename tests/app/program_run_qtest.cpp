@@ -274,8 +274,16 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
     }
 
-    void stoppingABuildFromTheCatalogWindowKeepsWhatWasMade()
+    void stoppingABuildFromTheCatalogWindow_data()
     {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("終了: the catalog stays with its cells") << false;
+        QTest::newRow("the close box: the catalog closes too") << true;
+    }
+
+    void stoppingABuildFromTheCatalogWindow()
+    {
+        QFETCH(bool, closeBox);
         ProgramCopy copy;
         QVERIFY(copy.ok());
         // 400 names of one large picture: a build that lasts some seconds.
@@ -293,14 +301,16 @@ private slots:
         const QString catalogTitle = QStringLiteral("カタログ");
         const QString catalog = waitForWindowId(program, catalogTitle, 30000);
         QVERIFY(!catalog.isEmpty());
-        // "終了" at 60, 60 twips: the stop question, answered Yes (its
-        // default) in the real box.
-        QVERIFY(clickAt(windowRect(program, catalogTitle).topLeft() + QPoint(20, 20)));
+        // "終了" at 60, 60 twips or the close box: the stop question,
+        // answered Yes (its default) in the real box.
+        if (closeBox)
+            QVERIFY(requestClose(catalog));
+        else
+            QVERIFY(clickAt(windowRect(program, catalogTitle).topLeft() + QPoint(20, 20)));
         const QString box = waitForWindowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ カタログ"), 20000);
         QVERIFY2(!box.isEmpty(), "no stop question: the build may have ended before the click");
         QVERIFY(pressKeyIn(box, QStringLiteral("Return")));
-        // The build ends at once: no player window, the main window back,
-        // the catalog window stays with its cells.
+        // The build ends at once: no player window, the main window back.
         QVERIFY(pollUntil(
             [&] {
                 const QString shown = runTool(QStringLiteral("xdotool"),
@@ -312,7 +322,10 @@ private slots:
             },
             10000));
         QVERIFY(!windowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION)).isEmpty());
-        QVERIFY(!windowId(program, catalogTitle).isEmpty());
+        if (closeBox)
+            QVERIFY(pollUntil([&] { return windowIds(program, catalogTitle).isEmpty(); }, 10000));
+        else
+            QVERIFY(!windowId(program, catalogTitle).isEmpty());
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
