@@ -223,8 +223,8 @@ struct Step {
 };
 constexpr Step Steps[] = {
     {"", "main", "process start, loading and linking libraries"},
-    {"main", "application", "QApplication (display connection, platform plugin)"},
-    {"application", "fonts", "font substitutions"},
+    {"main", "application", "QApplication (display, platform plugin; font files read beside it)"},
+    {"application", "fonts", "rest of the font files, font substitutions"},
     {"fonts", "translations", "toolkit translations"},
     {"translations", "splash built", "splash window built (first fonts)"},
     {"splash built", "splash on screen", "until the splash is on the screen"},

@@ -3,6 +3,7 @@
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "app/Warmup.h"
 #include "capture/CutClipboardWindow.h"
 #include "capture/CutTool.h"
 #include "capture/StillCapture.h"
@@ -103,9 +104,13 @@ void Application::loadMainWindow()
             splash_->close();
         startup::mark("main window shown");
         startup::report();
-        // The movie player's library loads while the user looks at the
-        // main window, so the first movie opens without that wait.
-        QTimer::singleShot(0, this, [] { MpvCore::preloadLibrary(); });
+        // The movie player's library and the image-format plugins load
+        // while the user looks at the main window, so the first movie or
+        // picture opens without that wait.
+        QTimer::singleShot(0, this, [] {
+            warmUpImageReaders();
+            MpvCore::preloadLibrary();
+        });
     } else {
         state_.CommandLineMode = 1;
         mainWindow_->registeredList()->append(pieces);

@@ -19,6 +19,7 @@
 #include "platform/ProgramIcon.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
+#include "platform/StandardIcons.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -91,7 +92,6 @@ void MainWindow::buildControls(const QString &startFolder)
         label->adjustSize();
         label->move(twipsToPixelRect({left, top, 0, 0}, tx, ty).topLeft());
     };
-    QStyle *st = style();
 
     Drive1 = named<DriveList>("Drive1", this);
     Drive1->setFont(listFont);
@@ -207,7 +207,7 @@ void MainWindow::buildControls(const QString &startFolder)
         {&SSCommand1, "SSCommand1", texts::About, QStyle::SP_CustomBase, {7920, 4680, 570, 495}, true},
     };
     for (const ButtonDef &def : buttons) {
-        const QIcon icon = def.icon == QStyle::SP_CustomBase ? QIcon() : st->standardIcon(def.icon);
+        const QIcon icon = def.icon == QStyle::SP_CustomBase ? QIcon() : standardIcon(def.icon);
         auto *button = new CommandButton(def.caption, icon, this);
         button->setObjectName(QLatin1String(def.name));
         place(button, def.rect);

@@ -1,12 +1,12 @@
 #pragma once
-// Work the first window would otherwise wait for, done on a worker while
-// the splash window is built.
+// Work the first picture would otherwise wait for, done on a worker once the
+// main window is on the screen.
 
 namespace quorvid {
 
-// The first image read (the main window's standard icons) loads every
-// image-format plugin of the toolkit, about ten libraries; this loads them
-// on a worker so that read finds them loaded.
+// The first picture read without a known format loads every image-format
+// plugin of the toolkit, about ten libraries; this loads them on a worker
+// so that read finds them loaded.
 void warmUpImageReaders();
 
 } // namespace quorvid

@@ -1,6 +1,5 @@
 #include "app/Application.h"
 #include "app/StartupTiming.h"
-#include "app/Warmup.h"
 #include "core/Version.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
@@ -59,9 +58,10 @@ int main(int argc, char **argv)
     // The folder the user started the program in, before start-up moves to
     // the program's own folder.
     const QString startFolder = QDir::currentPath();
+    quorvid::FontConfigurationReader fontConfiguration;
     QApplication app(argc, argv);
     quorvid::startup::mark("application");
-    quorvid::warmUpImageReaders();
+    fontConfiguration.wait();
     QApplication::setApplicationName(QStringLiteral("Quorvid"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVID_VERSION));
     QApplication::setWindowIcon(quorvid::programIcon());

@@ -1,4 +1,5 @@
 #include "media/DriveList.h"
+#include "platform/StandardIcons.h"
 
 #include <QStorageInfo>
 #include <QStyle>
@@ -57,7 +58,7 @@ void DriveList::refreshDrives()
     const QSignalBlocker blocker(this);
     const QString current = currentText();
     clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon icon = standardIcon(QStyle::SP_DriveHDIcon);
     for (const QString &root : driveRoots())
         addItem(icon, root);
     const int index = findText(current);

@@ -1,6 +1,7 @@
 #include "media/FolderList.h"
 
 #include "media/FolderScan.h"
+#include "platform/StandardIcons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,8 +38,8 @@ bool FolderList::setPath(const QString &folder)
         walk = parent;
     }
     clear();
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon openIcon = standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = standardIcon(QStyle::SP_DirClosedIcon);
     for (qsizetype i = 0; i < chain_.size(); ++i) {
         const QString name = i == 0 ? chain_.at(i) : QFileInfo(chain_.at(i)).fileName();
         auto *item = new QListWidgetItem(openIcon, QString(static_cast<int>(i) * 2, QLatin1Char(' ')) + name, this);

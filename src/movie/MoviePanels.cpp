@@ -1,6 +1,7 @@
 #include "movie/MoviePanels.h"
 
 #include "movie/MovieTexts.h"
+#include "platform/StandardIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,7 +100,7 @@ QPushButton *MoviePanels::makeButton(QWidget *group, const char *name, const QSt
     auto *button = new QPushButton(group);
     button->setObjectName(QString::fromLatin1(name));
     if (icon >= 0)
-        button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+        button->setIcon(standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     else
         button->setText(shortCaption);
     button->setAccessibleName(caption);

@@ -1,5 +1,7 @@
 #include "platform/Fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 namespace quorvid {
 
 void installFontSubstitutions()
@@ -7,6 +9,22 @@ void installFontSubstitutions()
     QFont::insertSubstitution(FontPGothic, QStringLiteral("IPAPGothic"));
     QFont::insertSubstitution(FontGothic, QStringLiteral("IPAGothic"));
     QFont::insertSubstitution(FontPMincho, QStringLiteral("IPAPMincho"));
+}
+
+FontConfigurationReader::FontConfigurationReader()
+    : thread_([] { FcInit(); })
+{
+}
+
+FontConfigurationReader::~FontConfigurationReader()
+{
+    wait();
+}
+
+void FontConfigurationReader::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 QFont programFont(const QString &family, double pointSize, bool bold, bool italic)

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include <thread>
+
 namespace quorvid {
 
 inline const QString FontPGothic = QStringLiteral("ＭＳ Ｐゴシック");
@@ -14,6 +16,24 @@ inline const QString FontPMincho = QStringLiteral("ＭＳ Ｐ明朝");
 // Maps the three names to IPAPGothic, IPAGothic and IPAPMincho. Call once
 // after the application object exists.
 void installFontSubstitutions();
+
+// Reads the system's font configuration (some sixty files and the font
+// caches, about 7 ms) on a thread of its own while the toolkit connects to
+// the display. Made before the application object; wait() before the first
+// text is measured or drawn, so the toolkit finds the configuration read
+// instead of reading it a second time beside this thread.
+class FontConfigurationReader {
+public:
+    FontConfigurationReader();
+    ~FontConfigurationReader();
+    FontConfigurationReader(const FontConfigurationReader &) = delete;
+    FontConfigurationReader &operator=(const FontConfigurationReader &) = delete;
+
+    void wait();
+
+private:
+    std::thread thread_;
+};
 
 // A font of the given family and size in points.
 QFont programFont(const QString &family, double pointSize, bool bold = false, bool italic = false);

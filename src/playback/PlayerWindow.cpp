@@ -17,6 +17,7 @@
 #include "playback/ScreenSaverControl.h"
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
+#include "platform/StandardIcons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -116,7 +117,6 @@ void PlayerWindow::buildControls()
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
     const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
-    QStyle *st = style();
 
     // The work pictures and surfaces first, so the toolbar and panels lie
     // over them.
@@ -206,7 +206,7 @@ void PlayerWindow::buildControls()
         {&SSCommand7, "SSCommand7", pt::Settings, QStyle::SP_FileDialogDetailedView, {4440, 60, 555, 555}},
     };
     for (const ButtonDef &def : buttons) {
-        auto *button = new CommandButton(def.caption, def.caption.isEmpty() ? st->standardIcon(def.icon) : QIcon(),
+        auto *button = new CommandButton(def.caption, def.caption.isEmpty() ? standardIcon(def.icon) : QIcon(),
                                          SSPanel1);
         button->setObjectName(QLatin1String(def.name));
         place(button, def.rect);

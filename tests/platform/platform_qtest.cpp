@@ -7,15 +7,18 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
+#include "platform/StandardIcons.h"
 #include "platform/TerminationRequests.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -25,11 +28,61 @@
 
 using namespace quorvid;
 
+namespace {
+
+// The standard icons the program's windows show.
+constexpr QStyle::StandardPixmap ProgramIcons[] = {
+    QStyle::SP_ArrowRight,           QStyle::SP_DialogCloseButton,      QStyle::SP_DialogDiscardButton,
+    QStyle::SP_DialogOpenButton,     QStyle::SP_DialogSaveButton,       QStyle::SP_DirClosedIcon,
+    QStyle::SP_DirOpenIcon,          QStyle::SP_DriveHDIcon,            QStyle::SP_FileDialogContentsView,
+    QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView,   QStyle::SP_FileDialogListView,
+    QStyle::SP_FileDialogNewFolder,  QStyle::SP_MediaPause,             QStyle::SP_MediaPlay,
+    QStyle::SP_MediaSeekForward,     QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSkipForward,
+    QStyle::SP_MediaStop,            QStyle::SP_TitleBarMaxButton,      QStyle::SP_TrashIcon,
+};
+
+bool imagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+QImage drawn(const QIcon &icon, int size, QIcon::Mode mode)
+{
+    return icon.pixmap(QSize(size, size), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
 class PlatformTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { installFontSubstitutions(); }
+
+    // First: any image read without a known format (the message boxes'
+    // icons, the style's own icons) loads the plugins this checks for.
+    void standardIconsLoadNoImagePlugin()
+    {
+        QVERIFY(!imagePluginLoaded());
+        for (QStyle::StandardPixmap which : ProgramIcons)
+            QVERIFY(!drawn(standardIcon(which), 16, QIcon::Normal).isNull());
+        QVERIFY(!imagePluginLoaded());
+    }
+
+    // With no icon theme (as here) the style draws its own pictures; the
+    // program's icons are the same, enabled and disabled.
+    void standardIconsLookAsTheStyles()
+    {
+        for (QStyle::StandardPixmap which : ProgramIcons) {
+            const QIcon style = QApplication::style()->standardIcon(which);
+            const QIcon own = standardIcon(which);
+            for (int size : {16, 32})
+                for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                    QVERIFY2(drawn(own, size, mode) == drawn(style, size, mode),
+                             qPrintable(QStringLiteral("icon %1 at %2 px, mode %3").arg(which).arg(size).arg(mode)));
+        }
+    }
 
     void messageBoxAnswersByButton_data()
     {
