@@ -29,7 +29,10 @@ void FontConfigurationReader::wait()
 
 QFont programFont(const QString &family, double pointSize, bool bold, bool italic)
 {
-    QFont font(family);
+    // Asked by the installed name: a family that is not installed is first
+    // searched for among all fonts before its substitute is tried, about a
+    // millisecond for each new font.
+    QFont font(QFont::substitute(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);

@@ -35,7 +35,8 @@ private:
     std::thread thread_;
 };
 
-// A font of the given family and size in points.
+// A font of the given family (its installed stand-in, for the three names
+// above) and size in points.
 QFont programFont(const QString &family, double pointSize, bool bold = false, bool italic = false);
 
 } // namespace quorvid
