@@ -477,8 +477,8 @@ void CutClipboardWindow::applyResizeRule()
 void CutClipboardWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setTwipsGeometry(SSPanel1, {0, 0, pixelsToTwips(width(), state_.TwipsPerPixelX), 675}, state_.TwipsPerPixelX,
-                     state_.TwipsPerPixelY);
+    setToolbarWidth(SSPanel1, pixelsToTwips(width(), state_.TwipsPerPixelX), state_.TwipsPerPixelX,
+                    state_.TwipsPerPixelY);
     applyResizeRule();
 }
 

@@ -90,9 +90,9 @@ bool CatalogBuilder::alive() const
     return player_ && state_.runMode == RunMode::CatalogBuild && state_.PlayerOpen == 1;
 }
 
-void CatalogBuilder::yieldThen(void (CatalogBuilder::*next)())
+void CatalogBuilder::yieldThen(void (CatalogBuilder::*next)(), int delayMs)
 {
-    QTimer::singleShot(0, this, [this, next] {
+    QTimer::singleShot(delayMs, this, [this, next] {
         if (alive())
             (this->*next)();
         else
@@ -128,12 +128,7 @@ void CatalogBuilder::nextFile()
     // One question at a time: the catalog window's own stop question
     // decides for both.
     if (askingToStop_ || (window_ && window_->askingToStop())) {
-        QTimer::singleShot(50, this, [this] {
-            if (alive())
-                nextFile();
-            else
-                endRun();
-        });
+        yieldThen(&CatalogBuilder::nextFile, 50);
         return;
     }
     // The user clicked the player window: stop between two files?
@@ -222,32 +217,34 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     const QSize thumbnail = catalogThumbnailPixels(tx, ty);
     TwipsSize surface;
     TwipsSize window;
-    QImage picture;
+    bool scaled = true;
+    QSize own;
     if (kind_ == MediaKind::PictureItem) {
-        const QSize own = loaded.ownPicture.size();
+        own = loaded.ownPicture.size();
         const BuildPictureFit fit =
             buildPictureFit({pixelsToTwips(own.width(), tx), pixelsToTwips(own.height(), ty)}, screenTwips,
                             {FrameAllowanceWidth, FrameAllowanceHeight});
         surface = fit.surface;
         window = fit.window;
-        picture = fit.scaled ? stretchedCopy(loaded.ownPicture, QSize(std::max(1, twipsToPixels(surface.width, tx)),
-                                                                       std::max(1, twipsToPixels(surface.height, ty))))
-                             : loaded.ownPicture;
-        details_ = pictureDetailsText(own.width(), own.height());
+        scaled = fit.scaled;
         // Stretched to the thumbnail on the worker, rows and columns dropped.
         shown_ = loaded.shownPicture;
     } else {
-        const QSize own = loaded.jpeg.ownSize;
+        own = loaded.jpeg.ownSize;
         const BuildJpegFit fit = buildJpegFit(own, tx, ty, screenTwips);
         surface = fit.display;
         window = fit.window;
-        // The display stretches the image to its size.
-        picture = source.scaled(QSize(std::max(1, twipsToPixels(surface.width, tx)),
-                                      std::max(1, twipsToPixels(surface.height, ty))),
-                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        details_ = pictureDetailsText(own.width(), own.height());
         shown_ = stretchedCopy(source, thumbnail);
     }
+    details_ = pictureDetailsText(own.width(), own.height());
+    const QSize surfacePixels(std::max(1, twipsToPixels(surface.width, tx)),
+                              std::max(1, twipsToPixels(surface.height, ty)));
+    // A picture is stretched as the player stretches it; the JPEG display
+    // draws its image smoothly at its own size.
+    const QImage picture = !scaled                              ? loaded.ownPicture
+                           : kind_ == MediaKind::PictureItem ? stretchedCopy(loaded.ownPicture, surfacePixels)
+                                                               : source.scaled(surfacePixels, Qt::IgnoreAspectRatio,
+                                                                               Qt::SmoothTransformation);
     w.ParkKitDisplay(ParkedTopShowing);
     w.ActiveMovie1->hide();
     w.Picture7->hide();
@@ -433,7 +430,6 @@ void CatalogBuilder::fileFailed()
 {
     player_->List1->addItem(state_.CurrentPath);
     failed_ << state_.CurrentPath;
-    fileFailed_ = true;
     ++index_;
     yieldThen(&CatalogBuilder::nextFile);
 }
@@ -444,7 +440,7 @@ void CatalogBuilder::ending()
     running_ = false;
     PlayerWindow &w = *player_;
     w.preloader().cancel();
-    if (fileFailed_) {
+    if (!failed_.isEmpty()) {
         w.SSPanel3->move(0, 0);
         w.setOuterSize(FailedFilesWindowWidth, FailedFilesWindowHeight);
         w.Picture2->hide();

@@ -58,9 +58,9 @@ signals:
 
 private:
     bool alive() const;
-    // Lets pending events run, then goes on with `next` (never once the
-    // builder or the player has gone).
-    void yieldThen(void (CatalogBuilder::*next)());
+    // Lets pending events run (for `delayMs` at least), then goes on with
+    // `next` (never once the builder or the player has gone).
+    void yieldThen(void (CatalogBuilder::*next)(), int delayMs = 0);
     void nextFile();
     void processFile();
     PreloadRequest requestFor(int index) const;
@@ -94,7 +94,6 @@ private:
     int index_ = 0;
     int last_ = -1;
     bool running_ = false;
-    bool fileFailed_ = false;
     bool sheetJustStarted_ = false;
     bool askingToStop_ = false;
     // The file in progress.

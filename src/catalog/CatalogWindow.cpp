@@ -114,14 +114,18 @@ void CatalogWindow::addSheet()
             [this, k](int slot) { showSelection(k * CellsPerSheet + slot, k); });
     Picture2.append(sheet);
     if (k > 0) {
-        // Above the sheets: the toolbar and the bars.
-        SSPanel1->raise();
-        VScroll1->raise();
-        HScroll1->raise();
-    }
-    // Every sheet at the scroll value's top.
-    if (k > 0)
+        // Every sheet at the scroll value's top.
+        raiseControls();
         sheet->move(sheet->x(), twipsToPixels(sheetTopForScroll(VScroll1->value()), state_.TwipsPerPixelY));
+    }
+}
+
+void CatalogWindow::raiseControls()
+{
+    // Above the sheets: the toolbar and the bars.
+    SSPanel1->raise();
+    VScroll1->raise();
+    HScroll1->raise();
 }
 
 void CatalogWindow::onSheetReleased(int sheet, Qt::MouseButton button, double x, double y)
@@ -166,8 +170,8 @@ void CatalogWindow::applyResizeRule()
 void CatalogWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setTwipsGeometry(SSPanel1, {0, 0, pixelsToTwips(width(), state_.TwipsPerPixelX), 675}, state_.TwipsPerPixelX,
-                     state_.TwipsPerPixelY);
+    setToolbarWidth(SSPanel1, pixelsToTwips(width(), state_.TwipsPerPixelX), state_.TwipsPerPixelX,
+                    state_.TwipsPerPixelY);
     applyResizeRule();
 }
 
@@ -262,9 +266,7 @@ void CatalogWindow::onHorizontalScroll(int value)
         if (sheet != front)
             sheet->hide();
     }
-    SSPanel1->raise();
-    VScroll1->raise();
-    HScroll1->raise();
+    raiseControls();
     if (hadFocus)
         front->setFocus();
 }

@@ -93,6 +93,7 @@ protected:
 private:
     void buildControls();
     void addSheet();
+    void raiseControls();
     void onSheetReleased(int sheet, Qt::MouseButton button, double x, double y);
     void setOuterTwips(double width, double height);
     double outerWidthTwips() const;

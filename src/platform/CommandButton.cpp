@@ -33,8 +33,13 @@ QFrame *makeToolbar(QWidget *window, double widthTwips, float twipsPerPixelX, fl
     toolbar->setObjectName(QStringLiteral("SSPanel1"));
     toolbar->setFrameStyle(QFrame::Panel | QFrame::Raised);
     toolbar->setAutoFillBackground(true);
-    setTwipsGeometry(toolbar, {0, 0, widthTwips, ToolbarPanelHeight}, twipsPerPixelX, twipsPerPixelY);
+    setToolbarWidth(toolbar, widthTwips, twipsPerPixelX, twipsPerPixelY);
     return toolbar;
+}
+
+void setToolbarWidth(QWidget *toolbar, double widthTwips, float twipsPerPixelX, float twipsPerPixelY)
+{
+    setTwipsGeometry(toolbar, {0, 0, widthTwips, ToolbarPanelHeight}, twipsPerPixelX, twipsPerPixelY);
 }
 
 void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, float twipsPerPixelX,

@@ -23,6 +23,8 @@ protected:
 // A window's toolbar: a raised panel along its top, 675 twips high.
 constexpr double ToolbarPanelHeight = 675;
 QFrame *makeToolbar(QWidget *window, double widthTwips, float twipsPerPixelX, float twipsPerPixelY);
+// The toolbar across a window's new width.
+void setToolbarWidth(QWidget *toolbar, double widthTwips, float twipsPerPixelX, float twipsPerPixelY);
 
 // A command of a toolbar: a button of 600 x 555 twips, 60 below the
 // toolbar's top, at `left`; `member` receives it, `name` is its object name.

@@ -225,8 +225,8 @@ void PrintWindow::setOuterTwips(double width, double height)
     // its own.
     setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
                        state_.TwipsPerPixelY);
-    setTwipsGeometry(SSPanel1, {0, 0, std::max(0.0, width - FrameAllowanceWidth), 675}, state_.TwipsPerPixelX,
-                     state_.TwipsPerPixelY);
+    setToolbarWidth(SSPanel1, std::max(0.0, width - FrameAllowanceWidth), state_.TwipsPerPixelX,
+                    state_.TwipsPerPixelY);
 }
 
 double PrintWindow::innerWidthTwips() const
