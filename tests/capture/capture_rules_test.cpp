@@ -1,4 +1,5 @@
 #include "capture/CaptureRules.h"
+#include "support/ExpectTwips.h"
 
 #include <QColor>
 #include <climits>
@@ -6,16 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvid;
-
-namespace {
-void expectRect(const TwipsRect &got, const TwipsRect &want, const char *what)
-{
-    EXPECT_DOUBLE_EQ(got.left, want.left) << what;
-    EXPECT_DOUBLE_EQ(got.top, want.top) << what;
-    EXPECT_DOUBLE_EQ(got.width, want.width) << what;
-    EXPECT_DOUBLE_EQ(got.height, want.height) << what;
-}
-} // namespace
+using testsupport::expectRect;
 
 TEST(CaptureFrame, PictureCutDownByScrollBars)
 {

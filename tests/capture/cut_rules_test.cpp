@@ -2,20 +2,12 @@
 
 #include "capture/CaptureRules.h"
 #include "capture/CutTexts.h"
+#include "support/ExpectTwips.h"
 
 #include <gtest/gtest.h>
 
 using namespace quorvid;
-
-namespace {
-void expectRect(const TwipsRect &got, const TwipsRect &want, const std::string &what)
-{
-    EXPECT_DOUBLE_EQ(got.left, want.left) << what;
-    EXPECT_DOUBLE_EQ(got.top, want.top) << what;
-    EXPECT_DOUBLE_EQ(got.width, want.width) << what;
-    EXPECT_DOUBLE_EQ(got.height, want.height) << what;
-}
-} // namespace
+using testsupport::expectRect;
 
 TEST(CutGallery, CellsFillTwoColumnsRowByRow)
 {

@@ -4,6 +4,7 @@
 // the right way round and in its colours.
 
 #include "support/PrintedPage.h"
+#include "support/TestImages.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -24,12 +25,7 @@ constexpr int ColourTolerance = 40;
 // shows.
 QImage testPicture()
 {
-    QImage image(400, 300, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, 400, 300, Qt::red);
-    painter.fillRect(0, 0, 200, 300, Qt::blue);
-    painter.fillRect(0, 0, 400, 50, Qt::green);
-    return image;
+    return testsupport::halvesPicture(400, 300, 50).mirrored(true, false);
 }
 
 QString describe(const QRectF &r)

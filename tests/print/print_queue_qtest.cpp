@@ -11,9 +11,9 @@
 #include "print/PrintWindow.h"
 #include "settings/Settings.h"
 #include "support/PrintedPage.h"
+#include "support/TestImages.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
@@ -31,12 +31,7 @@ constexpr double PlaceTolerance = 0.5; // mm
 // half blue, a green band along the top.
 QImage still()
 {
-    QImage image(320, 240, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, 320, 240, Qt::red);
-    painter.fillRect(0, 0, 160, 240, Qt::blue);
-    painter.fillRect(0, 0, 320, 40, Qt::green);
-    return image;
+    return testsupport::halvesPicture(320, 240, 40).mirrored(true, false);
 }
 
 } // namespace

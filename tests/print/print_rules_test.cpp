@@ -1,4 +1,5 @@
 #include "print/PrintRules.h"
+#include "support/ExpectTwips.h"
 
 #include <climits>
 #include <cmath>
@@ -6,16 +7,9 @@
 #include <limits>
 
 using namespace quorvid;
+using testsupport::expectRect;
 
 namespace {
-void expectRect(const TwipsRect &got, const TwipsRect &want, const std::string &what)
-{
-    EXPECT_NEAR(got.left, want.left, 1e-9) << what;
-    EXPECT_NEAR(got.top, want.top, 1e-9) << what;
-    EXPECT_NEAR(got.width, want.width, 1e-9) << what;
-    EXPECT_NEAR(got.height, want.height, 1e-9) << what;
-}
-
 void expectOptional(std::optional<double> got, std::optional<double> want, const std::string &what)
 {
     ASSERT_EQ(got.has_value(), want.has_value()) << what;
@@ -79,7 +73,7 @@ TEST(PrintWindow, SizedAroundTheImageAndCentred)
         {"higher than the screen", {4800, 9000}, LoadExtraWidth, LoadExtraHeight, {3550, 0, 4900, 10100}},
     };
     for (const Case &c : cases)
-        expectRect(printWindowRect(c.image, Screen, c.extraWidth, c.extraHeight), c.window, c.name);
+        expectRect(printWindowRect(c.image, Screen, c.extraWidth, c.extraHeight), c.window, c.name, 1e-9);
 }
 
 TEST(PrintPanel, SpinValuesRoundHalvesToEven)
@@ -133,7 +127,7 @@ TEST(PrintPanel, LaidOutForThePrintableArea)
         in.panelInnerHeight = c.panelInnerHeight;
         in.windowInner = c.window;
         const PanelPlan plan = panelPlan(in);
-        expectRect(plan.previewPage, c.page, c.name);
+        expectRect(plan.previewPage, c.page, c.name, 1e-9);
         EXPECT_NEAR(plan.panelWidth, c.panelWidth, 1e-9) << c.name;
         expectOptional(plan.panelHeight, c.panelHeight, std::string(c.name) + ": panel height");
         expectOptional(plan.windowWidth, c.windowWidth, std::string(c.name) + ": window width");
@@ -152,7 +146,7 @@ TEST(PrintPanel, PreviewPictureAtTheOffsets)
     in.imageMm = StillMm;
     in.windowInner = {4900, 4700};
     const PanelPlan plan = panelPlan(in);
-    expectRect(plan.previewPicture, {125, 300, 846.6666666666666, 635}, "preview picture");
+    expectRect(plan.previewPicture, {125, 300, 846.6666666666666, 635}, "preview picture", 1e-9);
     EXPECT_EQ(plan.rightSpin, 12);
     EXPECT_EQ(plan.downSpin, 30);
 }
