@@ -1,17 +1,21 @@
 #include "app/Application.h"
 #include "app/StartupTiming.h"
 #include "core/Version.h"
+#include "imaging/PictureLoader.h"
+#include "playback/Preloader.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TerminationRequests.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -54,12 +58,23 @@ int main(int argc, char **argv)
         std::fputs(answer, stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
+    // The metafile converters run in a process of their own, forked while
+    // this process has no other thread.
+    quorvid::startMetafileConverter();
     quorvid::startup::mark("main");
+    // Every argument is a file to play, also one that looks like one of the
+    // toolkit's own options (-style, -title, -reverse ...): the toolkit gets
+    // the program's name alone.
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files << QFile::decodeName(argv[i]);
+    int toolkitArgc = 1;
+    char *toolkitArgv[] = {argv[0], nullptr};
     // The folder the user started the program in, before start-up moves to
     // the program's own folder.
     const QString startFolder = QDir::currentPath();
     quorvid::FontConfigurationReader fontConfiguration;
-    QApplication app(argc, argv);
+    QApplication app(toolkitArgc, toolkitArgv);
     quorvid::startup::mark("application");
     fontConfiguration.wait();
     QApplication::setApplicationName(QStringLiteral("Quorvid"));
@@ -73,10 +88,21 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&toolkitTexts);
     quorvid::startup::mark("translations");
 
-    quorvid::Application quorvid(QApplication::arguments().mid(1), startFolder);
-    quorvid::TerminationRequests termination;
-    QObject::connect(&termination, &quorvid::TerminationRequests::requested, &quorvid,
-                     &quorvid::Application::requestClose);
-    quorvid.start();
-    return app.exec();
+    int status = 0;
+    {
+        quorvid::Application quorvid(files, startFolder);
+        quorvid::TerminationRequests termination;
+        QObject::connect(&termination, &quorvid::TerminationRequests::requested, &quorvid,
+                         &quorvid::Application::requestClose);
+        quorvid.start();
+        status = app.exec();
+    }
+    // A picture decode still at work (one given up as too slow) is left
+    // behind: the program ends now instead of waiting for it, and before
+    // the toolkit's own objects go from under it.
+    if (quorvid::decodesRunning()) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

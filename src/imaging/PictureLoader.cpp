@@ -1,8 +1,11 @@
 #include "imaging/PictureLoader.h"
 
-#include <QBuffer>
 #include "core/RegularFile.h"
 #include "core/SafeWrite.h"
+#include "platform/ConverterProcess.h"
+
+#include <QBuffer>
+#include <QDataStream>
 
 #include <QFile>
 #include <QImageReader>
@@ -185,6 +188,45 @@ QString checkBmpData(const LeBytes &b, const BmpInfo &info, qint64 pixelOffset)
     return {};
 }
 
+// A bitmap inside a metafile record: its info header at `at`, then its
+// colour table (entries of `entryBytes`) and its pixels, all inside the
+// record. The converters trust these counts (a colour count of 2^31 sends
+// one into a loop), so a picture whose bitmap does not fit is refused
+// before anything is converted. Empty when it fits.
+QString checkRecordBitmap(const QByteArray &record, qint64 at, int entryBytes)
+{
+    const LeBytes r(record);
+    BmpInfo info;
+    QString why = readBmpInfo(r, at, info);
+    if (!why.isEmpty())
+        return why;
+    const bool core = info.headerSize == 12;
+    qint64 colours = info.colorsUsed;
+    if (colours == 0 && info.bits <= 8)
+        colours = qint64(1) << info.bits;
+    qint64 table = colours * (core ? 3 : entryBytes);
+    if (info.headerSize == 40 && info.compression == BiBitfields)
+        table += 12;
+    if (info.headerSize == 40 && info.compression == BiAlphaBitfields)
+        table += 16;
+    const qint64 pixels = at + info.headerSize + table;
+    if (!r.has(at + info.headerSize, table))
+        return QStringLiteral("colour table of %1 colours beyond its record").arg(colours);
+    const QByteArray bits = record.mid(pixels);
+    if (info.compression == BiRle8 || info.compression == BiRle4) {
+        if (!rleStreamComplete(LeBytes(bits), 0, info.compression == BiRle4))
+            return QStringLiteral("the bitmap's RLE data ends before its record does");
+        return {};
+    }
+    const qint64 rowBytes = (info.width * info.bits + 31) / 32 * 4;
+    if (rowBytes * info.height > bits.size())
+        return QStringLiteral("bitmap of %1 needs %2 bytes, its record holds %3")
+            .arg(sizeText(info.width, info.height))
+            .arg(rowBytes * info.height)
+            .arg(bits.size());
+    return {};
+}
+
 // The bytes a bare info header needs in front to be a bitmap file.
 QByteArray fileHeaderFor(const LeBytes &b, const BmpInfo &info)
 {
@@ -350,83 +392,58 @@ qint64 roundedPixels(double value)
     return qint64(std::llround(value));
 }
 
+// What a metafile conversion needs besides the file's bytes.
+struct MetafileJob {
+    PictureFormat format = PictureFormat::Unknown;
+    bool placeable = false;
+    qint64 width = 0, height = 0;    // EMF, placeable WMF: the own size
+    qint64 windowW = 0, windowH = 0; // WMF: the first SetWindowExt, 0 without
+};
+
+// What it gives: the drawing as SVG and the picture's own size.
+struct SvgConversion {
+    QByteArray svg; // empty on failure
+    qint64 width = 0, height = 0;
+    QString error;
+};
+
+SvgConversion conversionFailure(const QString &why)
+{
+    SvgConversion result;
+    result.error = why;
+    return result;
+}
+
+// The converters are not reentrant: inside one process they run one at a
+// time.
 std::mutex emfMutex;
 std::mutex wmfMutex;
 
-PictureLoad loadEmf(const QByteArray &data, double dpi)
+SvgConversion emfToSvg(const QByteArray &data, const MetafileJob &job)
 {
-    const LeBytes b(data);
-    const qint64 headerSize = b.u32(4);
-    if (headerSize < 88 || !b.has(0, headerSize))
-        return failure(PictureFormat::Emf, QStringLiteral("truncated metafile header"));
-    // The converter reads the header's description and pixel format where
-    // the header says, without checking: the description (never shown) is
-    // dropped from the copy it gets, and a pixel format must lie inside the
-    // header.
-    if (headerSize >= 100) {
-        const qint64 bytes = b.u32(88), offset = b.u32(92);
-        if (bytes != 0 && (offset < 88 || offset > headerSize || bytes > headerSize - offset))
-            return failure(PictureFormat::Emf, QStringLiteral("corrupt metafile header"));
+    std::lock_guard lock(emfMutex);
+    QByteArray input = data; // the converter takes a writable buffer
+    qToLittleEndian<quint32>(0, input.data() + 60); // no description
+    qToLittleEndian<quint32>(0, input.data() + 64);
+    generatorOptions options{};
+    char noNamespace[] = "";
+    options.nameSpace = noNamespace;
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    options.imgWidth = double(job.width);
+    options.imgHeight = double(job.height);
+    char *out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
+    SvgConversion result;
+    if (out) {
+        result.svg = QByteArray(out, qsizetype(outLength));
+        std::free(out);
     }
-    // Every record: type, size (a multiple of 4, at least 8), inside the
-    // file; the last one is the end-of-file record.
-    bool ended = false;
-    for (qint64 p = 0; b.has(p, 8);) {
-        const quint32 type = b.u32(p);
-        const qint64 size = b.u32(p + 4);
-        if (size < 8 || size % 4 != 0 || !b.has(p, size))
-            return failure(PictureFormat::Emf,
-                           QStringLiteral("truncated or corrupt metafile record at %1").arg(p));
-        if (p > 0 && type == 1)
-            return failure(PictureFormat::Emf, QStringLiteral("second metafile header at %1").arg(p));
-        if (type == 14) { // EMR_EOF
-            ended = true;
-            break;
-        }
-        p += size;
-    }
-    if (!ended)
-        return failure(PictureFormat::Emf, QStringLiteral("truncated metafile: no end record"));
-
-    const qint64 frameW = qint64(b.i32(32)) - b.i32(24);
-    const qint64 frameH = qint64(b.i32(36)) - b.i32(28);
-    qint64 w = 0, h = 0;
-    if (frameW > 0 && frameH > 0) {
-        w = roundedPixels(frameW * dpi / 2540.0);
-        h = roundedPixels(frameH * dpi / 2540.0);
-    } else {
-        w = qint64(b.i32(16)) - b.i32(8) + 1;
-        h = qint64(b.i32(20)) - b.i32(12) + 1;
-    }
-    if (!pictureSizeAllowed(w, h))
-        return failure(PictureFormat::Emf, sizeRefusal(w, h));
-
-    QByteArray svg;
-    {
-        std::lock_guard lock(emfMutex);
-        QByteArray input = data; // the converter takes a writable buffer
-        qToLittleEndian<quint32>(0, input.data() + 60); // no description
-        qToLittleEndian<quint32>(0, input.data() + 64);
-        generatorOptions options{};
-        char noNamespace[] = "";
-        options.nameSpace = noNamespace;
-        options.svgDelimiter = true;
-        options.emfplus = true;
-        options.imgWidth = double(w);
-        options.imgHeight = double(h);
-        char *out = nullptr;
-        size_t outLength = 0;
-        const int ok = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
-        if (out) {
-            svg = QByteArray(out, qsizetype(outLength));
-            std::free(out);
-        }
-        if (!ok || svg.isEmpty())
-            return failure(PictureFormat::Emf, QStringLiteral("the metafile could not be converted"));
-    }
-    PictureLoad result;
-    result.format = PictureFormat::Emf;
-    result.image = renderSvg(svg, QSize(int(w), int(h)), result.error);
+    if (!ok || result.svg.isEmpty())
+        return conversionFailure(QStringLiteral("the metafile could not be converted"));
+    result.width = job.width;
+    result.height = job.height;
     return result;
 }
 
@@ -477,18 +494,249 @@ void *wmfRealloc(void *context, void *mem, size_t size)
     return fresh;
 }
 
+SvgConversion wmfToSvg(const QByteArray &data, const MetafileJob &job)
+{
+    std::lock_guard lock(wmfMutex);
+    WmfBudget budget;
+    wmfAPI_Options options{};
+    options.context = &budget;
+    options.malloc = wmfMalloc;
+    options.realloc = wmfRealloc;
+    options.free = wmfFree;
+    options.function = wmf_svg_function;
+    const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL
+        | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    wmfAPI *api = nullptr;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api)
+            wmf_api_destroy(api);
+        return conversionFailure(QStringLiteral("the metafile reader could not start"));
+    }
+    SvgConversion result;
+    qint64 w = job.width, h = job.height;
+    QByteArray input = data;
+    wmfD_Rect bbox{};
+    wmf_error_t err = wmf_mem_open(api, reinterpret_cast<unsigned char *>(input.data()), long(input.size()));
+    if (err == wmf_E_None)
+        err = wmf_scan(api, 0, &bbox);
+    if (err == wmf_E_None && !job.placeable) {
+        if (job.windowW > 0 && job.windowH > 0) {
+            w = job.windowW;
+            h = job.windowH;
+        } else {
+            float fw = 0, fh = 0;
+            wmf_size(api, &fw, &fh);
+            w = roundedPixels(fw);
+            h = roundedPixels(fh);
+        }
+    }
+    if (err == wmf_E_None && !pictureSizeAllowed(w, h)) {
+        wmf_api_destroy(api);
+        return conversionFailure(sizeRefusal(w, h));
+    }
+    if (err == wmf_E_None) {
+        wmf_svg_t *device = WMF_SVG_GetData(api);
+        device->out = wmf_stream_create(api, nullptr);
+        device->bbox = bbox;
+        device->width = unsigned(w);
+        device->height = unsigned(h);
+        device->flags |= WMF_SVG_INLINE_IMAGES;
+        if (!device->out)
+            err = wmf_E_InsMem;
+        else
+            err = wmf_play(api, 0, &bbox);
+        if (device->out) {
+            char *out = nullptr;
+            unsigned long outLength = 0;
+            wmf_stream_destroy(api, device->out, &out, &outLength);
+            device->out = nullptr;
+            if (out) {
+                result.svg = QByteArray(out, qsizetype(strnlen(out, outLength)));
+                wmf_free(api, out);
+            }
+        }
+    }
+    wmf_api_destroy(api);
+    if (err != wmf_E_None || result.svg.isEmpty())
+        return conversionFailure(QStringLiteral("the metafile could not be converted (error %1)").arg(int(err)));
+    result.width = w;
+    result.height = h;
+    return result;
+}
+
+SvgConversion convertInThisProcess(const MetafileJob &job, const QByteArray &data)
+{
+    return job.format == PictureFormat::Emf ? emfToSvg(data, job) : wmfToSvg(data, job);
+}
+
+// ---- the converter process -------------------------------------------------
+// A conversion's request: the job, then the file's bytes. Its reply: the
+// size and the SVG, or the reason it failed.
+
+constexpr int ConverterStreamVersion = QDataStream::Qt_6_0;
+
+QByteArray encodeJob(const MetafileJob &job, const QByteArray &data)
+{
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    out.setVersion(ConverterStreamVersion);
+    out << qint32(job.format) << job.placeable << job.width << job.height << job.windowW << job.windowH << data;
+    return request;
+}
+
+QByteArray encodeConversion(const SvgConversion &conversion)
+{
+    QByteArray reply;
+    QDataStream out(&reply, QIODevice::WriteOnly);
+    out.setVersion(ConverterStreamVersion);
+    out << conversion.width << conversion.height << conversion.error << conversion.svg;
+    return reply;
+}
+
+SvgConversion decodeConversion(const QByteArray &reply)
+{
+    QDataStream in(reply);
+    in.setVersion(ConverterStreamVersion);
+    SvgConversion conversion;
+    in >> conversion.width >> conversion.height >> conversion.error >> conversion.svg;
+    if (in.status() != QDataStream::Ok)
+        return conversionFailure(QStringLiteral("the metafile converter gave no readable answer"));
+    if (conversion.svg.isEmpty() && conversion.error.isEmpty())
+        conversion.error = QStringLiteral("the metafile could not be converted");
+    return conversion;
+}
+
+// Runs in a child of the converter process.
+QByteArray conversionInChild(const QByteArray &request)
+{
+    QDataStream in(request);
+    in.setVersion(ConverterStreamVersion);
+    qint32 format = 0;
+    MetafileJob job;
+    QByteArray data;
+    in >> format >> job.placeable >> job.width >> job.height >> job.windowW >> job.windowH >> data;
+    job.format = PictureFormat(format);
+    if (in.status() != QDataStream::Ok || (job.format != PictureFormat::Emf && job.format != PictureFormat::Wmf))
+        return encodeConversion(conversionFailure(QStringLiteral("unreadable conversion request")));
+    return encodeConversion(convertInThisProcess(job, data));
+}
+
+// In the converter process when the program started one, else here.
+SvgConversion convertMetafile(const MetafileJob &job, const QByteArray &data)
+{
+    const ConverterResult run = runInConverter(encodeJob(job, data), PictureDecodeBudgetMs);
+    switch (run.outcome) {
+    case ConverterOutcome::Done: return decodeConversion(run.reply);
+    case ConverterOutcome::NotRunning: return convertInThisProcess(job, data);
+    case ConverterOutcome::TimedOut:
+        return conversionFailure(
+            QStringLiteral("the metafile's conversion did not end within %1 ms").arg(PictureDecodeBudgetMs));
+    case ConverterOutcome::Failed: break;
+    }
+    return conversionFailure(QStringLiteral("the metafile converter stopped"));
+}
+
+// ---- EMF and WMF ----------------------------------------------------------
+
+PictureLoad loadEmf(const QByteArray &data, double dpi)
+{
+    const LeBytes b(data);
+    const qint64 headerSize = b.u32(4);
+    if (headerSize < 88 || !b.has(0, headerSize))
+        return failure(PictureFormat::Emf, QStringLiteral("truncated metafile header"));
+    // The converter reads the header's description and pixel format where
+    // the header says, without checking: the description (never shown) is
+    // dropped from the copy it gets, and a pixel format must lie inside the
+    // header.
+    if (headerSize >= 100) {
+        const qint64 bytes = b.u32(88), offset = b.u32(92);
+        if (bytes != 0 && (offset < 88 || offset > headerSize || bytes > headerSize - offset))
+            return failure(PictureFormat::Emf, QStringLiteral("corrupt metafile header"));
+    }
+    // Every record: type, size (a multiple of 4, at least 8), inside the
+    // file; the last one is the end-of-file record.
+    bool ended = false;
+    for (qint64 p = 0; b.has(p, 8);) {
+        const quint32 type = b.u32(p);
+        const qint64 size = b.u32(p + 4);
+        if (size < 8 || size % 4 != 0 || !b.has(p, size))
+            return failure(PictureFormat::Emf,
+                           QStringLiteral("truncated or corrupt metafile record at %1").arg(p));
+        if (p > 0 && type == 1)
+            return failure(PictureFormat::Emf, QStringLiteral("second metafile header at %1").arg(p));
+        if (type == 14) { // EMR_EOF
+            ended = true;
+            break;
+        }
+        p += size;
+    }
+    if (!ended)
+        return failure(PictureFormat::Emf, QStringLiteral("truncated metafile: no end record"));
+
+    const qint64 frameW = qint64(b.i32(32)) - b.i32(24);
+    const qint64 frameH = qint64(b.i32(36)) - b.i32(28);
+    MetafileJob job;
+    job.format = PictureFormat::Emf;
+    if (frameW > 0 && frameH > 0) {
+        job.width = roundedPixels(frameW * dpi / 2540.0);
+        job.height = roundedPixels(frameH * dpi / 2540.0);
+    } else {
+        job.width = qint64(b.i32(16)) - b.i32(8) + 1;
+        job.height = qint64(b.i32(20)) - b.i32(12) + 1;
+    }
+    if (!pictureSizeAllowed(job.width, job.height))
+        return failure(PictureFormat::Emf, sizeRefusal(job.width, job.height));
+
+    const SvgConversion svg = convertMetafile(job, data);
+    if (svg.svg.isEmpty())
+        return failure(PictureFormat::Emf, svg.error);
+    PictureLoad result;
+    result.format = PictureFormat::Emf;
+    result.image = renderSvg(svg.svg, QSize(int(svg.width), int(svg.height)), result.error);
+    return result;
+}
+
+// Where a WMF record of `function` and `size` bytes holds a bitmap (its
+// info header's offset in the record), or -1 when it holds none.
+qint64 wmfBitmapOffset(quint16 function, qint64 size)
+{
+    switch (function) {
+    case 0x0940: return size == 24 ? -1 : 22; // DIBBITBLT (24 bytes: no bitmap)
+    case 0x0B41: return size == 28 ? -1 : 26; // DIBSTRETCHBLT (28 bytes: no bitmap)
+    case 0x0F43: return 28;                   // STRETCHDIB
+    case 0x0D33: return 24;                   // SETDIBTODEV
+    case 0x0142: return 10;                   // DIBCREATEPATTERNBRUSH
+    default: return -1;
+    }
+}
+
+// The size of one colour-table entry of that bitmap: colour indexes into
+// the palette (usage 1) take 2 bytes, colours 4.
+int wmfColourEntryBytes(const LeBytes &b, qint64 record, quint16 function)
+{
+    qint64 usage = -1;
+    switch (function) {
+    case 0x0F43: usage = record + 10; break;
+    case 0x0D33: usage = record + 6; break;
+    case 0x0142: usage = record + 8; break;
+    default: break;
+    }
+    return usage >= 0 && b.u16(usage) == 1 ? 2 : 4;
+}
+
 PictureLoad loadWmf(const QByteArray &data, double dpi)
 {
     const LeBytes b(data);
-    const bool placeable = b.u32(0) == 0x9AC6CDD7u;
-    const qint64 start = placeable ? 22 : 0;
+    MetafileJob job;
+    job.format = PictureFormat::Wmf;
+    job.placeable = b.u32(0) == 0x9AC6CDD7u;
+    const qint64 start = job.placeable ? 22 : 0;
     if (!b.has(start, 18))
         return failure(PictureFormat::Wmf, QStringLiteral("truncated metafile header"));
     const quint16 type = b.u16(start);
     if ((type != 1 && type != 2) || b.u16(start + 2) != 9)
         return failure(PictureFormat::Wmf, QStringLiteral("corrupt metafile header"));
     bool ended = false;
-    qint64 windowW = 0, windowH = 0;
     for (qint64 p = start + 18; b.has(p, 6);) {
         const qint64 size = qint64(b.u32(p)) * 2;
         const quint16 function = b.u16(p + 4);
@@ -499,95 +747,37 @@ PictureLoad loadWmf(const QByteArray &data, double dpi)
             ended = true;
             break;
         }
-        if (function == 0x020C && size >= 10 && windowW == 0) { // SetWindowExt: y, x
-            windowH = std::abs(b.i16(p + 6));
-            windowW = std::abs(b.i16(p + 8));
+        if (function == 0x020C && size >= 10 && job.windowW == 0) { // SetWindowExt: y, x
+            job.windowH = std::abs(b.i16(p + 6));
+            job.windowW = std::abs(b.i16(p + 8));
+        }
+        if (const qint64 bitmap = wmfBitmapOffset(function, size); bitmap >= 0) {
+            const QString why =
+                checkRecordBitmap(data.mid(p, size), bitmap, wmfColourEntryBytes(b, p, function));
+            if (!why.isEmpty())
+                return failure(PictureFormat::Wmf, QStringLiteral("record at %1: %2").arg(p).arg(why));
         }
         p += size;
     }
     if (!ended)
         return failure(PictureFormat::Wmf, QStringLiteral("truncated metafile: no end record"));
 
-    qint64 w = 0, h = 0;
-    if (placeable) {
+    if (job.placeable) {
         const int unitsPerInch = b.u16(14);
         if (unitsPerInch == 0)
             return failure(PictureFormat::Wmf, QStringLiteral("metafile without units per inch"));
-        w = roundedPixels(std::abs(double(b.i16(10)) - b.i16(6)) * dpi / unitsPerInch);
-        h = roundedPixels(std::abs(double(b.i16(12)) - b.i16(8)) * dpi / unitsPerInch);
-        if (!pictureSizeAllowed(w, h))
-            return failure(PictureFormat::Wmf, sizeRefusal(w, h));
+        job.width = roundedPixels(std::abs(double(b.i16(10)) - b.i16(6)) * dpi / unitsPerInch);
+        job.height = roundedPixels(std::abs(double(b.i16(12)) - b.i16(8)) * dpi / unitsPerInch);
+        if (!pictureSizeAllowed(job.width, job.height))
+            return failure(PictureFormat::Wmf, sizeRefusal(job.width, job.height));
     }
 
-    QByteArray svg;
-    {
-        std::lock_guard lock(wmfMutex);
-        WmfBudget budget;
-        wmfAPI_Options options{};
-        options.context = &budget;
-        options.malloc = wmfMalloc;
-        options.realloc = wmfRealloc;
-        options.free = wmfFree;
-        options.function = wmf_svg_function;
-        const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL
-            | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        wmfAPI *api = nullptr;
-        if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-            if (api)
-                wmf_api_destroy(api);
-            return failure(PictureFormat::Wmf, QStringLiteral("the metafile reader could not start"));
-        }
-        QByteArray input = data;
-        wmfD_Rect bbox{};
-        wmf_error_t err = wmf_mem_open(api, reinterpret_cast<unsigned char *>(input.data()),
-                                       long(input.size()));
-        if (err == wmf_E_None)
-            err = wmf_scan(api, 0, &bbox);
-        if (err == wmf_E_None && !placeable) {
-            if (windowW > 0 && windowH > 0) {
-                w = windowW;
-                h = windowH;
-            } else {
-                float fw = 0, fh = 0;
-                wmf_size(api, &fw, &fh);
-                w = roundedPixels(fw);
-                h = roundedPixels(fh);
-            }
-        }
-        if (err == wmf_E_None && !pictureSizeAllowed(w, h)) {
-            wmf_api_destroy(api);
-            return failure(PictureFormat::Wmf, sizeRefusal(w, h));
-        }
-        if (err == wmf_E_None) {
-            wmf_svg_t *device = WMF_SVG_GetData(api);
-            device->out = wmf_stream_create(api, nullptr);
-            device->bbox = bbox;
-            device->width = unsigned(w);
-            device->height = unsigned(h);
-            device->flags |= WMF_SVG_INLINE_IMAGES;
-            if (!device->out)
-                err = wmf_E_InsMem;
-            else
-                err = wmf_play(api, 0, &bbox);
-            if (device->out) {
-                char *out = nullptr;
-                unsigned long outLength = 0;
-                wmf_stream_destroy(api, device->out, &out, &outLength);
-                device->out = nullptr;
-                if (out) {
-                    svg = QByteArray(out, qsizetype(strnlen(out, outLength)));
-                    wmf_free(api, out);
-                }
-            }
-        }
-        wmf_api_destroy(api);
-        if (err != wmf_E_None || svg.isEmpty())
-            return failure(PictureFormat::Wmf,
-                           QStringLiteral("the metafile could not be converted (error %1)").arg(int(err)));
-    }
+    const SvgConversion svg = convertMetafile(job, data);
+    if (svg.svg.isEmpty())
+        return failure(PictureFormat::Wmf, svg.error);
     PictureLoad result;
     result.format = PictureFormat::Wmf;
-    result.image = renderSvg(svg, QSize(int(w), int(h)), result.error);
+    result.image = renderSvg(svg.svg, QSize(int(svg.width), int(svg.height)), result.error);
     return result;
 }
 
@@ -636,6 +826,11 @@ PictureLoad loadPictureData(const QByteArray &data, double dpi)
     case PictureFormat::Unknown: break;
     }
     return failure(PictureFormat::Unknown, QStringLiteral("not a BMP, DIB, ICO, EMF or WMF picture"));
+}
+
+bool startMetafileConverter()
+{
+    return startConverterProcess(conversionInChild);
 }
 
 PictureLoad loadPicture(const QString &path, double dpi)

@@ -27,9 +27,15 @@
 // keeps one picture at 256 MiB or less. Files are read up to
 // MaxPictureFileBytes.
 //
+// Metafiles are converted in the program's converter process
+// (platform/ConverterProcess) when startMetafileConverter was called at
+// start-up: a conversion that does not end within PictureDecodeBudgetMs is
+// killed there and the picture fails. Without it (tests, fuzzing) they are
+// converted in the calling process, one at a time. Bitmaps embedded in WMF
+// records are checked against their record before any conversion.
+//
 // All functions here are reentrant and may run on any thread (they use
-// QImage, never QPixmap or widgets); conversions through libemf2svg and
-// libwmf are serialised inside.
+// QImage, never QPixmap or widgets).
 
 #include <QByteArray>
 #include <QImage>
@@ -41,6 +47,8 @@ namespace quorvid {
 inline constexpr int MaxPictureSide = 32767;
 inline constexpr qint64 MaxPicturePixels = qint64(1) << 26; // 67,108,864
 inline constexpr qint64 MaxPictureFileBytes = qint64(512) << 20;
+// A picture whose decode has not ended after this long is unreadable.
+inline constexpr int PictureDecodeBudgetMs = 5000;
 
 // Pixel count and side rule above; true when a picture of `size` may be made.
 bool pictureSizeAllowed(qint64 width, qint64 height);
@@ -57,6 +65,11 @@ struct PictureLoad {
     QString error;       // why it failed, for the developer; empty on success
     bool ok() const { return !image.isNull(); }
 };
+
+// Starts the converter process for metafiles. Call first in main(), before
+// any thread exists. False when it could not be started (conversions then
+// run in the calling process).
+bool startMetafileConverter();
 
 // Loads a picture file at its own size; `dpi` is the screen's logical
 // dots per inch, used for the metafiles' own size.

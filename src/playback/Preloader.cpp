@@ -7,7 +7,10 @@
 #include "imaging/StretchCopy.h"
 #include "playback/PlayLayout.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 
 namespace quorvid {
 
@@ -85,20 +88,54 @@ PreloadResult preloadNow(const PreloadRequest &request)
     }
 }
 
+// Two decodes at a time: the item to show and one read-ahead.
+constexpr int DecodeWorkers = 2;
+// How often running decodes are checked against their budget.
+constexpr int BudgetCheckMs = 250;
+
+std::atomic<int> decodesAtWork{0};
+
+// The workers of every preloader. Never destroyed, so nothing ever joins a
+// worker: one still decoding when the program ends is left behind.
+QThreadPool &decodePool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(DecodeWorkers);
+        return made;
+    }();
+    return *pool;
+}
+
+// A worker held by a decode that was given up is replaced meanwhile.
+void addDecodeWorkers(int count)
+{
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    decodePool().setMaxThreadCount(decodePool().maxThreadCount() + count);
+}
+
 } // namespace
 
-Preloader::Preloader()
+bool decodesRunning()
 {
-    // Two decodes at a time: the item to show and one read-ahead.
-    pool_.setMaxThreadCount(2);
+    return decodesAtWork.load() > 0;
+}
+
+Preloader::Preloader()
+    : link_(std::make_shared<Link>())
+{
+    link_->owner = this;
+    budgetTimer_.setInterval(BudgetCheckMs);
+    connect(&budgetTimer_, &QTimer::timeout, this, &Preloader::checkBudgets);
 }
 
 Preloader::~Preloader()
 {
     cancel();
-    // The workers post their results to this object: none may run past it.
-    pool_.clear();
-    pool_.waitForDone();
+    // A worker still at work posts to nobody from now on.
+    const std::lock_guard lock(link_->mutex);
+    link_->owner = nullptr;
 }
 
 std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request, bool readAhead)
@@ -107,8 +144,8 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
     job->request = request;
     job->readAhead = readAhead;
     // The item to show goes before every read-ahead that waits.
-    pool_.start(
-        [this, job] {
+    decodePool().start(
+        [link = link_, job] {
             {
                 const std::lock_guard lock(job->mutex);
                 if (job->cancelled) {
@@ -116,21 +153,62 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
                     return;
                 }
                 job->started = true;
+                job->startedAt = std::chrono::steady_clock::now();
             }
+            ++decodesAtWork;
             PreloadResult result = preloadNow(job->request);
+            --decodesAtWork;
             {
                 const std::lock_guard lock(job->mutex);
                 // Dropped meanwhile: the result goes here, on the worker.
                 if (!job->cancelled)
                     job->result = std::move(result);
                 job->finished = true;
+                if (job->overBudget)
+                    addDecodeWorkers(-1);
             }
-            // Safe: the destructor waits for every worker before this
-            // object goes, and the posted call goes with it.
-            QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
+            // The posted call goes with the preloader if it goes first.
+            const std::lock_guard lock(link->mutex);
+            if (Preloader *owner = link->owner)
+                QMetaObject::invokeMethod(owner, [owner, job] { owner->jobFinished(job); }, Qt::QueuedConnection);
         },
         readAhead ? 0 : 1);
+    if (!budgetTimer_.isActive())
+        budgetTimer_.start();
     return job;
+}
+
+bool Preloader::giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now)
+{
+    const std::lock_guard lock(job->mutex);
+    if (!job->started || job->finished || job->overBudget
+        || now - job->startedAt < std::chrono::milliseconds(PictureDecodeBudgetMs))
+        return false;
+    job->overBudget = true;
+    job->cancelled = true;
+    addDecodeWorkers(1);
+    return true;
+}
+
+void Preloader::checkBudgets()
+{
+    const auto now = std::chrono::steady_clock::now();
+    // A read-ahead given up stays in the list as a failure, so stepping to
+    // its item does not decode it again.
+    for (const std::shared_ptr<Job> &job : std::as_const(jobs_))
+        giveUpIfOverBudget(job, now);
+    if (taken_ && giveUpIfOverBudget(taken_, now)) {
+        const std::shared_ptr<Job> job = taken_;
+        taken_.reset();
+        const std::function<void(PreloadResult)> done = std::move(takenDone_);
+        takenDone_ = nullptr;
+        PreloadResult failed;
+        failed.request = job->request;
+        if (done)
+            done(std::move(failed));
+    }
+    if (!busy())
+        budgetTimer_.stop();
 }
 
 void Preloader::start(const QList<PreloadRequest> &requests)
@@ -175,7 +253,7 @@ void Preloader::take(const PreloadRequest &request, std::function<void(PreloadRe
         return;
     }
     taken_ = job;
-    if (job->finished)
+    if (job->finished || job->overBudget)
         QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
 }
 
@@ -187,11 +265,17 @@ void Preloader::jobFinished(const std::shared_ptr<Job> &job)
         return;
     }
     PreloadResult result;
+    bool overBudget = false;
     {
         const std::lock_guard lock(job->mutex);
         result = std::move(job->result);
+        overBudget = job->overBudget;
     }
-    if (job->readAhead && (!result.ok || !result.stillCurrent())) {
+    if (overBudget) {
+        // Its decode ran too long: the item cannot be shown.
+        result = PreloadResult();
+        result.request = job->request;
+    } else if (job->readAhead && (!result.ok || !result.stillCurrent())) {
         // Read ahead of a change to the file, or failed: read it now.
         taken_ = launch(job->request, false);
         return;

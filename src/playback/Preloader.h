@@ -12,7 +12,8 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,10 @@ struct PreloadResult {
 // Size in pixels at which a picture of `own` pixels is shown.
 QSize shownPixelsFor(const PreloadRequest &request, QSize own);
 
+// True while a decode of any preloader is still at work (also one given
+// up); the program's end does not wait for them.
+bool decodesRunning();
+
 class Preloader : public QObject {
     Q_OBJECT
 public:
@@ -86,13 +91,24 @@ private:
         bool started = false;
         bool finished = false;
         bool cancelled = false;
+        bool overBudget = false; // given up: its decode ran too long
         bool readAhead = true;
+        std::chrono::steady_clock::time_point startedAt;
         PreloadResult result;
+    };
+    // What a worker posts its result to; cleared when the preloader goes.
+    struct Link {
+        std::mutex mutex;
+        Preloader *owner = nullptr;
     };
     std::shared_ptr<Job> launch(const PreloadRequest &request, bool readAhead);
     void jobFinished(const std::shared_ptr<Job> &job);
+    void checkBudgets();
     static void drop(const std::shared_ptr<Job> &job);
-    QThreadPool pool_;
+    // Gives up a job whose decode runs past its budget; true when it did.
+    static bool giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now);
+    std::shared_ptr<Link> link_;
+    QTimer budgetTimer_;
     QList<std::shared_ptr<Job>> jobs_; // read-ahead
     std::shared_ptr<Job> taken_;
     std::function<void(PreloadResult)> takenDone_;

@@ -1,5 +1,7 @@
 #include "imaging/PictureLoader.h"
+#include "platform/ConverterProcess.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 
@@ -293,4 +297,44 @@ TEST(PictureLoaderTest, WritesBmpFilesWholeOrNotAtAll)
     EXPECT_FALSE(writeBmp(image, dir.filePath("no/such/folder/x.bmp"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"still.bmp"});
+}
+
+TEST(PictureLoaderTest, BitmapsInsideMetafileRecordsAreCheckedBeforeConversion)
+{
+    using testsupport::wmfWithBitmap;
+    // The converter trusts the bitmap's counts: a colour count of 2^31 kept
+    // it busy for minutes.
+    const PictureLoad sound = loadPictureData(wmfWithBitmap(40, 16));
+    ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+    EXPECT_EQ(sound.image.size(), QSize(4, 4));
+    struct Case {
+        const char *name;
+        quint32 headerSize, colours;
+    } cases[] = {
+        {"header size 8, 2^31 colours", 8, 0x7FFFFFFF},
+        {"2^31 colours", 40, 0x7FFFFFFF},
+        {"257 colours at 8 bits", 40, 257},
+        {"a colour table beyond the record", 40, 200},
+        {"header and colour table beyond the record", 124, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureLoad load = loadPictureData(wmfWithBitmap(c.headerSize, c.colours));
+        EXPECT_FALSE(load.ok());
+        EXPECT_FALSE(load.error.isEmpty());
+        EXPECT_TRUE(load.error.contains(QLatin1String("record at"))) << load.error.toStdString();
+    }
+}
+
+// Metafiles go through the converter process this test program starts, as
+// they do in the program.
+int main(int argc, char **argv)
+{
+    const bool started = startMetafileConverter();
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!started || !converterProcessRunning()) {
+        std::fprintf(stderr, "the converter process could not be started\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
 }

@@ -24,3 +24,62 @@ bool nearColour(QRgb a, QRgb b, int tolerance)
 }
 
 } // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+
+void append16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+void append32(QByteArray &b, quint32 v)
+{
+    append16(b, quint16(v & 0xFFFF));
+    append16(b, quint16(v >> 16));
+}
+
+QByteArray wmfRecord(quint16 function, const QByteArray &parameters)
+{
+    QByteArray record;
+    append32(record, quint32(6 + parameters.size()) / 2);
+    append16(record, function);
+    return record + parameters;
+}
+
+} // namespace
+
+QByteArray wmfWithBitmap(quint32 headerSize, quint32 coloursUsed)
+{
+    QByteArray windowExt;
+    append16(windowExt, 4); // height, width
+    append16(windowExt, 4);
+    QByteArray stretch;
+    append32(stretch, 0x00CC0020); // SRCCOPY
+    append16(stretch, 0);          // colours are RGB
+    for (quint16 v : {4, 4, 0, 0, 4, 4, 0, 0}) // source h, w, y, x; destination h, w, y, x
+        append16(stretch, v);
+    for (quint32 v : {headerSize, 4u, 4u})
+        append32(stretch, v);
+    append16(stretch, 1); // planes
+    append16(stretch, 8); // bits
+    for (quint32 v : {0u, 16u, 0u, 0u, coloursUsed, 0u}) // compression, image size, ppm, colours
+        append32(stretch, v);
+    for (int i = 0; i < 16; ++i)
+        append32(stretch, 0x0000FF00); // green
+    stretch += QByteArray(16 + 4, '\0');
+    const QByteArray records =
+        wmfRecord(0x020C, windowExt) + wmfRecord(0x0F43, stretch) + wmfRecord(0x0000, QByteArray());
+    QByteArray file;
+    append16(file, 1); // in memory
+    append16(file, 9); // header words
+    append16(file, 0x0300);
+    append32(file, quint32(18 + records.size()) / 2);
+    append16(file, 0); // objects
+    append32(file, quint32(6 + stretch.size()) / 2);
+    append16(file, 0);
+    return file + records;
+}
+
+} // namespace testsupport

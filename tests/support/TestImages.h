@@ -1,6 +1,7 @@
 #pragma once
 // Pictures the tests draw and compare.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRgb>
 
@@ -13,5 +14,12 @@ QImage halvesPicture(int width, int height, int stripe = 0);
 // True when red, green and blue of `a` and `b` each differ by at most
 // `tolerance`.
 bool nearColour(QRgb a, QRgb b, int tolerance);
+
+// A WMF without the placeable header: SetWindowExt 4 x 4, then one
+// StretchDIB record with a 4 x 4 bitmap of 8 bits whose info header says
+// `headerSize` and `coloursUsed`, followed by a table of 16 colours (all
+// green) and pixels of colour 0, then the end record. 186 bytes. With a
+// header size of 40 and 16 colours it is a sound picture, green all over.
+QByteArray wmfWithBitmap(quint32 headerSize, quint32 coloursUsed);
 
 } // namespace testsupport
