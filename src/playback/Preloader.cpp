@@ -91,7 +91,7 @@ PreloadResult preloadNow(const PreloadRequest &request)
 // Two decodes at a time: the item to show and one read-ahead.
 constexpr int DecodeWorkers = 2;
 // How often running decodes are checked against their budget.
-constexpr int BudgetCheckMs = 250;
+constexpr int BudgetCheckMs = 100;
 
 std::atomic<int> decodesAtWork{0};
 
@@ -122,8 +122,10 @@ bool decodesRunning()
     return decodesAtWork.load() > 0;
 }
 
-Preloader::Preloader()
+Preloader::Preloader(int decodeBudgetMs, Decoder decoder)
     : link_(std::make_shared<Link>())
+    , budgetMs_(decodeBudgetMs)
+    , decoder_(decoder ? std::move(decoder) : Decoder(preloadNow))
 {
     link_->owner = this;
     budgetTimer_.setInterval(BudgetCheckMs);
@@ -145,7 +147,7 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
     job->readAhead = readAhead;
     // The item to show goes before every read-ahead that waits.
     decodePool().start(
-        [link = link_, job] {
+        [link = link_, decoder = decoder_, job] {
             {
                 const std::lock_guard lock(job->mutex);
                 if (job->cancelled) {
@@ -156,8 +158,7 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
                 job->startedAt = std::chrono::steady_clock::now();
             }
             ++decodesAtWork;
-            PreloadResult result = preloadNow(job->request);
-            --decodesAtWork;
+            PreloadResult result = decoder(job->request);
             {
                 const std::lock_guard lock(job->mutex);
                 // Dropped meanwhile: the result goes here, on the worker.
@@ -167,10 +168,14 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
                 if (job->overBudget)
                     addDecodeWorkers(-1);
             }
-            // The posted call goes with the preloader if it goes first.
-            const std::lock_guard lock(link->mutex);
-            if (Preloader *owner = link->owner)
-                QMetaObject::invokeMethod(owner, [owner, job] { owner->jobFinished(job); }, Qt::QueuedConnection);
+            {
+                // The posted call goes with the preloader if it goes first.
+                const std::lock_guard lock(link->mutex);
+                if (Preloader *owner = link->owner)
+                    QMetaObject::invokeMethod(owner, [owner, job] { owner->jobFinished(job); },
+                                              Qt::QueuedConnection);
+            }
+            --decodesAtWork;
         },
         readAhead ? 0 : 1);
     if (!budgetTimer_.isActive())
@@ -178,11 +183,11 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
     return job;
 }
 
-bool Preloader::giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now)
+bool Preloader::giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now) const
 {
     const std::lock_guard lock(job->mutex);
     if (!job->started || job->finished || job->overBudget
-        || now - job->startedAt < std::chrono::milliseconds(PictureDecodeBudgetMs))
+        || now - job->startedAt < std::chrono::milliseconds(budgetMs_))
         return false;
     job->overBudget = true;
     job->cancelled = true;

@@ -5,6 +5,7 @@
 // on disk, shown at the same size and with the same settings.
 
 #include "imaging/ImagingKit.h"
+#include "imaging/PictureLoader.h"
 #include "media/MediaKind.h"
 
 #include <QDateTime>
@@ -61,7 +62,11 @@ bool decodesRunning();
 class Preloader : public QObject {
     Q_OBJECT
 public:
-    Preloader();
+    // How an item is read and decoded on a worker: by default as the
+    // player shows it (pictures through the picture loader, JPEGs through
+    // the imaging kit).
+    using Decoder = std::function<PreloadResult(const PreloadRequest &)>;
+    explicit Preloader(int decodeBudgetMs = PictureDecodeBudgetMs, Decoder decoder = {});
     ~Preloader() override;
 
     // Read-ahead: preloads these items on the preloader's own two workers.
@@ -106,8 +111,10 @@ private:
     void checkBudgets();
     static void drop(const std::shared_ptr<Job> &job);
     // Gives up a job whose decode runs past its budget; true when it did.
-    static bool giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now);
+    bool giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now) const;
     std::shared_ptr<Link> link_;
+    const int budgetMs_;
+    const Decoder decoder_;
     QTimer budgetTimer_;
     QList<std::shared_ptr<Job>> jobs_; // read-ahead
     std::shared_ptr<Job> taken_;
