@@ -12,6 +12,7 @@ Run from this folder: python3 make_seeds.py
 """
 import os
 import shutil
+import struct
 import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -114,6 +115,30 @@ def pictures():
         data = subprocess.run(['convert', '-seed', '1', '-strip'] + args[:-1] + [args[-1] + '-'],
                               check=True, capture_output=True).stdout
         write(target, name, data)
+    # The loader with a GUI application object starts from the same
+    # pictures, and from a WMF whose bitmap claims 2^31 colours.
+    gui = os.path.join(HERE, 'picture_loader_gui_fuzz')
+    shutil.rmtree(gui, ignore_errors=True)
+    shutil.copytree(os.path.join(HERE, 'picture_loader_fuzz'), gui)
+    write('picture_loader_gui_fuzz', 'bitmap_claiming_2g_colours.wmf', wmf_with_bitmap(8, 0x7FFFFFFF))
+
+
+def wmf_record(function, payload):
+    return struct.pack('<IH', (6 + len(payload)) // 2, function) + payload
+
+
+def wmf_with_bitmap(header_size, colours_used):
+    """A WMF without the placeable header: SetWindowExt 4 x 4, a StretchDIB
+    of a 4 x 4 bitmap at 8 bits with the given info header size and colour
+    count, 16 colours and the pixels, then the end record (186 bytes)."""
+    window_ext = wmf_record(0x020C, struct.pack('<hh', 4, 4))
+    info = struct.pack('<IiiHHIIiiII', header_size, 4, 4, 1, 8, 0, 16, 0, 0, colours_used, 0)
+    stretch = wmf_record(0x0F43, struct.pack('<IH8h', 0x00CC0020, 0, 4, 4, 0, 0, 4, 4, 0, 0) + info
+                         + b'\x00\xff\x00\x00' * 16 + bytes(16 + 4))
+    end = wmf_record(0, b'')
+    records = window_ext + stretch + end
+    header = struct.pack('<HHHIHIH', 1, 9, 0x0300, (18 + len(records)) // 2, 0, len(stretch) // 2, 0)
+    return header + records
 
 
 text_file()

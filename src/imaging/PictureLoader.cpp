@@ -188,41 +188,58 @@ QString checkBmpData(const LeBytes &b, const BmpInfo &info, qint64 pixelOffset)
     return {};
 }
 
-// A bitmap inside a metafile record: its info header at `at`, then its
-// colour table (entries of `entryBytes`) and its pixels, all inside the
-// record. The converters trust these counts (a colour count of 2^31 sends
-// one into a loop), so a picture whose bitmap does not fit is refused
-// before anything is converted. Empty when it fits.
-QString checkRecordBitmap(const QByteArray &record, qint64 at, int entryBytes)
+// Where a bitmap lies inside a metafile record: its info header and colour
+// table from `headerAt` up to `headerEnd`, its pixels from `bitsAt` up to
+// `bitsEnd` (-1: right after the colour table, up to the record's end).
+struct RecordBitmap {
+    qint64 headerAt = 0, headerEnd = -1;
+    qint64 bitsAt = -1, bitsEnd = -1;
+    int entryBytes = 4; // a colour-table entry: 4 for colours, 2 for palette indexes
+    qint64 rows = -1;   // the rows its pixels hold, -1 for all
+};
+
+// The converters trust a bitmap's counts and offsets (a colour count of
+// 2^31 sends one into a loop, an offset past the record makes one read
+// beyond it), so a picture whose bitmap does not fit inside its record is
+// refused before anything is converted. Empty when it fits.
+QString checkRecordBitmap(const QByteArray &record, const RecordBitmap &at)
 {
-    const LeBytes r(record);
+    const qint64 headerEnd = at.headerEnd < 0 ? record.size() : at.headerEnd;
+    if (at.headerAt < 0 || headerEnd > record.size() || at.headerAt > headerEnd)
+        return QStringLiteral("bitmap header outside its record");
+    const QByteArray header = record.mid(at.headerAt, headerEnd - at.headerAt);
+    const LeBytes h(header);
     BmpInfo info;
-    QString why = readBmpInfo(r, at, info);
+    QString why = readBmpInfo(h, 0, info);
     if (!why.isEmpty())
         return why;
     const bool core = info.headerSize == 12;
     qint64 colours = info.colorsUsed;
     if (colours == 0 && info.bits <= 8)
         colours = qint64(1) << info.bits;
-    qint64 table = colours * (core ? 3 : entryBytes);
+    qint64 table = colours * (core ? 3 : at.entryBytes);
     if (info.headerSize == 40 && info.compression == BiBitfields)
         table += 12;
     if (info.headerSize == 40 && info.compression == BiAlphaBitfields)
         table += 16;
-    const qint64 pixels = at + info.headerSize + table;
-    if (!r.has(at + info.headerSize, table))
+    if (!h.has(info.headerSize, table))
         return QStringLiteral("colour table of %1 colours beyond its record").arg(colours);
-    const QByteArray bits = record.mid(pixels);
+    const qint64 bitsAt = at.bitsAt < 0 ? at.headerAt + info.headerSize + table : at.bitsAt;
+    const qint64 bitsEnd = at.bitsEnd < 0 ? record.size() : at.bitsEnd;
+    if (bitsAt < 0 || bitsEnd > record.size() || bitsAt > bitsEnd)
+        return QStringLiteral("bitmap pixels outside their record");
+    const QByteArray bits = record.mid(bitsAt, bitsEnd - bitsAt);
     if (info.compression == BiRle8 || info.compression == BiRle4) {
         if (!rleStreamComplete(LeBytes(bits), 0, info.compression == BiRle4))
             return QStringLiteral("the bitmap's RLE data ends before its record does");
         return {};
     }
+    const qint64 rows = at.rows < 0 ? info.height : std::min<qint64>(at.rows, info.height);
     const qint64 rowBytes = (info.width * info.bits + 31) / 32 * 4;
-    if (rowBytes * info.height > bits.size())
+    if (rowBytes * rows > bits.size())
         return QStringLiteral("bitmap of %1 needs %2 bytes, its record holds %3")
             .arg(sizeText(info.width, info.height))
-            .arg(rowBytes * info.height)
+            .arg(rowBytes * rows)
             .arg(bits.size());
     return {};
 }
@@ -638,6 +655,60 @@ SvgConversion convertMetafile(const MetafileJob &job, const QByteArray &data)
 
 // ---- EMF and WMF ----------------------------------------------------------
 
+// The bitmaps an EMF record holds: for each, where its four fields (the
+// info header's offset and size, the pixels' offset and size) and its
+// colour usage lie in the record, and the field that counts its rows (-1:
+// all of them).
+struct EmfBitmapFields {
+    quint32 type;
+    int fields;
+    int usage;
+    int rows;
+};
+constexpr EmfBitmapFields EmfBitmaps[] = {
+    {76, 84, 80, -1},   // BITBLT
+    {77, 84, 80, -1},   // STRETCHBLT
+    {78, 84, 80, -1},   // MASKBLT: the source...
+    {78, 112, 108, -1}, // ...and the mask
+    {79, 96, 92, -1},   // PLGBLT: the source...
+    {79, 124, 120, -1}, // ...and the mask
+    {80, 48, 64, 72},   // SETDIBITSTODEVICE
+    {81, 48, 64, -1},   // STRETCHDIBITS
+    {93, 16, 12, -1},   // CREATEMONOBRUSH
+    {94, 16, 12, -1},   // CREATEDIBPATTERNBRUSHPT
+    {114, 84, 80, -1},  // ALPHABLEND
+    {116, 84, 80, -1},  // TRANSPARENTBLT
+};
+
+// Empty when every bitmap of the EMF record at `p` fits inside it.
+QString checkEmfRecordBitmaps(const QByteArray &data, qint64 p, quint32 type, qint64 size)
+{
+    const QByteArray record = data.mid(p, size);
+    const LeBytes r(record);
+    for (const EmfBitmapFields &bitmap : EmfBitmaps) {
+        if (bitmap.type != type)
+            continue;
+        if (!r.has(bitmap.fields, 16))
+            return QStringLiteral("record too short for its bitmap");
+        const qint64 headerAt = r.u32(bitmap.fields), headerBytes = r.u32(bitmap.fields + 4);
+        const qint64 bitsAt = r.u32(bitmap.fields + 8), bitsBytes = r.u32(bitmap.fields + 12);
+        if (headerBytes == 0)
+            continue; // no bitmap (a pattern fill without a source)
+        if (!r.has(headerAt, headerBytes) || !r.has(bitsAt, bitsBytes))
+            return QStringLiteral("bitmap outside its record");
+        RecordBitmap where;
+        where.headerAt = headerAt;
+        where.headerEnd = headerAt + headerBytes;
+        where.bitsAt = bitsAt;
+        where.bitsEnd = bitsAt + bitsBytes;
+        where.entryBytes = r.u32(bitmap.usage) == 1 ? 2 : 4;
+        where.rows = bitmap.rows < 0 ? -1 : qint64(r.u32(bitmap.rows));
+        if (const QString why = checkRecordBitmap(record, where); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
 PictureLoad loadEmf(const QByteArray &data, double dpi)
 {
     const LeBytes b(data);
@@ -668,6 +739,8 @@ PictureLoad loadEmf(const QByteArray &data, double dpi)
             ended = true;
             break;
         }
+        if (const QString why = checkEmfRecordBitmaps(data, p, type, size); !why.isEmpty())
+            return failure(PictureFormat::Emf, QStringLiteral("record at %1: %2").arg(p).arg(why));
         p += size;
     }
     if (!ended)
@@ -752,8 +825,10 @@ PictureLoad loadWmf(const QByteArray &data, double dpi)
             job.windowW = std::abs(b.i16(p + 8));
         }
         if (const qint64 bitmap = wmfBitmapOffset(function, size); bitmap >= 0) {
-            const QString why =
-                checkRecordBitmap(data.mid(p, size), bitmap, wmfColourEntryBytes(b, p, function));
+            RecordBitmap where;
+            where.headerAt = bitmap;
+            where.entryBytes = wmfColourEntryBytes(b, p, function);
+            const QString why = checkRecordBitmap(data.mid(p, size), where);
             if (!why.isEmpty())
                 return failure(PictureFormat::Wmf, QStringLiteral("record at %1: %2").arg(p).arg(why));
         }

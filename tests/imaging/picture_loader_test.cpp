@@ -326,6 +326,69 @@ TEST(PictureLoaderTest, BitmapsInsideMetafileRecordsAreCheckedBeforeConversion)
     }
 }
 
+namespace {
+
+// shapes.emf with `record` put in before its end record (the header's
+// byte and record counts follow).
+QByteArray emfWith(const QByteArray &record)
+{
+    QByteArray emf = fixture("shapes.emf");
+    const int end = int(emf.size()) - 20; // EMR_EOF is the last 20 bytes
+    emf.insert(end, record);
+    put32(emf, 48, quint32(emf.size()));
+    put32(emf, 52, qFromLittleEndian<quint32>(emf.constData() + 52) + 1);
+    return emf;
+}
+
+// A STRETCHDIBITS record drawing a 2 x 2 bitmap of 24 bits.
+QByteArray stretchDibits(quint32 coloursUsed = 0, quint32 bitsOffset = 120)
+{
+    QByteArray r(136, '\0');
+    put32(r, 0, 81);
+    put32(r, 4, 136);
+    put32(r, 40, 2); // source width, height
+    put32(r, 44, 2);
+    put32(r, 48, 80); // info header at 80, 40 bytes
+    put32(r, 52, 40);
+    put32(r, 56, bitsOffset); // pixels, 16 bytes
+    put32(r, 60, 16);
+    put32(r, 68, 0x00CC0020);
+    put32(r, 72, 2);
+    put32(r, 76, 2);
+    put32(r, 80, 40);
+    put32(r, 84, 2);
+    put32(r, 88, 2);
+    put16(r, 92, 1);
+    put16(r, 94, 24);
+    put32(r, 112, coloursUsed);
+    return r;
+}
+
+} // namespace
+
+TEST(PictureLoaderTest, BitmapsInsideEmfRecordsMustFitTheirRecord)
+{
+    const PictureLoad sound = loadPictureData(emfWith(stretchDibits()));
+    ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+    QByteArray shortBrush(12, '\0'); // CREATEMONOBRUSH without its bitmap fields
+    put32(shortBrush, 0, 93);
+    put32(shortBrush, 4, 12);
+    struct Case {
+        const char *name;
+        QByteArray record;
+    } cases[] = {
+        {"a brush record too short for its bitmap", shortBrush},
+        {"pixels beyond the record", stretchDibits(0, 130)},
+        {"2^31 colours", stretchDibits(0x7FFFFFFF)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureLoad load = loadPictureData(emfWith(c.record));
+        EXPECT_FALSE(load.ok());
+        EXPECT_TRUE(load.error.contains(QLatin1String("record at"))) << load.error.toStdString();
+    }
+}
+
 // Metafiles go through the converter process this test program starts, as
 // they do in the program.
 int main(int argc, char **argv)
