@@ -24,12 +24,24 @@ PrinterSetupAnswerer &answererSlot()
 
 constexpr double MmPerInch = 25.4;
 
+// The page's margins are the device's own: the painter's origin and the
+// printable size are then those of the area the printer can print on (the
+// toolkit's default margins of 10 points would move every place inwards).
+void useWholePrintableArea(QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    if (layout.margins() != layout.minimumMargins())
+        printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
 } // namespace
 
 QPrinter &programPrinter()
 {
     // Made when first asked for: the print support looks for printers then.
     static QPrinter printer(QPrinter::HighResolution);
+    static const bool marginsSet = (useWholePrintableArea(printer), true);
+    Q_UNUSED(marginsSet);
     return printer;
 }
 
@@ -48,6 +60,8 @@ QSizeF printableAreaMm()
 {
     if (!printerAvailable())
         return {};
+    // Also after the printer was changed by other means than the set-up.
+    useWholePrintableArea(programPrinter());
     return programPrinter().pageLayout().paintRect(QPageLayout::Millimeter).size();
 }
 
@@ -57,6 +71,7 @@ bool printPicture(const QImage &image, const QRectF &placeMm)
         return false;
     QPrinter &printer = programPrinter();
     printer.setFullPage(false); // the origin is the printable area's corner
+    useWholePrintableArea(printer);
     printer.setDocName(QStringLiteral("Quorvid"));
     QPainter painter;
     if (!painter.begin(&printer))
@@ -81,6 +96,7 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
             printer.setPrinterName(name);
             printer.setPageLayout(layout);
         }
+        useWholePrintableArea(printer);
         if (then)
             then(accepted);
         return;
@@ -100,6 +116,8 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
     }
     openDialogFor(dialog, context, [then](QDialog *d) -> std::function<void()> {
         const bool accepted = d->result() == QDialog::Accepted;
+        // Another printer or paper has margins of its own.
+        useWholePrintableArea(programPrinter());
         return [then, accepted] {
             if (then)
                 then(accepted);

@@ -6,11 +6,20 @@
 #include "support/PrintedPage.h"
 #include "support/TestImages.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace testsupport;
 
@@ -40,7 +49,36 @@ class CupsQueueTest : public QObject {
 
 private slots:
     void pictureLandsWhereItWasDrawn();
+    void theQueueIsTheDefaultWhateverTheUsersOwnOptionsSay();
 };
+
+// This program run with DefaultPrinterArgument prints the name of the
+// default printer as the print support sees it, and ends.
+constexpr char DefaultPrinterArgument[] = "--default-printer";
+
+void CupsQueueTest::theQueueIsTheDefaultWhateverTheUsersOwnOptionsSay()
+{
+    const TestPrintQueue queue = testPrintQueue();
+    if (!queue.unavailable.isEmpty())
+        QSKIP(qPrintable(queue.unavailable));
+    // A user whose own options name another default printer.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".cups")));
+    QFile options(home.filePath(QStringLiteral(".cups/lpoptions")));
+    QVERIFY(options.open(QIODevice::WriteOnly));
+    QVERIFY(options.write("Default SomePrinter\n") > 0);
+    options.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(DefaultPrinterArgument)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), queue.printer);
+}
 
 void CupsQueueTest::pictureLandsWhereItWasDrawn()
 {
@@ -116,5 +154,16 @@ void CupsQueueTest::pictureLandsWhereItWasDrawn()
     }
 }
 
-QTEST_MAIN(CupsQueueTest)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], DefaultPrinterArgument) == 0) {
+        QGuiApplication application(argc, argv);
+        std::printf("%s\n", qPrintable(QPrinterInfo::defaultPrinterName()));
+        return 0;
+    }
+    QApplication application(argc, argv);
+    CupsQueueTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "cups_queue_qtest.moc"

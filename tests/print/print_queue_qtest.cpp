@@ -50,9 +50,11 @@ private slots:
         QTest::addColumn<bool>("fromCut");
         QTest::addColumn<int>("flip");
         QTest::addColumn<bool>("turned");
-        QTest::newRow("the player's still, half a turn") << false << 3 << true;
-        QTest::newRow("the player's still, as it is") << false << 0 << false;
-        QTest::newRow("a cut: never turned here") << true << 3 << false;
+        QTest::addColumn<bool>("margins");
+        QTest::newRow("the player's still, half a turn") << false << 3 << true << false;
+        QTest::newRow("the player's still, as it is") << false << 0 << false << false;
+        QTest::newRow("a cut: never turned here") << true << 3 << false << false;
+        QTest::newRow("on a printer with margins") << false << 0 << false << true;
     }
 
     void thePagePlacesSizesAndTurnsThePicture()
@@ -60,10 +62,14 @@ private slots:
         QFETCH(bool, fromCut);
         QFETCH(int, flip);
         QFETCH(bool, turned);
+        QFETCH(bool, margins);
         const TestPrintQueue queue = testPrintQueue();
         if (!queue.unavailable.isEmpty())
             QSKIP(qPrintable(queue.unavailable));
-        programPrinter().setPrinterName(queue.printer);
+        // The place is measured from the printable area the queue's
+        // description gives, not from the program's own idea of it.
+        const QPointF areaCorner = margins ? queue.marginAreaMm.topLeft() : QPointF(0, 0);
+        programPrinter().setPrinterName(margins ? queue.marginPrinter : queue.printer);
         QVERIFY(printerAvailable());
         settings_.EditFlip = flip;
         state_.PrintSource = fromCut ? 2 : 1;
@@ -86,7 +92,6 @@ private slots:
         QCOMPARE(w->startRightMm(), 10.0);
         QCOMPARE(w->startDownMm(), 20.0);
 
-        const PrintableArea area = printableArea(programPrinter());
         const QStringList before = pdfFiles(queue.pdfFolder);
         QTest::mouseClick(w->SSCommand3, Qt::LeftButton);
         QString why;
@@ -95,7 +100,7 @@ private slots:
         const QImage page = rasterisePdf(pdf, Dpi);
         QVERIFY(!page.isNull());
         const QRectF picture = findPicture(page, Dpi, 40);
-        const QPointF corner = area.onPage({10, 20});
+        const QPointF corner = areaCorner + QPointF(10, 20);
         const QSizeF size(320 * 15 / (1440 / 25.4) * 1.5, 240 * 15 / (1440 / 25.4) * 1.5);
         const QString where = QStringLiteral("(%1, %2) %3 x %4 mm, expected (%5, %6) %7 x %8")
                                   .arg(picture.x()).arg(picture.y()).arg(picture.width()).arg(picture.height())

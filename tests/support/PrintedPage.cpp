@@ -55,10 +55,20 @@ TestPrintQueue testPrintQueue()
     queue.printer = variable("QUORVID_TEST_PRINTER");
     queue.pdfFolder = variable("QUORVID_TEST_PDF_DIR");
     queue.errorLog = variable("QUORVID_TEST_CUPS_LOG");
+    queue.marginPrinter = variable("QUORVID_TEST_MARGIN_PRINTER");
+    const QStringList area = variable("QUORVID_TEST_MARGIN_AREA").split(QLatin1Char(','));
+    if (area.size() == 4) {
+        constexpr double A4HeightPt = 842, MmPerPt = 25.4 / 72;
+        const double left = area[0].toDouble(), bottom = area[1].toDouble();
+        const double right = area[2].toDouble(), top = area[3].toDouble();
+        queue.marginAreaMm = QRectF(left * MmPerPt, (A4HeightPt - top) * MmPerPt, (right - left) * MmPerPt,
+                                    (top - bottom) * MmPerPt);
+    }
     const QString skip = variable("QUORVID_TEST_PRINT_SKIP");
     if (!skip.isEmpty())
         queue.unavailable = QStringLiteral("no print queue: ") + skip;
-    else if (queue.printer.isEmpty() || queue.pdfFolder.isEmpty() || variable("CUPS_SERVER").isEmpty())
+    else if (queue.printer.isEmpty() || queue.marginPrinter.isEmpty() || queue.marginAreaMm.isEmpty()
+             || queue.pdfFolder.isEmpty() || variable("CUPS_SERVER").isEmpty())
         queue.unavailable = QStringLiteral("no private print queue: run the tests with `make test`, which "
                                            "starts one (tools/cups-queue)");
     return queue;

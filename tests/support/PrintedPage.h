@@ -35,10 +35,15 @@ namespace testsupport {
 // CUPS_SERVER). `unavailable` says why there is none (empty when there is
 // one): the test skips with it.
 struct TestPrintQueue {
-    QString printer;   // the queue's name
+    QString printer;   // the queue's name; its printable area is the whole A4 sheet
     QString pdfFolder; // where its PDFs arrive
     QString errorLog;  // the scheduler's log, for failure messages
     QString unavailable;
+    // A second queue into the same folder whose A4 printable area lies
+    // inside the sheet, as its description says (QUORVID_TEST_MARGIN_AREA:
+    // left, bottom, right, top in points from the sheet's bottom-left).
+    QString marginPrinter;
+    QRectF marginAreaMm; // that area from the sheet's top-left, in millimetres
 };
 TestPrintQueue testPrintQueue();
 
