@@ -344,8 +344,12 @@ void CatalogBuilder::showPlaceholder()
 
 void CatalogBuilder::prepareCell()
 {
-    if (!window_)
+    if (!window_) {
         window_ = catalogWindow_();
+        // The catalog this build adds to may end on a full sheet.
+        if (window_)
+            sheetJustStarted_ = catalogRunStartsOnFreshSheet(window_->cellCount());
+    }
     if (!window_) {
         ++index_;
         yieldThen(&CatalogBuilder::nextFile);

@@ -49,6 +49,11 @@ CatalogCellPlaces catalogCellPlaces(int index, int row)
             placeOf(Frame, column, row)};
 }
 
+bool catalogRunStartsOnFreshSheet(int cellCount)
+{
+    return cellCount > 0 && cellCount % CellsPerSheet == 0;
+}
+
 RowStep catalogRowStep(int cellCount, int currentRow, int currentSheet, bool sheetJustStarted)
 {
     RowStep step;

@@ -70,6 +70,12 @@ struct RowStep {
 };
 RowStep catalogRowStep(int cellCount, int currentRow, int currentSheet, bool sheetJustStarted);
 
+// Whether a build that starts on a catalog of `cellCount` cells starts on a
+// sheet whose first cell is still to come: a build that ended on a full
+// sheet (200, 400, ... cells) left a fresh sheet after it, whichever build
+// made that sheet.
+bool catalogRunStartsOnFreshSheet(int cellCount);
+
 // The resize rule: the window's outer size for the cells it holds.
 TwipsSize catalogWindowSize(int cellCount);
 

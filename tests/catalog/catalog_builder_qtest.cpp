@@ -258,20 +258,32 @@ private slots:
         QCOMPARE(state_.CatalogInterrupt, 0);
     }
 
+    void twoHundredCellsStartASecondSheet_data()
+    {
+        QTest::addColumn<int>("firstBuild");
+        QTest::newRow("in one build") << 201;
+        QTest::newRow("a second build after a full sheet") << 200;
+    }
     void twoHundredCellsStartASecondSheet()
     {
+        QFETCH(int, firstBuild);
         QStringList paths;
-        for (int i = 0; i < 201; ++i)
+        for (int i = 0; i < firstBuild; ++i)
             paths << path("tiny.bmp");
         build(paths);
+        if (firstBuild < 201) {
+            delete player_;
+            build(QStringList(201 - firstBuild, path("tiny.bmp")));
+        }
         QVERIFY(catalog_);
         QCOMPARE(catalog_->cellCount(), 201);
         QCOMPARE(catalog_->currentSheet(), 1);
         QCOMPARE(catalog_->Picture2.size(), 2);
         QCOMPARE(catalog_->HScroll1->maximum(), 1);
         QCOMPARE(catalog_->HScroll1->value(), 1);
-        // Cell 200 is the first of sheet 1.
+        // Cell 200 is the first of sheet 1, in its row 0.
         QCOMPARE(catalog_->Picture2[1]->cellCount(), 1);
+        QCOMPARE(catalog_->currentRow(), 0);
         QCOMPARE(catalog_->Picture2[0]->cellCount(), 200);
         QCOMPARE(catalog_->VScroll1->maximum(), 19992);
     }

@@ -43,6 +43,16 @@ TEST(CatalogCells, GeometryOfBothColumns)
     }
 }
 
+TEST(CatalogCells, ABuildAfterAFullSheetStartsOnTheFreshSheet)
+{
+    struct Case {
+        int cellCount;
+        bool fresh;
+    } cases[] = {{0, false}, {1, false}, {199, false}, {200, true}, {201, false}, {400, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(catalogRunStartsOnFreshSheet(c.cellCount), c.fresh) << c.cellCount;
+}
+
 TEST(CatalogCells, RowCounterAndScrollOverTwoSheets)
 {
     // The builder's walk: each cell placed, then counted; a new sheet after
