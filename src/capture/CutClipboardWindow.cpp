@@ -20,6 +20,7 @@
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -430,10 +431,23 @@ void CutClipboardWindow::copySelected()
         putImageOnClipboard(cut);
 }
 
+namespace {
+
+// The folder the last cut of this run was saved in; it outlives the window.
+QString &lastCutSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
 void CutClipboardWindow::saveSelected()
 {
     QPointer<CutClipboardWindow> self(this);
-    openFileDialog(this, cutSaveDialogRequest(settings_.ImageSaveFormat), this, [self](const std::optional<QString> &chosen) {
+    const QString last = QFileInfo(lastCutSaveFolder()).isDir() ? lastCutSaveFolder() : QString();
+    const QString folder = cutSaveFolder(last, selectedCutPath(), QDir::currentPath());
+    openFileDialog(this, cutSaveDialogRequest(settings_.ImageSaveFormat, folder), this, [self](const std::optional<QString> &chosen) {
         if (!self || !chosen || chosen->isEmpty())
             return;
         const QString target = cutSaveName(*chosen, self->settings_.ImageSaveFormat);
@@ -447,7 +461,9 @@ void CutClipboardWindow::saveSelected()
                 openMessageBox(self, MessageBoxRequest{stillSaveFailureText(error), MsgIcon::Critical, MsgButtons::Ok,
                                                        ut::WriteErrorTitle, 0},
                                self, [](MsgAnswer) {});
+                return;
             }
+            lastCutSaveFolder() = QFileInfo(target).absolutePath();
         };
         if (!QFileInfo::exists(target)) {
             write();

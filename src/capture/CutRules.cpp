@@ -1,5 +1,8 @@
 #include "capture/CutRules.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "capture/CutTexts.h"
 #include "core/NumberText.h"
 
@@ -233,7 +236,17 @@ FileDialogRequest cutSaveDialogRequest(int imageSaveFormat, const QString &folde
     request.filter = cuttexts::SaveFilter;
     request.filterIndex = imageSaveFormat + 1;
     request.title = cuttexts::SaveDialogTitle;
+    request.typeTextsAlone = true;
     return request;
+}
+
+QString cutSaveFolder(const QString &lastSavedFolder, const QString &cutSource, const QString &otherwise)
+{
+    if (!lastSavedFolder.isEmpty())
+        return lastSavedFolder;
+    if (QDir::isAbsolutePath(cutSource))
+        return QFileInfo(cutSource).absolutePath();
+    return otherwise;
 }
 
 } // namespace quorvid

@@ -166,9 +166,14 @@ TwipsRect reducedWindowRect(const TwipsRect &savedGalleryRect, int cutCount);
 // empty choice.
 QString cutSaveName(const QString &chosen, int imageSaveFormat);
 
-// The save dialog: a save request with the one picture filter, its filter
-// index ImageSaveFormat + 1, opening in `folder`. Its title is
-// cuttexts::SaveDialogTitle.
+// The save dialog: a save request with the one picture filter (shown as its
+// text alone), its filter index ImageSaveFormat + 1, opening in `folder`.
+// Its title is cuttexts::SaveDialogTitle.
 FileDialogRequest cutSaveDialogRequest(int imageSaveFormat, const QString &folder = {});
+
+// Where the save dialog opens: the folder of the last cut saved in this run
+// (empty when none was, or it has gone), else the folder of the file the
+// cut came from (when that is a full path), else `otherwise`.
+QString cutSaveFolder(const QString &lastSavedFolder, const QString &cutSource, const QString &otherwise);
 
 } // namespace quorvid

@@ -48,6 +48,8 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
     if (!request.title.isEmpty())
         dialog->setWindowTitle(request.title);
     const QStringList filters = nameFiltersOf(request.filter);
+    if (request.typeTextsAlone)
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog->selectNameFilter(filters.at(request.filterIndex - 1));

@@ -20,6 +20,9 @@ struct FileDialogRequest {
     QString filter;
     int filterIndex = 1; // 1 the first pair
     QString title;       // the toolkit's own when empty
+    // The file types show their texts alone, without the patterns the
+    // dialog would add behind them.
+    bool typeTextsAlone = false;
 };
 
 using FileDialogContinuation = std::function<void(const std::optional<QString> &chosen)>;

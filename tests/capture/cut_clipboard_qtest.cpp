@@ -74,6 +74,8 @@ class CutClipboardTest : public QObject {
     QList<MessageBoxRequest> messages_;
     MsgAnswer answer_ = MsgAnswer::Ok;
     std::optional<QString> chosen_;
+    QStringList dialogFolders_; // where each save dialog opened
+    bool cutSavedBefore_ = false;
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
@@ -111,7 +113,10 @@ private slots:
             messages_ << request;
             return answer_;
         });
-        setFileDialogAnswerer([this](const FileDialogRequest &) { return chosen_; });
+        setFileDialogAnswerer([this](const FileDialogRequest &request) {
+            dialogFolders_ << request.folder;
+            return chosen_;
+        });
     }
 
     void init()
@@ -340,8 +345,12 @@ private slots:
         cut();
         QFile::remove(path(saved));
         chosen_ = path(chosen);
+        // The first save of the run opens beside the cut's file; every
+        // later one where the last cut went (also from an earlier window).
+        dialogFolders_.clear();
         QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
         QTRY_VERIFY(QFile::exists(path(saved)));
+        QCOMPARE(dialogFolders_, QStringList{cutSavedBefore_ ? path(QStringLiteral("other")) : dir_.path()});
         const QString described = identify(QStringLiteral("%m %[colorspace] %w %h"), path(saved));
         for (const QString &word : kind.split(' '))
             QVERIFY2(described.contains(word, Qt::CaseInsensitive), qPrintable(described));
@@ -353,10 +362,19 @@ private slots:
         QCOMPARE(messages_[0].text, ut::OverwriteQuestion);
         QCOMPARE(messages_[0].title, ut::OverwriteTitle);
         QCOMPARE(testsupport::readFile(path(saved)), before);
+        QCOMPARE(dialogFolders_.last(), dir_.path());
+        // Saved in another folder: the next dialog opens there.
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("other")));
+        chosen_ = path(QStringLiteral("other/") + chosen);
+        QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(path(QStringLiteral("other/") + saved)));
+        QFile::remove(path(QStringLiteral("other/") + saved));
+        cutSavedBefore_ = true;
         // A folder that is not there: the write error, nothing written.
         messages_.clear();
         chosen_ = path(QStringLiteral("missing/folder/x.bmp"));
         QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QCOMPARE(dialogFolders_.last(), path(QStringLiteral("other")));
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].title, ut::WriteErrorTitle);
         QCOMPARE(int(messages_[0].icon), int(MsgIcon::Critical));

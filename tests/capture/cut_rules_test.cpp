@@ -270,6 +270,21 @@ TEST(CutSave, NameEndsAtFirstDotOfFileName)
         EXPECT_EQ(cutSaveName(c.chosen, c.format), c.target) << c.chosen.toStdString() << " " << c.format;
 }
 
+TEST(CutSave, DialogOpensWhereTheLastCutWentElseBesideTheCutsFile)
+{
+    struct Case {
+        QString last, source, expected;
+    } cases[] = {
+        {"/saved", "/m/movies/a.mpg", "/saved"},
+        {"", "/m/movies/a.mpg", "/m/movies"},
+        {"", "/a.bmp", "/"},
+        {"", "", "/cwd"},
+        {"", "relative.bmp", "/cwd"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cutSaveFolder(c.last, c.source, QStringLiteral("/cwd")), c.expected) << c.source.toStdString();
+}
+
 TEST(CutSave, DialogRequestOffersOnePictureFilterAtFormatIndex)
 {
     for (int format : {0, 1, 2}) {
@@ -278,6 +293,8 @@ TEST(CutSave, DialogRequestOffersOnePictureFilterAtFormatIndex)
         EXPECT_EQ(request.folder, QStringLiteral("/home/u"));
         EXPECT_EQ(request.filterIndex, format + 1);
         EXPECT_EQ(request.filter, QStringLiteral("画像ファイル(*.bmp:*.jpg)|*.bmp;*.jpg"));
+        // Shown as "画像ファイル(*.bmp:*.jpg)", nothing added behind it.
+        EXPECT_TRUE(request.typeTextsAlone);
     }
     // The dialog reads it as one entry matching both endings.
     const QStringList filters = nameFiltersOf(cutSaveDialogRequest(0).filter);
