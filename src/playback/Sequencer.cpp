@@ -135,8 +135,15 @@ void Sequencer::PreviousItem()
     stepBackward_ = 1;
     if (!movie_.sourcePath().isEmpty())
         stopMovie();
-    if (!playing_)
-        TogglePlay();
+    // Going back leaves playback running: the toggle says "停止" and a
+    // picture left starts the timer the item reached takes over. A movie
+    // left stays stopped (it would play on, unseen, under the next item).
+    if (!playing_) {
+        if (isStill(itemKind_))
+            TogglePlay();
+        else
+            setPlaying(true);
+    }
     state_.CurrentIndex = std::max(0, previousQueueIndex(state_.PlayQueue, state_.CurrentIndex));
     state_.CurrentPath = state_.PlayQueue.value(state_.CurrentIndex);
     ShowItem();
@@ -355,6 +362,11 @@ void Sequencer::movieClicked()
 void Sequencer::moviePlayStateChanged(int newState)
 {
     if (stopped_ || stepping_ || messageUp_)
+        return;
+    // Only the movie now shown counts: a change of a movie left behind
+    // (the component keeps its file until the next movie) is no end of the
+    // item shown and says nothing of its play state.
+    if (itemKind_ != MediaKind::MovieItem || movie_.sourcePath() != state_.CurrentPath)
         return;
     if (movieItemEnded(movie_.positionSeconds(), movie_.lengthSeconds(), settings_.PlayCount) && newState == 0 &&
         movieOpened_) {

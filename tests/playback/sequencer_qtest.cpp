@@ -383,6 +383,48 @@ private slots:
         QCOMPARE(view_->closed, closes);
     }
 
+    void goingBackFromAMovieLeavesItStopped_data()
+    {
+        QTest::addColumn<int>("autoStart");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("never started, AutoStart 0") << 0 << false;
+        QTest::newRow("paused, AutoStart 1") << 1 << true;
+    }
+    void goingBackFromAMovieLeavesItStopped()
+    {
+        // Back from a movie that is not playing: the toggle says "停止" as
+        // after any step back, but the movie left is not started again
+        // under the picture, and its changes step nothing.
+        QFETCH(int, autoStart);
+        QFETCH(bool, started);
+        settings_.AutoStart = autoStart;
+        settings_.PlayCount = 1;
+        writeImage("a.bmp", {40, 30}, "bmp");
+        open({"a.bmp", "m.mpg", "c.bmp"});
+        state_.CurrentIndex = 1;
+        state_.CurrentPath = path("m.mpg");
+        seq_->start();
+        movie_->opened();
+        QVERIFY(shownNext("m.mpg"));
+        if (started) {
+            seq_->startTimerFired();
+            seq_->TogglePlay();
+            QCOMPARE(movie_->state, 1);
+        }
+        QVERIFY(!seq_->playing());
+        movie_->calls.clear();
+        seq_->PreviousItem();
+        QVERIFY(shownNext("a.bmp"));
+        QVERIFY(seq_->playing());
+        QCOMPARE(movie_->calls, QStringList{QStringLiteral("stop")});
+        QCOMPARE(movie_->state, 0);
+        // The old movie's end, were it to come, steps nothing.
+        movie_->state = 2;
+        movie_->ended();
+        QCOMPARE(state_.CurrentIndex, 0);
+        QCOMPARE(state_.CurrentPath, path("a.bmp"));
+    }
+
     void stoppingForAStepIsNoEnd()
     {
         // The stop a step makes must not count as the movie's end (which
