@@ -7,6 +7,19 @@
 
 namespace quorvid {
 
+bool askToEnlargeAgain(EnlargeTries &tries, double outerWidth, double outerHeight)
+{
+    if (outerWidth != tries.width || outerHeight != tries.height) {
+        tries.width = outerWidth;
+        tries.height = outerHeight;
+        tries.tries = 0;
+    }
+    if (tries.tries >= MaxEnlargeTries)
+        return false;
+    ++tries.tries;
+    return true;
+}
+
 MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float tppX, float tppY,
                                   const MainControlSizes &sizes)
 {

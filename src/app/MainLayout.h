@@ -55,6 +55,18 @@ struct MainControlSizes {
 MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float twipsPerPixelX,
                                   float twipsPerPixelY, const MainControlSizes &sizes = {});
 
+// The window system may refuse the minimum size (a tiling window manager, a
+// small screen). The rule asks for it at most MaxEnlargeTries times while
+// the window keeps one size, then lays the controls out as at the minimum
+// in the size it was given. `refused` and `tries` carry the count from one
+// run of the rule to the next; true when the rule asks once more.
+constexpr int MaxEnlargeTries = 3;
+struct EnlargeTries {
+    double width = -1, height = -1; // the outer size the last request was made at
+    int tries = 0;
+};
+bool askToEnlargeAgain(EnlargeTries &tries, double outerWidth, double outerHeight);
+
 // The gap the window keeps between neighbouring controls.
 constexpr double ControlGap = 105;
 

@@ -422,15 +422,21 @@ void MainWindow::applyLayoutRule()
     const TwipsRect outer = outerTwipsGeometry(this, tx, ty);
     MainControlSizes sizes = controlSizes_;
     sizes.registerHeight = twipsGeometry(SSCommand10, tx, ty).height;
-    const MainLayoutResult r = mainWindowLayout(outer.width, outer.height, innerTwipsWidth(this, tx),
-                                                windowState() & Qt::WindowMinimized, tx, ty, sizes);
+    const bool minimized = windowState() & Qt::WindowMinimized;
+    MainLayoutResult r = mainWindowLayout(outer.width, outer.height, innerTwipsWidth(this, tx), minimized, tx, ty, sizes);
     if (r.action == MainLayoutResult::Enlarge) {
-        setOuterTwipsSize(this, r.outerWidth, r.outerHeight, tx, ty);
-        // The window system may report the new size without a further
-        // resize event (it already matches what the window holds), so the
-        // rule runs once more on its own.
-        QTimer::singleShot(0, this, &MainWindow::applyLayoutRule);
-        return;
+        if (askToEnlargeAgain(enlargeTries_, outer.width, outer.height)) {
+            setOuterTwipsSize(this, r.outerWidth, r.outerHeight, tx, ty);
+            // The window system may report the new size without a further
+            // resize event (it already matches what the window holds), so
+            // the rule runs once more on its own.
+            QTimer::singleShot(0, this, &MainWindow::applyLayoutRule);
+            return;
+        }
+        // It keeps the window smaller: the controls go where they would at
+        // the minimum size.
+        r = mainWindowLayout(std::max(outer.width, MainMinWidth), std::max(outer.height, MainMinHeight),
+                             innerTwipsWidth(this, tx), minimized, tx, ty, sizes);
     }
     if (r.action != MainLayoutResult::Place)
         return;

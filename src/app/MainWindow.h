@@ -118,6 +118,7 @@ private:
     SearchCommand *search_ = nullptr;
     HandOver *handOver_ = nullptr;
     bool shutdownDone_ = false;
+    EnlargeTries enlargeTries_;
     // The header strips as built (Picture2, Picture1) and the widths they
     // want for their present counts.
     HeaderStrip picture2Built_;

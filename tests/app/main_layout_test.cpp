@@ -124,6 +124,24 @@ TEST(HeaderStrip, LongCountersTakeTheRoomTheyNeedAfterTheTitle)
     }
 }
 
+TEST(MainLayout, AskingForTheMinimumStopsAfterThreeTriesAtOneSize)
+{
+    // A window system that keeps refusing the minimum size: three requests
+    // at one size, then none; a new size asks again.
+    struct Step {
+        double width, height;
+        bool asks;
+    } steps[] = {
+        {6000, 4000, true}, {6000, 4000, true}, {6000, 4000, true}, {6000, 4000, false}, {6000, 4000, false},
+        {7000, 4000, true}, {7000, 4000, true}, {7000, 4000, true}, {7000, 4000, false},
+        {6000, 4000, true},
+    };
+    EnlargeTries tries;
+    int at = 0;
+    for (const Step &step : steps)
+        EXPECT_EQ(askToEnlargeAgain(tries, step.width, step.height), step.asks) << "step " << at++;
+}
+
 TEST(MainLayout, MinimizedDoesNothing)
 {
     EXPECT_EQ(mainWindowLayout(100, 100, 100, true, 15, 15).action, MainLayoutResult::Nothing);
