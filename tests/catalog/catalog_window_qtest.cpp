@@ -422,7 +422,10 @@ private slots:
             QTRY_VERIFY(!w_);
             return;
         }
-        QTest::qWait(50);
+        // Whatever the answer left for later (a close, a deletion) has run:
+        // the window stays.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w_);
         QVERIFY(w_->isVisible());
         QCOMPARE(w_->cellCount(), cells);

@@ -235,10 +235,15 @@ private slots:
             QCOMPARE(errno, EAGAIN + 1000);
         }
         QVERIFY(spy.wait(5000));
-        QTRY_COMPARE(spy.size(), 1);
-        // Read empty: the next signal is a new request.
+        // The whole burst was written before the event loop ran and was
+        // read at once: nothing is left to make a second request.
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.size(), 1);
+        // Read empty: the next signal is a new request, and only one.
         ::raise(SIGHUP);
-        QTRY_COMPARE(spy.size(), 2);
+        QVERIFY(spy.wait(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.size(), 2);
     }
 };
 
