@@ -263,7 +263,8 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     return image;
 }
 
-PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor)
+PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor,
+                         const PixelAdmission &admit)
 {
     PreparedJpeg prepared;
     prepared.path = path;
@@ -273,7 +274,15 @@ PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QS
     if (!readJpegHeader(prepared.data, &header, &prepared.error))
         return prepared;
     prepared.ownSize = QSize(header.width, header.height);
-    prepared.image = decodeJpeg(prepared.data, shownFor(prepared.ownSize), &prepared.error);
+    const QSize shown = shownFor(prepared.ownSize);
+    const QSize decoded = jpegDecodeSizeFor(prepared.ownSize, shown);
+    if (admit && !admit(decoded)) {
+        prepared.error = QStringLiteral("decoded size %1 x %2 is over the memory budget")
+                             .arg(decoded.width())
+                             .arg(decoded.height());
+        return prepared;
+    }
+    prepared.image = decodeJpeg(prepared.data, shown, &prepared.error);
     return prepared;
 }
 

@@ -104,8 +104,10 @@ struct PreparedJpeg {
     bool ok() const { return !image.isNull(); }
 };
 // Reads and decodes a JPEG for the size `shownFor` gives for the image's
-// own size.
-PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor);
+// own size; `admit`, when given, is asked with the size it decodes at
+// before the decode and may refuse it (the image then fails).
+PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor,
+                         const PixelAdmission &admit = {});
 
 // Quality as the JPEG writer takes it: above 100 is 100, below 0 is 0. 0 is
 // a quality the settings allow; TurboJPEG writes it with the same tables as

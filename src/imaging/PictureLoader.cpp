@@ -73,6 +73,14 @@ QString sizeRefusal(qint64 w, qint64 h)
     return QStringLiteral("picture size %1 is empty or beyond the limit").arg(sizeText(w, h));
 }
 
+// Empty when `admit` lets a picture of w x h pixels be made.
+QString admissionRefusal(const PixelAdmission &admit, qint64 w, qint64 h)
+{
+    if (!admit || admit(QSize(int(w), int(h))))
+        return {};
+    return QStringLiteral("picture size %1 is over the memory budget").arg(sizeText(w, h));
+}
+
 // ---------------------------------------------------------------- BMP ----
 
 bool isInfoHeaderSize(quint32 size)
@@ -281,7 +289,7 @@ QImage readWithQt(const QByteArray &data, const char *format, QString &error, in
     return image;
 }
 
-PictureLoad loadBmp(const QByteArray &data, bool bare)
+PictureLoad loadBmp(const QByteArray &data, bool bare, const PixelAdmission &admit)
 {
     const PictureFormat format = bare ? PictureFormat::Dib : PictureFormat::Bmp;
     const LeBytes b(data);
@@ -299,6 +307,8 @@ PictureLoad loadBmp(const QByteArray &data, bool bare)
         pixelOffset = b.u32(10);
     }
     why = checkBmpData(LeBytes(file), info, pixelOffset);
+    if (why.isEmpty())
+        why = admissionRefusal(admit, info.width, info.height);
     if (!why.isEmpty())
         return failure(format, why);
     PictureLoad result;
@@ -313,7 +323,7 @@ PictureLoad loadBmp(const QByteArray &data, bool bare)
 
 // ---------------------------------------------------------------- ICO ----
 
-PictureLoad loadIco(const QByteArray &data)
+PictureLoad loadIco(const QByteArray &data, const PixelAdmission &admit)
 {
     const LeBytes b(data);
     const int count = b.u16(4);
@@ -326,6 +336,7 @@ PictureLoad loadIco(const QByteArray &data)
     int bestBits = -1;
     bool bestIsPng = false;
     qint64 bestOffset = 0, bestBytes = 0;
+    QSize bestSize;
     for (int i = 0; i < count; ++i) {
         const qint64 entry = 6 + qint64(i) * 16;
         const qint64 bytes = b.u32(entry + 8);
@@ -367,8 +378,11 @@ PictureLoad loadIco(const QByteArray &data)
             bestIsPng = png;
             bestOffset = offset;
             bestBytes = bytes;
+            bestSize = QSize(int(w), int(h));
         }
     }
+    if (const QString why = admissionRefusal(admit, bestSize.width(), bestSize.height()); !why.isEmpty())
+        return failure(PictureFormat::Ico, why);
     PictureLoad result;
     result.format = PictureFormat::Ico;
     if (bestIsPng)
@@ -709,7 +723,7 @@ QString checkEmfRecordBitmaps(const QByteArray &data, qint64 p, quint32 type, qi
     return {};
 }
 
-PictureLoad loadEmf(const QByteArray &data, double dpi)
+PictureLoad loadEmf(const QByteArray &data, double dpi, const PixelAdmission &admit)
 {
     const LeBytes b(data);
     const qint64 headerSize = b.u32(4);
@@ -763,6 +777,8 @@ PictureLoad loadEmf(const QByteArray &data, double dpi)
     const SvgConversion svg = convertMetafile(job, data);
     if (svg.svg.isEmpty())
         return failure(PictureFormat::Emf, svg.error);
+    if (const QString why = admissionRefusal(admit, svg.width, svg.height); !why.isEmpty())
+        return failure(PictureFormat::Emf, why);
     PictureLoad result;
     result.format = PictureFormat::Emf;
     result.image = renderSvg(svg.svg, QSize(int(svg.width), int(svg.height)), result.error);
@@ -797,7 +813,7 @@ int wmfColourEntryBytes(const LeBytes &b, qint64 record, quint16 function)
     return usage >= 0 && b.u16(usage) == 1 ? 2 : 4;
 }
 
-PictureLoad loadWmf(const QByteArray &data, double dpi)
+PictureLoad loadWmf(const QByteArray &data, double dpi, const PixelAdmission &admit)
 {
     const LeBytes b(data);
     MetafileJob job;
@@ -850,6 +866,8 @@ PictureLoad loadWmf(const QByteArray &data, double dpi)
     const SvgConversion svg = convertMetafile(job, data);
     if (svg.svg.isEmpty())
         return failure(PictureFormat::Wmf, svg.error);
+    if (const QString why = admissionRefusal(admit, svg.width, svg.height); !why.isEmpty())
+        return failure(PictureFormat::Wmf, why);
     PictureLoad result;
     result.format = PictureFormat::Wmf;
     result.image = renderSvg(svg.svg, QSize(int(svg.width), int(svg.height)), result.error);
@@ -886,18 +904,18 @@ PictureFormat detectPictureFormat(const QByteArray &head)
     return PictureFormat::Unknown;
 }
 
-PictureLoad loadPictureData(const QByteArray &data, double dpi)
+PictureLoad loadPictureData(const QByteArray &data, double dpi, const PixelAdmission &admit)
 {
     if (data.isEmpty())
         return failure(PictureFormat::Unknown, QStringLiteral("empty file"));
     if (!(dpi > 0 && dpi < 10000))
         dpi = 96.0;
     switch (detectPictureFormat(data.left(64))) {
-    case PictureFormat::Bmp: return loadBmp(data, false);
-    case PictureFormat::Dib: return loadBmp(data, true);
-    case PictureFormat::Ico: return loadIco(data);
-    case PictureFormat::Emf: return loadEmf(data, dpi);
-    case PictureFormat::Wmf: return loadWmf(data, dpi);
+    case PictureFormat::Bmp: return loadBmp(data, false, admit);
+    case PictureFormat::Dib: return loadBmp(data, true, admit);
+    case PictureFormat::Ico: return loadIco(data, admit);
+    case PictureFormat::Emf: return loadEmf(data, dpi, admit);
+    case PictureFormat::Wmf: return loadWmf(data, dpi, admit);
     case PictureFormat::Unknown: break;
     }
     return failure(PictureFormat::Unknown, QStringLiteral("not a BMP, DIB, ICO, EMF or WMF picture"));

@@ -25,7 +25,9 @@
 // Limits, checked on the header before any pixel memory is taken: each side
 // 1 to MaxPictureSide pixels and at most MaxPicturePixels pixels, which
 // keeps one picture at 256 MiB or less. Files are read up to
-// MaxPictureFileBytes.
+// MaxPictureFileBytes. A caller may refuse a picture by its size too (the
+// memory budget): it is asked once the size is known, still before any
+// pixel memory is taken.
 //
 // Metafiles are converted in the program's converter process
 // (platform/ConverterProcess) when startMetafileConverter was called at
@@ -41,6 +43,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <functional>
 
 namespace quorvid {
 
@@ -75,8 +79,13 @@ bool startMetafileConverter();
 // dots per inch, used for the metafiles' own size.
 PictureLoad loadPicture(const QString &path, double dpi = 96.0);
 
-// The same from bytes in memory.
-PictureLoad loadPictureData(const QByteArray &data, double dpi = 96.0);
+// Asked with a picture's size in pixels before its pixels are made; false
+// refuses it (the load fails).
+using PixelAdmission = std::function<bool(const QSize &pixels)>;
+
+// The same from bytes in memory; `admit`, when given, may refuse the
+// picture by its size.
+PictureLoad loadPictureData(const QByteArray &data, double dpi = 96.0, const PixelAdmission &admit = {});
 
 // Writes `image` as a BMP file (24 bits per pixel, or 32 when it has an
 // alpha channel) through writeFileSafely: on failure the previous file, if

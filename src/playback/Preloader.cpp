@@ -41,10 +41,17 @@ QSize shownPixelsFor(const PreloadRequest &r, QSize own)
 
 namespace {
 
-PreloadResult preloadOrFail(const PreloadRequest &request)
+// The own picture serves as the shown one when it is shown as it is.
+bool shownAsItIs(QSize own, QSize shown, RasterOp op)
+{
+    return shown == own && op == RasterOp::SrcCopy;
+}
+
+PreloadResult preloadOrFail(const PreloadRequest &request, const Preloader::PixelRequest &askPixels)
 {
     PreloadResult result;
     result.request = request;
+    const RasterOp op = rasterOpFromSetting(request.rasterOp);
     if (request.kind == MediaKind::PictureItem) {
         // Read once: the bytes, and the size and time the result is current for.
         const FileBytes read = readRegularFile(request.path, MaxPictureFileBytes);
@@ -52,21 +59,31 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
         result.modified = read.modified;
         if (!read.ok())
             return result;
-        const PictureLoad load = loadPictureData(read.data, request.dpi);
+        const PictureLoad load = loadPictureData(read.data, request.dpi, [&](const QSize &own) {
+            const QSize shown = shownPixelsFor(request, own);
+            return askPixels(pixelBytes(own.width(), own.height())
+                             + (shownAsItIs(own, shown, op) ? 0 : pixelBytes(shown.width(), shown.height())));
+        });
         if (!load.ok())
             return result;
         result.ownPicture = load.image;
-        result.shownPicture = stretchedCopy(load.image, shownPixelsFor(request, load.image.size()),
-                                            rasterOpFromSetting(request.rasterOp));
+        const QSize shown = shownPixelsFor(request, load.image.size());
+        // The shown picture is RGB32: a picture with alpha is copied over.
+        result.shownPicture = shownAsItIs(load.image.size(), shown, op) && load.image.format() == QImage::Format_RGB32
+                                  ? load.image
+                                  : stretchedCopy(load.image, shown, op);
         result.ok = !result.shownPicture.isNull();
     } else if (request.kind == MediaKind::JpegItem) {
         // The display decodes for its own size: stretched sizes take the
         // size shown, the own size takes the image whole.
-        result.jpeg = prepareJpeg(request.path, [&request](const QSize &own) {
-            return request.playSize == 0 && !request.fullScreenPlay && !request.decodeFor.isValid()
-                       ? own
-                       : shownPixelsFor(request, own);
-        });
+        result.jpeg = prepareJpeg(
+            request.path,
+            [&request](const QSize &own) {
+                return request.playSize == 0 && !request.fullScreenPlay && !request.decodeFor.isValid()
+                           ? own
+                           : shownPixelsFor(request, own);
+            },
+            [&askPixels](const QSize &decoded) { return askPixels(pixelBytes(decoded.width(), decoded.height())); });
         result.fileSize = result.jpeg.fileSize;
         result.modified = result.jpeg.modified;
         result.ok = result.jpeg.ok();
@@ -75,17 +92,74 @@ PreloadResult preloadOrFail(const PreloadRequest &request)
 }
 
 // The whole preload work, on the calling thread.
-PreloadResult preloadNow(const PreloadRequest &request)
+PreloadResult preloadNow(const PreloadRequest &request, const Preloader::PixelRequest &askPixels)
 {
     // Out of memory (or any other throw from below) is one more item that
     // cannot be shown; nothing is thrown out of a worker.
     try {
-        return preloadOrFail(request);
+        return preloadOrFail(request, askPixels);
     } catch (...) {
         PreloadResult failed;
         failed.request = request;
         return failed;
     }
+}
+
+// `image` on the same pixels, which give `bytes` back to `budget` when the
+// last copy of it goes.
+QImage heldAgainst(QImage image, const std::shared_ptr<PixelBudget> &budget, qint64 bytes)
+{
+    struct Held {
+        QImage image;
+        std::shared_ptr<PixelBudget> budget;
+        qint64 bytes;
+    };
+    auto *held = new Held{std::move(image), budget, bytes};
+    QImage &pixels = held->image;
+    QImage view(
+        pixels.bits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format(),
+        [](void *info) {
+            auto *going = static_cast<Held *>(info);
+            going->budget->giveBack(going->bytes);
+            delete going;
+        },
+        held);
+    view.setColorTable(pixels.colorTable());
+    view.setDotsPerMeterX(pixels.dotsPerMeterX());
+    view.setDotsPerMeterY(pixels.dotsPerMeterY());
+    return view;
+}
+
+// The result's images, counted against `budget` from now on instead of the
+// `asked` bytes its decode took. A failed result holds nothing; so does one
+// whose images alone pass the budget after all (it fails).
+void countPixels(PreloadResult &result, const std::shared_ptr<PixelBudget> &budget, qint64 asked)
+{
+    const bool shared = !result.ownPicture.isNull() && result.ownPicture.constBits() == result.shownPicture.constBits();
+    if (shared)
+        result.shownPicture = QImage();
+    QImage *const images[] = {&result.ownPicture, &result.shownPicture, &result.jpeg.image};
+    qint64 held = 0;
+    for (const QImage *image : images)
+        held += image->sizeInBytes();
+    if (!result.ok || !budget->fitsAlone(held)) {
+        result.ok = false;
+        for (QImage *image : images)
+            *image = QImage();
+        budget->giveBack(asked);
+        return;
+    }
+    if (held > asked)
+        budget->takeAlone(held - asked);
+    else
+        budget->giveBack(asked - held);
+    for (QImage *image : images) {
+        const qint64 bytes = image->sizeInBytes();
+        if (bytes > 0)
+            *image = heldAgainst(std::move(*image), budget, bytes);
+    }
+    if (shared)
+        result.shownPicture = result.ownPicture;
 }
 
 // Two decodes at a time: the item to show and one read-ahead.
@@ -122,10 +196,11 @@ bool decodesRunning()
     return decodesAtWork.load() > 0;
 }
 
-Preloader::Preloader(int decodeBudgetMs, Decoder decoder)
+Preloader::Preloader(int decodeBudgetMs, Decoder decoder, std::shared_ptr<PixelBudget> pixelBudget)
     : link_(std::make_shared<Link>())
     , budgetMs_(decodeBudgetMs)
     , decoder_(decoder ? std::move(decoder) : Decoder(preloadNow))
+    , pixelBudget_(std::move(pixelBudget))
 {
     link_->owner = this;
     budgetTimer_.setInterval(BudgetCheckMs);
@@ -147,7 +222,7 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
     job->readAhead = readAhead;
     // The item to show goes before every read-ahead that waits.
     decodePool().start(
-        [link = link_, decoder = decoder_, job] {
+        [link = link_, decoder = decoder_, pixelBudget = pixelBudget_, job] {
             {
                 const std::lock_guard lock(job->mutex);
                 if (job->cancelled) {
@@ -158,7 +233,17 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
                 job->startedAt = std::chrono::steady_clock::now();
             }
             ++decodesAtWork;
-            PreloadResult result = decoder(job->request);
+            // The item to show may pass the budget beside what is held, a
+            // read-ahead may not.
+            qint64 asked = 0;
+            const PixelRequest askPixels = [&pixelBudget, &asked, readAhead = job->readAhead](qint64 bytes) {
+                const bool granted = readAhead ? pixelBudget->tryTake(bytes) : pixelBudget->takeAlone(bytes);
+                if (granted)
+                    asked += bytes;
+                return granted;
+            };
+            PreloadResult result = decoder(job->request, askPixels);
+            countPixels(result, pixelBudget, asked);
             {
                 const std::lock_guard lock(job->mutex);
                 // Dropped meanwhile: the result goes here, on the worker.

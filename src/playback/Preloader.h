@@ -3,7 +3,16 @@
 // the user-interface thread, at the size they will be shown, so stepping
 // to one only draws it. A result is used only for the same file, unchanged
 // on disk, shown at the same size and with the same settings.
+//
+// Pixels are counted against the memory budget (core/PixelBudget): a
+// decode asks for its bytes (the own picture and its stretched copy, or
+// the decoded JPEG) before it makes them, and the result's images give
+// them back when their last copy goes, wherever they are shown by then. The
+// item to show is refused only when it alone passes the budget (it is
+// then unreadable); a read-ahead that would pass it beside what is held is
+// dropped, and decoded when its item is shown.
 
+#include "core/PixelBudget.h"
 #include "imaging/ImagingKit.h"
 #include "imaging/PictureLoader.h"
 #include "media/MediaKind.h"
@@ -45,7 +54,8 @@ struct PreloadResult {
     PreloadRequest request;
     bool ok = false;
     QImage ownPicture;     // picture: as loaded
-    QImage shownPicture;   // picture: stretched to the size shown
+    QImage shownPicture;   // picture: stretched to the size shown (the
+                           // own picture itself when that is the same)
     PreparedJpeg jpeg;     // JPEG: decoded for the size shown
     qint64 fileSize = -1;  // the file when it was read
     QDateTime modified;
@@ -62,11 +72,15 @@ bool decodesRunning();
 class Preloader : public QObject {
     Q_OBJECT
 public:
+    // Asked by a decode with the bytes of pixels it is about to make;
+    // false: they are over the memory budget, and the decode fails.
+    using PixelRequest = std::function<bool(qint64 bytes)>;
     // How an item is read and decoded on a worker: by default as the
     // player shows it (pictures through the picture loader, JPEGs through
     // the imaging kit).
-    using Decoder = std::function<PreloadResult(const PreloadRequest &)>;
-    explicit Preloader(int decodeBudgetMs = PictureDecodeBudgetMs, Decoder decoder = {});
+    using Decoder = std::function<PreloadResult(const PreloadRequest &, const PixelRequest &)>;
+    explicit Preloader(int decodeBudgetMs = PictureDecodeBudgetMs, Decoder decoder = {},
+                       std::shared_ptr<PixelBudget> pixelBudget = programPixelBudget());
     ~Preloader() override;
 
     // Read-ahead: preloads these items on the preloader's own two workers.
@@ -115,6 +129,7 @@ private:
     std::shared_ptr<Link> link_;
     const int budgetMs_;
     const Decoder decoder_;
+    const std::shared_ptr<PixelBudget> pixelBudget_;
     QTimer budgetTimer_;
     QList<std::shared_ptr<Job>> jobs_; // read-ahead
     std::shared_ptr<Job> taken_;

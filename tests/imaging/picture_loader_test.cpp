@@ -177,6 +177,16 @@ TEST(PictureLoaderTest, LoadsEachFormatAtItsOwnSize)
         } else {
             EXPECT_EQ(pixelAt(load.image, 0.5, 0.5), 0x00FF00u);
         }
+        // A caller that refuses the picture by its size is asked once, with
+        // the size it has, and the picture fails.
+        QList<QSize> asked;
+        const PictureLoad refused = loadPictureData(c.data, c.dpi, [&asked](const QSize &pixels) {
+            asked << pixels;
+            return false;
+        });
+        EXPECT_FALSE(refused.ok());
+        EXPECT_FALSE(refused.error.isEmpty());
+        EXPECT_EQ(asked, QList<QSize>{c.size});
     }
 }
 

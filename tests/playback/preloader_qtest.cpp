@@ -1,10 +1,16 @@
 // The preloader's time budget and its end: a decode that runs too long makes
 // its item unreadable without holding up the next, and a preloader that
-// goes never waits for its workers.
+// goes never waits for its workers. Its memory budget: a read-ahead past it
+// is dropped while the item shown still shows, a picture past it alone is
+// unreadable, and the pixels held are counted until they go.
 
 #include "playback/Preloader.h"
 
+#include "support/TestFiles.h"
+
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -24,7 +30,8 @@ struct HeldDecoder {
 
     Preloader::Decoder decoder() const
     {
-        return [released = released, slowCalls = slowCalls](const PreloadRequest &request) {
+        return [released = released, slowCalls = slowCalls](const PreloadRequest &request,
+                                                            const Preloader::PixelRequest &) {
             PreloadResult result;
             result.request = request;
             if (request.path.startsWith(QLatin1String("slow"))) {
@@ -40,29 +47,124 @@ struct HeldDecoder {
     }
 };
 
-PreloadRequest item(const char *path)
+PreloadRequest item(const QString &path, int playSize = 0)
 {
     PreloadRequest request;
-    request.path = QString::fromLatin1(path);
+    request.path = path;
+    request.kind = path.endsWith(QLatin1String(".jpg")) ? MediaKind::JpegItem : MediaKind::PictureItem;
+    request.playSize = playSize;
     return request;
 }
 
-// Takes `path` and waits for its result.
-std::optional<PreloadResult> taken(Preloader &preloader, const char *path)
+// Takes the item and waits for its result.
+std::optional<PreloadResult> taken(Preloader &preloader, const PreloadRequest &request)
 {
     std::optional<PreloadResult> result;
-    preloader.take(item(path), [&result](PreloadResult r) { result = std::move(r); });
+    preloader.take(request, [&result](PreloadResult r) { result = std::move(r); });
     if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
         return std::nullopt;
     return result;
 }
+
+std::optional<PreloadResult> taken(Preloader &preloader, const char *path)
+{
+    return taken(preloader, item(QString::fromLatin1(path)));
+}
+
+// The pictures of these tests: 100 x 100 pixels, 40000 bytes.
+constexpr int Side = 100;
+const qint64 PictureBytes = pixelBytes(Side, Side);
 
 } // namespace
 
 class PreloaderTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir media_;
+
+    QString media(const QString &name) const { return QDir(media_.path()).filePath(name); }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(media_.isValid());
+        QImage picture(Side, Side, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (const char *name : {"a.bmp", "b.bmp", "c.bmp"})
+            QVERIFY(picture.save(media(name), "BMP"));
+        QVERIFY(testsupport::writeFile(media("photo.jpg"), encodeJpeg(picture, 80, JpegColour::Colour)));
+    }
+
+    void aReadAheadPastTheBudgetIsDroppedAndTheShownItemStillShows()
+    {
+        auto budget = std::make_shared<PixelBudget>(PictureBytes * 5 / 2);
+        Preloader preloader(PictureDecodeBudgetMs, {}, budget);
+        // Shown at its own size, the picture is its own shown copy.
+        auto shown = taken(preloader, item(media("a.bmp")));
+        QVERIFY(shown && shown->ok);
+        QCOMPARE(budget->held(), PictureBytes);
+        preloader.start({item(media("b.bmp"))});
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(budget->held(), 2 * PictureBytes);
+        // A third would pass the budget: it is not read ahead...
+        preloader.start({item(media("b.bmp")), item(media("c.bmp"))});
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(budget->held(), 2 * PictureBytes);
+        // ...but shown when stepped to, the first still on the screen.
+        auto next = taken(preloader, item(media("c.bmp")));
+        QVERIFY(next && next->ok);
+        QCOMPARE(next->shownPicture.size(), QSize(Side, Side));
+        QCOMPARE(budget->held(), 3 * PictureBytes);
+        // The bytes go back with the last copy of the pixels, wherever it is.
+        const QImage kept = next->shownPicture;
+        shown.reset();
+        next.reset();
+        preloader.cancel();
+        QTRY_COMPARE(budget->held(), PictureBytes);
+        QCOMPARE(kept.pixel(0, 0), QColor(Qt::darkCyan).rgb());
+    }
+
+    void anItemCountsItsPixelsAndOnePastTheBudgetAloneIsUnreadable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("playSize");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("readAheadFirst");
+        QTest::addColumn<bool>("shows");
+        QTest::addColumn<qint64>("held");
+        const qint64 p = PictureBytes;
+        // Doubled: 40000 bytes of its own and 160000 of the copy shown.
+        QTest::newRow("picture at the budget") << "a.bmp" << 0 << p << false << true << p;
+        QTest::newRow("picture one byte past it") << "a.bmp" << 0 << p - 1 << false << false << qint64(0);
+        QTest::newRow("read ahead, then shown") << "a.bmp" << 0 << p - 1 << true << false << qint64(0);
+        QTest::newRow("doubled picture at the budget") << "a.bmp" << 1 << 5 * p << true << true << 5 * p;
+        QTest::newRow("its stretched copy counts") << "a.bmp" << 1 << 4 * p << false << false << qint64(0);
+        QTest::newRow("JPEG at the budget") << "photo.jpg" << 0 << p << false << true << p;
+        QTest::newRow("JPEG past it") << "photo.jpg" << 0 << p - 1 << false << false << qint64(0);
+    }
+    void anItemCountsItsPixelsAndOnePastTheBudgetAloneIsUnreadable()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, playSize);
+        QFETCH(qint64, budget);
+        QFETCH(bool, readAheadFirst);
+        QFETCH(bool, shows);
+        QFETCH(qint64, held);
+        auto pixelBudget = std::make_shared<PixelBudget>(budget);
+        Preloader preloader(PictureDecodeBudgetMs, {}, pixelBudget);
+        const PreloadRequest request = item(media(file), playSize);
+        if (readAheadFirst) {
+            preloader.start({request});
+            QTRY_VERIFY(!preloader.busy());
+        }
+        auto result = taken(preloader, request);
+        QVERIFY(result);
+        QCOMPARE(result->ok, shows);
+        QCOMPARE(pixelBudget->held(), held);
+        result.reset();
+        QCOMPARE(pixelBudget->held(), qint64(0));
+    }
+
     void aDecodePastItsBudgetIsUnreadableAndTheNextStillDecodes()
     {
         HeldDecoder held;
