@@ -7,7 +7,7 @@
 
 namespace quorvid {
 
-std::optional<QSize> moviePictureSize(int mode, QSize ownSize, const ScreenMetrics &screen)
+std::optional<QSize> moviePictureSize(int mode, QSize ownSize, const ScreenMetrics &screen, qint64 pixelBudget)
 {
     if (mode < MovieOwnSize || mode > MovieMaximumSize)
         return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<QSize> moviePictureSize(int mode, QSize ownSize, const ScreenMetri
     case MovieMaximumSize: size = fromTwips(sw - 100, sh - 1100); break;
     }
     if (size.width() > MovieMaxPictureSide || size.height() > MovieMaxPictureSide
-        || static_cast<long long>(size.width()) * size.height() > MovieMaxPicturePixels)
+        || pixelBytes(size.width(), size.height()) > pixelBudget)
         return std::nullopt;
     return size;
 }

@@ -3,6 +3,7 @@
 // the picture and the panels inside the component. Pure functions of
 // numbers, so the player and its tests compute the same places.
 
+#include "core/PixelBudget.h"
 #include "platform/Screen.h"
 
 #include <QRect>
@@ -20,10 +21,13 @@ enum MovieSizeMode : int {
     MovieMaximumSize = 5,    // screen width - 100 by screen height - 1100 twips
 };
 
-// The largest picture the player draws: a side of at most 8192 pixels and at
-// most 16 mebipixels in all (the frame buffer then stays below 64 MiB).
-constexpr int MovieMaxPictureSide = 8192;
-constexpr long long MovieMaxPicturePixels = 16LL * 1024 * 1024;
+// The largest picture the player draws: its frame buffer (4 bytes a pixel)
+// within the memory budget, and each side within the window system's limit
+// (X11 windows are at most 32767 pixels a side).
+constexpr int MovieMaxPictureSide = 32767;
+// A picture refused in every mode is laid out inside a square of this side
+// meanwhile (a frame of 64 MiB at most).
+constexpr int MovieFallbackPictureSide = 4096;
 
 // Blank pixel rows above and below the picture inside the component.
 constexpr int MoviePictureMargin = 1;
@@ -32,8 +36,11 @@ constexpr int MoviePictureMargin = 1;
 // and the screen. Screen fractions are taken in twips and rounded to whole
 // pixels; modes 2 to 5 follow the screen's proportions, not the picture's.
 // A file without picture (empty own size) has an empty picture in every
-// mode. No value for an unknown mode or a picture larger than the maximum.
-std::optional<QSize> moviePictureSize(int mode, QSize ownSize, const ScreenMetrics &screen);
+// mode. No value for an unknown mode, a side past MovieMaxPictureSide or a
+// frame buffer of more than `pixelBudget` bytes (the program's budget by
+// default).
+std::optional<QSize> moviePictureSize(int mode, QSize ownSize, const ScreenMetrics &screen,
+                                      qint64 pixelBudget = programPixelBudget()->limit());
 
 // Where the parts of the component go, in pixels.
 struct MovieLayout {

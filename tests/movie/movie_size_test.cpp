@@ -17,6 +17,9 @@ ScreenMetrics screen(int w, int h, float twipsPerPixel)
     return metrics;
 }
 
+// The memory budget of the size tests, whatever this machine has.
+constexpr qint64 Budget = qint64(2) << 30;
+
 struct SizeCase {
     const char *name;
     ScreenMetrics screen;
@@ -32,7 +35,7 @@ class PictureSize : public testing::TestWithParam<SizeCase> {};
 TEST_P(PictureSize, FollowsTheModeTable)
 {
     const SizeCase &c = GetParam();
-    const auto size = moviePictureSize(c.mode, c.own, c.screen);
+    const auto size = moviePictureSize(c.mode, c.own, c.screen, Budget);
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->width(), c.expected.width());
     EXPECT_EQ(size->height(), c.expected.height());
@@ -57,18 +60,50 @@ INSTANTIATE_TEST_SUITE_P(
         // 22940 x 11860 twips
         SizeCase{"maximum at 120 dpi", screen(1920, 1080, 12), 5, {64, 64}, {1912, 988}},
         SizeCase{"no picture stays empty", screen(800, 600, 15), 3, {0, 0}, {0, 0}},
-        SizeCase{"largest double", screen(800, 600, 15), 1, {2048, 2048}, {4096, 4096}}));
+        SizeCase{"camera photo", screen(800, 600, 15), 0, {6000, 4000}, {6000, 4000}},
+        SizeCase{"8K movie", screen(800, 600, 15), 0, {7680, 4320}, {7680, 4320}},
+        SizeCase{"8K movie doubled", screen(800, 600, 15), 1, {7680, 4320}, {15360, 8640}},
+        SizeCase{"widest side", screen(800, 600, 15), 0, {32767, 16}, {32767, 16}}));
 
-TEST(PictureSize, RefusesUnknownModesAndPicturesTooLarge)
+TEST(PictureSize, RefusesUnknownModes)
 {
-    const ScreenMetrics s = screen(800, 600, 15);
     for (int mode : {-1, 6, 42})
-        EXPECT_FALSE(moviePictureSize(mode, {320, 240}, s).has_value()) << mode;
-    EXPECT_FALSE(moviePictureSize(1, {4097, 100}, s).has_value());   // side over 8192
-    EXPECT_FALSE(moviePictureSize(1, {3840, 2160}, s).has_value());  // 33 mebipixels
-    EXPECT_FALSE(moviePictureSize(0, {8193, 10}, s).has_value());
-    EXPECT_TRUE(moviePictureSize(0, {3840, 2160}, s).has_value());
+        EXPECT_FALSE(moviePictureSize(mode, {320, 240}, screen(800, 600, 15), Budget).has_value()) << mode;
 }
+
+// The frame buffer takes 4 bytes a pixel; a side passes the window system's
+// limit at 32768 pixels.
+struct RefusalCase {
+    const char *name;
+    int mode;
+    QSize own;
+    qint64 budget;
+    bool allowed;
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class PictureRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PictureRefusal, FollowsTheBudgetAndTheWindowSide)
+{
+    const RefusalCase &c = GetParam();
+    EXPECT_EQ(moviePictureSize(c.mode, c.own, screen(800, 600, 15), c.budget).has_value(), c.allowed);
+}
+
+constexpr qint64 UhdFrame = qint64(3840) * 2160 * 4;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PictureRefusal,
+    testing::Values(RefusalCase{"frame at the budget", 0, {3840, 2160}, UhdFrame, true},
+                    RefusalCase{"one column past it", 0, {3841, 2160}, UhdFrame, false},
+                    RefusalCase{"doubled at the budget", 1, {1920, 1080}, UhdFrame, true},
+                    RefusalCase{"doubled one row past it", 1, {1920, 1081}, UhdFrame, false},
+                    // 793 x 527 pixels whatever the picture
+                    RefusalCase{"screen mode past a small budget", 5, {16, 16}, 793 * 527 * 4 - 1, false},
+                    RefusalCase{"side past the window system", 0, {32768, 1}, Budget, false},
+                    RefusalCase{"doubled side past it", 1, {16384, 1}, Budget, false},
+                    RefusalCase{"8000 x 8000 doubled in a large budget", 1, {8000, 8000}, qint64(1) << 40, true}));
 
 struct LayoutCase {
     const char *name;
