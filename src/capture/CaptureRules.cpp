@@ -90,6 +90,11 @@ TwipsRect bandFollowingPointer(double anchorX, double anchorY, double x, double 
     return {anchorX, anchorY, width, height};
 }
 
+bool bandCanBeTaken(bool drawnSinceAnchor, QSize framePixels)
+{
+    return drawnSinceAnchor && framePixels.width() > 0 && framePixels.height() > 0;
+}
+
 TwipsRect rangeCaptureFrame(const TwipsRect &snapshot, const TwipsRect &band, float twipsPerPixelX,
                             float twipsPerPixelY)
 {

@@ -75,6 +75,11 @@ QString rangeReadout(QSize stillPixels, int scaleCode, float twipsPerPixelX, flo
 // whole: it keeps `last`. Zero extents are taken.
 TwipsRect bandFollowingPointer(double anchorX, double anchorY, double x, double y, const TwipsRect &last);
 
+// Whether the second left press takes the band as the still: only once the
+// pointer has drawn it since its anchor was set, and never while its frame
+// has no pixel across or down (the press then does nothing at all).
+bool bandCanBeTaken(bool drawnSinceAnchor, QSize framePixels);
+
 // The capture frame of a marked range: one pixel right of and below the
 // band's corner inside the snapshot, so the band's dotted line stays out of
 // the still, and the band's size.

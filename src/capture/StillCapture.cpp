@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -203,6 +204,9 @@ void StillCapture::enterRangeMode()
     showNormalPointer();
     rangeState_ = 0;
     rangeMode_ = true;
+    // The step keys wait while a range is marked: the snapshot and its
+    // band belong to the item shown.
+    w_.installEventFilter(this);
 }
 
 bool StillCapture::eventFilter(QObject *watched, QEvent *event)
@@ -211,6 +215,11 @@ bool StillCapture::eventFilter(QObject *watched, QEvent *event)
     // touched before that is known: the snapshot's last events come while
     // the window is being destroyed.
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && rangeMode_ && watched == &w_) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp)
+            return true;
+    }
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
     if (!mouse || !rangeMode_ || watched != snapshotBox_)
@@ -249,8 +258,12 @@ void StillCapture::press(QMouseEvent *event)
         w_.Shape1->setGeometry(bandOutline(band_, tx, ty));
         w_.Shape1->show();
         w_.Picture5->clearPicture();
+        bandDrawn_ = false;
         rangeState_ = 1;
     } else if (button == Qt::LeftButton && rangeState_ == 1) {
+        // A press before the pointer drew a band takes nothing.
+        if (!bandCanBeTaken(bandDrawn_, frame_.size()))
+            return;
         rangeState_ = 2;
         showBusyPointer();
         letPendingEventsRun();
@@ -285,6 +298,7 @@ void StillCapture::move(QMouseEvent *event)
     w_.Shape1->setGeometry(bandOutline(band_, tx, ty));
     setTwipsGeometry(w_.Picture3, rangeCaptureFrame(snapshot_, band_, tx, ty), tx, ty);
     frame_ = w_.Picture3->geometry();
+    bandDrawn_ = true;
     w_.Picture5->resize(frame_.size());
     w_.Label4->setText(rangeReadout(frame_.size(), w_.Combo1->currentData().toInt(), tx, ty));
 }
@@ -354,6 +368,7 @@ void StillCapture::leaveRangeMode()
     if (!rangeMode_)
         return;
     rangeMode_ = false;
+    w_.removeEventFilter(this);
     resumeAfterTool();
     w_.SSPanel1->raise();
     rangeState_ = 0;

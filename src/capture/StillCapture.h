@@ -89,6 +89,7 @@ private:
     CaptureAction action_ = CaptureAction::None;
     bool rangeMode_ = false;
     int rangeState_ = 0;
+    bool bandDrawn_ = false; // the pointer drew the band since its anchor was set
     QPointF anchor_;   // twips in Picture4
     TwipsRect band_;   // twips in Picture4
     TwipsRect snapshot_; // Picture4 in the window, twips

@@ -110,6 +110,23 @@ TEST(SelectionBand, FollowsPointerRightAndDownOnly)
         expectRect(bandFollowingPointer(300, 200, c.x, c.y, last), c.band, c.name);
 }
 
+TEST(SelectionBand, TakenOnlyOnceDrawnAndNotEmpty)
+{
+    struct Case {
+        bool drawn;
+        QSize frame;
+        bool taken;
+    } cases[] = {
+        {false, {200, 100}, false}, // the frame before any move is the whole picture's
+        {true, {0, 40}, false},
+        {true, {40, 0}, false},
+        {true, {1, 1}, true},
+        {true, {100, 50}, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bandCanBeTaken(c.drawn, c.frame), c.taken) << c.drawn << " " << c.frame.width() << "x" << c.frame.height();
+}
+
 TEST(CaptureFrame, RangeStartsOnePixelInsideTheBand)
 {
     const TwipsRect snapshot{1800, 735, 2400, 1830};

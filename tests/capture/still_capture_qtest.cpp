@@ -329,6 +329,55 @@ private slots:
         QVERIFY(!capture_->inRangeMode());
     }
 
+    void aPressBeforeTheBandIsDrawnTakesNothing_data()
+    {
+        QTest::addColumn<QPoint>("moveTo");
+        QTest::newRow("no move since the anchor") << QPoint(-1, -1);
+        QTest::newRow("a band of no height") << QPoint(90, 30);
+    }
+    void aPressBeforeTheBandIsDrawnTakesNothing()
+    {
+        // Slower than a double click: two presses with nothing drawn between
+        // them copy nothing and leave the anchor as it is.
+        QFETCH(QPoint, moveTo);
+        settings_.CutRange = 1;
+        open({"small.bmp"});
+        putImageOnClipboardForTest();
+        const QImage before = clipboardImage();
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        pressOnSnapshot({30, 30});
+        if (moveTo.x() >= 0)
+            moveOnSnapshot(moveTo);
+        pressOnSnapshot({30, 30});
+        QVERIFY(capture_->inRangeMode());
+        QCOMPARE(capture_->rangeState(), 1);
+        QVERIFY(w_->Shape1->isVisible());
+        QCOMPARE(clipboardImage(), before);
+        QVERIFY(messages_.isEmpty());
+        // Drawn now, the next press takes it.
+        moveOnSnapshot({70, 50});
+        pressOnSnapshot({70, 50});
+        QVERIFY(!capture_->inRangeMode());
+        QCOMPARE(capture_->still().size(), QSize(40, 20));
+    }
+
+    void theStepKeysWaitWhileARangeIsMarked()
+    {
+        settings_.CutRange = 1;
+        open({"small.bmp", "wide.bmp"});
+        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QVERIFY(capture_->inRangeMode());
+        for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp})
+            QTest::keyClick(w_, key);
+        QCOMPARE(state_.CurrentIndex, 0);
+        QCOMPARE(state_.CurrentPath, path("small.bmp"));
+        // Out of range mode they step again.
+        QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        QVERIFY(!capture_->inRangeMode());
+        QTest::keyClick(w_, Qt::Key_PageDown);
+        QCOMPARE(state_.CurrentIndex, 1);
+    }
+
     void playbackResumesOnlyWhenTheToolPausedIt_data()
     {
         QTest::addColumn<int>("autoStart");
