@@ -367,10 +367,11 @@ private slots:
         open({"small.bmp", "wide.bmp"});
         QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
         QVERIFY(capture_->inRangeMode());
-        for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp})
+        for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
             QTest::keyClick(w_, key);
-        QCOMPARE(state_.CurrentIndex, 0);
-        QCOMPARE(state_.CurrentPath, path("small.bmp"));
+            QCOMPARE(state_.CurrentIndex, 0);
+            QCOMPARE(state_.CurrentPath, path("small.bmp"));
+        }
         // Out of range mode they step again.
         QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
         QVERIFY(!capture_->inRangeMode());
