@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <algorithm>
+#include <cmath>
 
 namespace quorvid {
 
@@ -45,6 +46,19 @@ constexpr qint64 PanelRefreshMs = 100;
 constexpr int NoticeMargin = 6;
 constexpr int NoticeMaxTextWidth = 480;
 constexpr int TransientNoticeMs = 5000;
+// A core that reports nothing while it should be playing is taken to have
+// ended once the rest of the range would have played and this much longer.
+constexpr int EndWatchMarginMs = 1000;
+// The core's position counts as the end this close to it.
+constexpr double EndTolerance = 0.001;
+
+// How long a running core may stay silent at `position` before the play is
+// taken to have reached `end`.
+int endWatchMs(double position, double end)
+{
+    const double rest = std::clamp((end - position) * 1000.0, 0.0, 1.0e9);
+    return static_cast<int>(std::ceil(rest)) + EndWatchMarginMs;
+}
 
 QString descriptionOf(MoviePlayer::ErrorCode code)
 {
@@ -123,6 +137,11 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(&noticeTimer_, &QTimer::timeout, this, [this] {
         clearNotice();
         relayout();
+    });
+    endWatch_.setSingleShot(true);
+    connect(&endWatch_, &QTimer::timeout, this, [this] {
+        if (phase_ == Phase::Open && state_ == MovieRunning)
+            reachRangeEnd();
     });
     openTimer_.setSingleShot(true);
     connect(&openTimer_, &QTimer::timeout, this, [this] {
@@ -289,7 +308,10 @@ void MoviePlayer::StartPlayback()
     if (phase_ != Phase::Open || state_ == MovieRunning)
         return;
     const double end = effectiveEnd();
-    if (atRangeEnd_ || (end > 0 && position_ >= end - 0.001))
+    // A short file may have been decoded to its end while it waited paused;
+    // unpaused there, the core would play nothing and report nothing.
+    const bool coreEnded = !seekPending_ && coreAtEnd();
+    if (atRangeEnd_ || (end > 0 && position_ >= end - EndTolerance) || coreEnded)
         seekTo(selectionStart_ < end ? selectionStart_ : 0);
     if (state_ == MovieStopped)
         playsDone_ = 0;
@@ -297,7 +319,10 @@ void MoviePlayer::StartPlayback()
     core_->setPause(false);
     if (fullScreen_)
         showFullScreenView();
+    QPointer<MoviePlayer> self(this);
     setState(MovieRunning);
+    if (self)
+        armEndWatch();
 }
 
 void MoviePlayer::PausePlayback()
@@ -361,6 +386,9 @@ void MoviePlayer::resetFile()
     length_ = position_ = rangeEnd_ = selectionStart_ = 0;
     playsDone_ = 0;
     seekPending_ = atRangeEnd_ = false;
+    corePosition_ = -1;
+    coreEof_ = false;
+    endWatch_.stop();
     ownPicture_ = QSize(0, 0);
     frame_.fill(qRgb(0, 0, 0));
     updatePanels();
@@ -372,6 +400,8 @@ void MoviePlayer::setState(MoviePlayState state)
         return;
     const MoviePlayState old = state_;
     state_ = state;
+    if (state != MovieRunning)
+        endWatch_.stop();
     updatePanels();
     emit PlayStateChanged(old, state);
 }
@@ -390,7 +420,10 @@ void MoviePlayer::seekTo(double seconds)
         // the positions it reports are older ones.
         seekPending_ = true;
         frameSinceSeek_ = false;
+        corePosition_ = -1;
+        coreEof_ = false;
         core_->seek(seconds, true, requestId(++seeksSent_, SeekRequest));
+        armEndWatch();
     }
     updatePanels();
 }
@@ -405,11 +438,35 @@ double MoviePlayer::effectiveEnd() const
     return rangeEndActive() ? rangeEnd_ : length_;
 }
 
+bool MoviePlayer::coreAtEnd() const
+{
+    const double end = effectiveEnd();
+    return coreEof_ || (end > 0 && corePosition_ >= 0 && corePosition_ >= end - EndTolerance);
+}
+
+void MoviePlayer::checkCoreEnd()
+{
+    // The core at the end and paused plays nothing more, whether it paused
+    // itself there or was still paused from before.
+    if (phase_ == Phase::Open && state_ == MovieRunning && !seekPending_ && !atRangeEnd_ && corePaused_
+        && coreAtEnd())
+        reachRangeEnd();
+}
+
+void MoviePlayer::armEndWatch()
+{
+    if (phase_ == Phase::Open && state_ == MovieRunning)
+        endWatch_.start(endWatchMs(position_, effectiveEnd()));
+}
+
 void MoviePlayer::reachRangeEnd()
 {
     const double end = effectiveEnd();
     ++playsDone_;
     if (repeatCount_ == 0 || playsDone_ < repeatCount_) {
+        // Each pass shows its end, however short it was.
+        position_ = end;
+        updatePanels();
         seekTo(selectionStart_ < end ? selectionStart_ : 0);
         core_->setPause(false);
         return;
@@ -595,6 +652,13 @@ void MoviePlayer::onPlaybackRestarted()
 
 void MoviePlayer::onPropertyChanged(MpvProperty property, const QVariant &value)
 {
+    // The pause flag is the core's, whichever file it holds.
+    if (property == MpvProperty::Paused) {
+        corePaused_ = value.toBool();
+        if (corePaused_ && isCurrentFile())
+            checkCoreEnd();
+        return;
+    }
     if (!isCurrentFile())
         return;
     switch (property) {
@@ -613,24 +677,32 @@ void MoviePlayer::onPropertyChanged(MpvProperty property, const QVariant &value)
         return;
     }
     case MpvProperty::TimePos: {
+        // Until a seek has settled the core reports older positions.
+        if (seekPending_)
+            return;
+        corePosition_ = value.isValid() ? std::max(0.0, value.toDouble()) : -1;
         // The position moves only while playing; a position set while
         // paused or stopped stays exactly as set.
-        if (phase_ != Phase::Open || state_ != MovieRunning || !value.isValid() || seekPending_ || atRangeEnd_)
+        if (phase_ != Phase::Open || state_ != MovieRunning || !value.isValid() || atRangeEnd_)
             return;
-        double seconds = std::max(0.0, value.toDouble());
-        if (length_ > 0)
-            seconds = std::min(seconds, length_);
-        position_ = seconds;
+        position_ = length_ > 0 ? std::min(corePosition_, length_) : corePosition_;
+        armEndWatch();
         // The range end is checked on every position the core reports; only
         // the panels wait.
-        if (rangeEndActive() && position_ >= rangeEnd_)
+        if (rangeEndActive() && position_ >= rangeEnd_) {
             reachRangeEnd();
-        else if (!panelsShown_.isValid() || panelsShown_.hasExpired(PanelRefreshMs))
+            return;
+        }
+        if (!panelsShown_.isValid() || panelsShown_.hasExpired(PanelRefreshMs))
             updatePanels();
+        checkCoreEnd();
         return;
     }
+    case MpvProperty::Paused:
+        return; // handled above
     case MpvProperty::EofReached:
-        if (!value.toBool())
+        coreEof_ = value.toBool();
+        if (!coreEof_)
             return;
         if (phase_ == Phase::Opening) {
             failOpen(CorruptFile); // the file ended before anything could be shown

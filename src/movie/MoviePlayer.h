@@ -36,7 +36,9 @@
 //   PictureWidth, PictureHeight
 //                         picture size in pixels, 0 for a file without one.
 //   StartPlayback()       plays from the position (from the selection start
-//                         when the position is at the end of the range).
+//                         when the position is at the end of the range, or
+//                         when the core has already decoded to the end, as
+//                         a very short sound does while it waits paused).
 //   PausePlayback()       pauses, keeping the position.
 //   StopPlayback()        stops and goes back to the selection start.
 //
@@ -48,7 +50,11 @@
 //                                  range end for the last time it stops
 //                                  there (2 -> 0) with PositionSeconds equal
 //                                  to the range end, which is LengthSeconds
-//                                  when no earlier end was set.
+//                                  when no earlier end was set. This end
+//                                  comes also when the core tells nothing
+//                                  of it: when it pauses itself there, or
+//                                  reports no progress for longer than the
+//                                  rest of the range (and a margin).
 //   Clicked()                      the user clicked the picture.
 //   pictureUpdated()               a new frame has been drawn into the
 //                                  picture (after a seek while paused too);
@@ -194,6 +200,9 @@ private:
     void reachRangeEnd();
     bool rangeEndActive() const;
     double effectiveEnd() const;
+    bool coreAtEnd() const;
+    void checkCoreEnd();
+    void armEndWatch();
     void failOpen(ErrorCode code);
     void failLater(ErrorCode code);
     // Raises PlaybackError and, unless cancelled, shows the report. False
@@ -231,6 +240,7 @@ private:
     ScreenMetrics screen_;
     QTimer openTimer_;
     QTimer noticeTimer_;
+    QTimer endWatch_; // while running: the core has gone quiet past the end
 
     QString source_;
     Phase phase_ = Phase::Closed;
@@ -256,6 +266,12 @@ private:
     quint64 seeksAnswered_ = 0; // the last of them the core has replied to
     QElapsedTimer panelsShown_; // since the panels last showed the position
     bool atRangeEnd_ = false;  // stopped at the range end; position held there
+    // What the core last reported, whatever the component's own state: its
+    // position and end flag for this file (unknown again from each seek
+    // sent), and whether it is paused (it pauses itself at a file's end).
+    double corePosition_ = -1; // -1 while unknown
+    bool coreEof_ = false;
+    bool corePaused_ = true;
     MoviePlayState state_ = MovieStopped;
     QSize ownPicture_{0, 0};
 

@@ -121,6 +121,7 @@ struct Observed {
 constexpr Observed ObservedProperties[] = {
     {MpvProperty::TimePos, "time-pos", MPV_FORMAT_DOUBLE},
     {MpvProperty::EofReached, "eof-reached", MPV_FORMAT_FLAG},
+    {MpvProperty::Paused, "pause", MPV_FORMAT_FLAG},
     {MpvProperty::PictureWidth, "dwidth", MPV_FORMAT_INT64},
     {MpvProperty::PictureHeight, "dheight", MPV_FORMAT_INT64},
 };

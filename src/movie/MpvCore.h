@@ -33,6 +33,7 @@ struct MpvApi; // libmpv's functions, looked up when the library is loaded
 enum class MpvProperty : int {
     TimePos,      // double, seconds; invalid while unknown
     EofReached,   // bool
+    Paused,       // bool; the core also pauses by itself at the end of a file
     PictureWidth, // qint64, display width in pixels; invalid without picture
     PictureHeight,// qint64
 };

@@ -117,6 +117,29 @@ private slots:
         QCOMPARE(layoutFile(), layoutBefore);
     }
 
+    void aSoundShorterThanTheStartDelayStepsToTheNextItem()
+    {
+        // A sound of 0.05 s is decoded to its end while the player waits
+        // out its start delay; it must still end its item, so the list goes
+        // on to the picture after it (a failed item would wait for an
+        // answer to its message instead).
+        QTemporaryDir media;
+        const QString sound = QDir(media.path()).filePath(QStringLiteral("short.wav"));
+        const QString next = QDir(media.path()).filePath(QStringLiteral("next.bmp"));
+        QVERIFY(testsupport::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t", "0.05",
+                                        "-c:a", "pcm_s16le", sound}));
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(next, "BMP"));
+        QProcess program;
+        startProgram(program, {sound, next});
+        QVERIFY(!waitForWindowId(program, QStringLiteral(" 2/ 2  ") + next, 30000).isEmpty());
+        QVERIFY(windowIds(program, QStringLiteral("Ｑｕｏｒｖｉｄ")).isEmpty());
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     void relativeNamesAreFoundInTheFolderTheProgramStartsIn()
     {
         // Started in the pictures' folder with their names only: both are

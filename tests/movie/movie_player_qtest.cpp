@@ -66,6 +66,8 @@ private slots:
     void playsToTheEndWithEqualPosition();
     void repeats_data();
     void repeats();
+    void soundsShorterThanTheStartDelayEndThePlay_data();
+    void soundsShorterThanTheStartDelayEndThePlay();
     void pausesResumesAndStops();
     void reportsBrokenFiles_data();
     void reportsBrokenFiles();
@@ -150,6 +152,15 @@ void MoviePlayerTest::initTestCase()
     QVERIFY(writeFile(path("splice-gap.mpg"), busy.left(quarter) + busy.mid(3 * quarter)));
     QVERIFY(writeFile(path("splice-garbage.mpg"), busy.left(quarter) + garbage + busy.mid(3 * quarter)));
     QVERIFY(writeFile(path("garbage.mpg"), busy.left(64) + garbage.repeated(5)));
+    // Sounds that end within the start delay: whole short ones, and the
+    // start of the two-second one cut off after a few hundred bytes (its
+    // header still promises two seconds).
+    for (const char *seconds : {"0.05", "0.1", "0.15"})
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t", seconds, "-c:a",
+                           "pcm_s16le", path("short-") + QString::fromLatin1(seconds) + QStringLiteral(".wav")}));
+    for (int bytes : {512, 2048})
+        QVERIFY(writeFile(path("cut-") + QString::number(bytes) + QStringLiteral(".wav"),
+                          readFile(path("sound.wav")).left(bytes)));
     QVERIFY(writeFile(path("empty.mpg"), {}));
     QVERIFY(writeFile(path("text.mpg"), "This is a text file, not a movie.\r\n"));
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.mpg")));
@@ -432,6 +443,53 @@ void MoviePlayerTest::repeats()
         QCOMPARE(wraps, 1);
         QCOMPARE(player_->PositionSeconds(), end);
     }
+}
+
+void MoviePlayerTest::soundsShorterThanTheStartDelayEndThePlay_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("repeatCount");
+    QTest::newRow("0.05 s") << "short-0.05.wav" << 1;
+    QTest::newRow("0.1 s") << "short-0.1.wav" << 1;
+    QTest::newRow("0.15 s") << "short-0.15.wav" << 1;
+    QTest::newRow("WAV cut to 512 bytes") << "cut-512.wav" << 1;
+    QTest::newRow("WAV cut to 2048 bytes") << "cut-2048.wav" << 1;
+    QTest::newRow("0.1 s, twice") << "short-0.1.wav" << 2;
+}
+
+void MoviePlayerTest::soundsShorterThanTheStartDelayEndThePlay()
+{
+    // As the list plays a sound: opened paused, the range set to the
+    // length, started after a delay of 500 ms in which the core may already
+    // have decoded the whole sound. Each play must still end, stopped at
+    // the length.
+    QFETCH(QString, file);
+    QFETCH(int, repeatCount);
+    QVERIFY(openAndWait(dir_.filePath(file)));
+    const double length = player_->LengthSeconds();
+    QVERIFY(length > 0);
+    player_->setRangeEndSeconds(length);
+    player_->setRepeatCount(repeatCount);
+
+    // Every pass shows the end on the tracker before the next one starts.
+    auto *tracker = player_->findChild<QSlider *>(QStringLiteral("Tracker"));
+    QVERIFY(tracker);
+    int endsShown = 0;
+    connect(tracker, &QSlider::valueChanged, this, [&](int value) {
+        if (value == tracker->maximum())
+            ++endsShown;
+    });
+    QString positionAtStop;
+    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](int, int newState) {
+        if (newState == MovieStopped)
+            positionAtStop = Format(player_->PositionSeconds(), QStringLiteral("#####.0"));
+    });
+    QTimer::singleShot(500, player_, &MoviePlayer::StartPlayback);
+    QTRY_COMPARE_WITH_TIMEOUT(states_.size(), 2, 10000);
+    QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}, {2, 0}}));
+    QCOMPARE(positionAtStop, Format(length, QStringLiteral("#####.0")));
+    QCOMPARE(player_->PositionSeconds(), length);
+    QCOMPARE(endsShown, repeatCount);
 }
 
 void MoviePlayerTest::pausesResumesAndStops()
