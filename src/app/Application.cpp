@@ -81,6 +81,8 @@ void Application::loadMainWindow()
 
     showNormalPointer();
     enterProgramFolder();
+    // What a write of the settings files killed halfway left behind.
+    removeStaleSettingsTemporaries(programFolder());
     applyWindowLayout();
     settings_ = ReadSettingsFile(programFolder());
     startup::mark("settings read");

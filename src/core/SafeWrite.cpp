@@ -80,7 +80,9 @@ bool writeFileSafely(const QString &path, const FileContentWriter &content, QStr
         return false;
     };
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
+    // Never in place, also where no temporary file can be made (see the
+    // header): that write fails here instead.
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return fail(openFailureText(path, file.errorString()));
     DescriptorSink sink(file.handle());

@@ -4,9 +4,12 @@
 // target and renamed over it only when every byte went out, so a failed
 // write leaves the old file whole and no partial or temporary file behind.
 //
-// Where the folder does not let a temporary file be made but the file
-// itself is writable, the file is written in place instead, as a plain
-// write would (the old content is then not kept if that write fails).
+// The file is never written in place: where the folder does not let a
+// temporary file be made (the user may write the file but not its folder),
+// the write fails at its open and the old file stays byte for byte, so that
+// a process killed during a write never leaves a partial file behind. A
+// killed write may leave its temporary file (`<name>.XXXXXX`) beside the
+// target; the target itself holds the old content.
 //
 // On failure `systemError` receives the system's description of what went
 // wrong ("No space left on device", "Read-only file system", ...).

@@ -17,12 +17,24 @@ QString listFileSaveName(const QString &chosen)
     return name;
 }
 
-bool writeListFile(const QString &path, const QStringList &entries)
+ListFileEntries listFileEntries(const QStringList &entries)
 {
-    qsizetype end = 0;
-    while (end < entries.size() && !entries.at(end).isEmpty())
-        ++end;
-    return writeTextLines(path, entries.mid(0, end));
+    ListFileEntries split;
+    for (const QString &entry : entries) {
+        if (entry.isEmpty())
+            break;
+        const bool breaksALine = entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r'));
+        (breaksALine ? split.leftOut : split.written).append(entry);
+    }
+    return split;
+}
+
+bool writeListFile(const QString &path, const QStringList &entries, QStringList *leftOut)
+{
+    ListFileEntries split = listFileEntries(entries);
+    if (leftOut)
+        *leftOut = std::move(split.leftOut);
+    return writeTextLines(path, split.written);
 }
 
 namespace {

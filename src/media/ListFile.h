@@ -15,10 +15,23 @@ namespace quorvid {
 // name stays empty (nothing is saved).
 QString listFileSaveName(const QString &chosen);
 
-// Writes `entries` up to, not including, the first empty one, replacing
-// `path` as one atomic write. False when the file could not be written (the
-// old file is then left as it was).
-bool writeListFile(const QString &path, const QStringList &entries);
+// Which of the registered entries a list file can hold. The file has one
+// entry per line and no escape: an entry holding a line feed would read
+// back as two entries, one holding a carriage return would make the whole
+// file unreadable. Such entries are left out; the others are written.
+struct ListFileEntries {
+    QStringList written; // in their order
+    QStringList leftOut; // in their order
+};
+
+// The entries up to, not including, the first empty one, split into those
+// written and those left out (holding a line feed or a carriage return).
+ListFileEntries listFileEntries(const QStringList &entries);
+
+// Writes listFileEntries(entries).written, replacing `path` as one atomic
+// write; `leftOut` (when given) receives the entries left out. False when
+// the file could not be written (the old file is then left as it was).
+bool writeListFile(const QString &path, const QStringList &entries, QStringList *leftOut = nullptr);
 
 // Longest line a list file may hold; a longer one makes the file unreadable,
 // and so does a line that would be longer written as UTF-8.

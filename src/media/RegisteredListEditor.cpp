@@ -5,6 +5,7 @@
 #include "media/FileList.h"
 #include "media/ListFile.h"
 #include "media/RegisteredListRules.h"
+#include "media/RegisteredListTexts.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -115,7 +116,7 @@ void RegisteredListEditor::finishRegister(const RegisterOutcome &outcome)
 {
     append(outcome.toAppend);
     if (outcome.showCapacityMessage)
-        showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
+        showMessage(c_.dialogParent, listtexts::CapacityMessage, MsgIcon::Exclamation);
     setListButtons(true);
 }
 
@@ -173,7 +174,7 @@ void RegisteredListEditor::save()
     FileDialogRequest request;
     request.kind = FileDialogRequest::Save;
     request.folder = programFolder();
-    request.filter = ListFileFilter;
+    request.filter = listtexts::ListFileFilter;
     openFileDialog(c_.dialogParent, request, this, [this](const std::optional<QString> &chosen) {
         if (!chosen)
             return;
@@ -185,7 +186,9 @@ void RegisteredListEditor::save()
             return;
         }
         openMessageBox(c_.dialogParent,
-                       MessageBoxRequest{OverwriteQuestion, MsgIcon::None, MsgButtons::YesNo, OverwriteTitle, 0}, this,
+                       MessageBoxRequest{listtexts::OverwriteQuestion, MsgIcon::None, MsgButtons::YesNo,
+                                         listtexts::OverwriteTitle, 0},
+                       this,
                        [this, name](MsgAnswer answer) {
                            if (answer == MsgAnswer::Yes)
                                writeChosen(name);
@@ -195,8 +198,16 @@ void RegisteredListEditor::save()
 
 void RegisteredListEditor::writeChosen(const QString &name)
 {
-    const BusyPointer busy;
-    writeListFile(name, entries()); // a failed write ends the command silently
+    QStringList leftOut;
+    {
+        const BusyPointer busy;
+        if (!writeListFile(name, entries(), &leftOut))
+            return; // a failed write ends the command silently
+    }
+    // The entries stay in the list; the file holds the others.
+    if (!leftOut.isEmpty())
+        showMessage(c_.dialogParent, unsavableNamesMessage(leftOut), MsgIcon::Exclamation,
+                    listtexts::UnsavableNamesTitle);
 }
 
 void RegisteredListEditor::load()
@@ -204,7 +215,7 @@ void RegisteredListEditor::load()
     FileDialogRequest request;
     request.kind = FileDialogRequest::Open;
     request.folder = programFolder();
-    request.filter = ListFileFilter;
+    request.filter = listtexts::ListFileFilter;
     openFileDialog(c_.dialogParent, request, this, [this](const std::optional<QString> &chosen) {
         bool capacityMessage = false;
         if (chosen) {
@@ -217,7 +228,7 @@ void RegisteredListEditor::load()
         updateCounter();
         setListButtons(true);
         if (capacityMessage)
-            showMessage(c_.dialogParent, CapacityMessage, MsgIcon::Exclamation);
+            showMessage(c_.dialogParent, listtexts::CapacityMessage, MsgIcon::Exclamation);
     });
 }
 

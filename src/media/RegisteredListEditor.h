@@ -31,12 +31,6 @@ struct RegisteredListControls {
     QWidget *dialogParent = nullptr;
 };
 
-// Every capacity failure of the registered list shows this.
-inline const QString CapacityMessage = QStringLiteral("これ以上登録リストに登録できません。");
-inline const QString ListFileFilter = QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd");
-inline const QString OverwriteQuestion = QStringLiteral("ファイルを上書きしますか？");
-inline const QString OverwriteTitle = QStringLiteral("上書き確認");
-
 class RegisteredListEditor : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +49,9 @@ public:
     void registerDropped(const QList<QUrl> &urls);
     void deleteSelected();
     void deleteAll();
+    // The save dialog, the overwrite question, then the list file: entries
+    // whose names hold a line break are left out of it (ListFile.h) and
+    // named in one message once the others are written.
     void save();
     void load();
 

@@ -3,6 +3,7 @@
 #include "core/ProgramState.h"
 #include "media/FolderScan.h"
 #include "media/MediaKind.h"
+#include "media/RegisteredListTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +91,17 @@ QStringList deleteSelected(const QStringList &entries, QList<qsizetype> selected
         kept.append(entries.at(i));
     }
     return kept;
+}
+
+QString unsavableNamesMessage(const QStringList &leftOut)
+{
+    QString text = listtexts::UnsavableNamesMessage;
+    for (const QString &name : leftOut.mid(0, MaxListedUnsavableNames)) {
+        QString shown = name;
+        shown.replace(QLatin1String("\r"), QStringLiteral("⏎")).replace(QLatin1String("\n"), QStringLiteral("⏎"));
+        text += QLatin1Char('\n') + shown;
+    }
+    return text;
 }
 
 } // namespace quorvid

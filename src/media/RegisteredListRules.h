@@ -36,4 +36,14 @@ QStringList droppedPaths(const QList<QUrl> &urls, const QString &pattern);
 // Delete: the entries not in `selectedRows`, in their order.
 QStringList deleteSelected(const QStringList &entries, QList<qsizetype> selectedRows);
 
+// Most names the message of a save lists of the entries it left out.
+constexpr qsizetype MaxListedUnsavableNames = 10;
+
+// The message of a save that left out `leftOut` (names holding a line
+// break, see ListFile.h): listtexts::UnsavableNamesMessage, then the first
+// MaxListedUnsavableNames of them, each on a line of its own, "\n" between
+// lines. A line feed or carriage return inside a name shows as "⏎", so
+// that each name keeps to its line.
+QString unsavableNamesMessage(const QStringList &leftOut);
+
 } // namespace quorvid

@@ -4,9 +4,13 @@
 #include "core/TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvid {
 
@@ -230,6 +234,40 @@ LayoutReadResult readLayout(QIODevice &device)
 bool WriteLayoutFile(const QString &folder, const WindowLayout &layout)
 {
     return writeTextLines(pathIn(folder, LayoutFileName), layoutFileLines(layout));
+}
+
+bool isSettingsTemporaryName(const QString &name)
+{
+    constexpr qsizetype RandomPart = 6;
+    for (const QString &file : {LayoutFileName, SettingsFileName}) {
+        if (name.size() != file.size() + 1 + RandomPart || !name.startsWith(file) ||
+            name.at(file.size()) != QLatin1Char('.'))
+            continue;
+        const QStringView random = QStringView(name).last(RandomPart);
+        return std::all_of(random.begin(), random.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        });
+    }
+    return false;
+}
+
+void removeStaleSettingsTemporaries(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(
+        {LayoutFileName + QStringLiteral(".*"), SettingsFileName + QStringLiteral(".*")},
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::CaseSensitive);
+    const std::time_t now = std::time(nullptr);
+    for (const QString &name : names) {
+        if (!isSettingsTemporaryName(name))
+            continue;
+        // The entry itself, not what a link would lead to.
+        const QByteArray path = QFile::encodeName(pathIn(folder, name));
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (now - info.st_mtime > StaleTemporarySeconds)
+            ::unlink(path.constData());
+    }
 }
 
 } // namespace quorvid

@@ -83,4 +83,20 @@ LayoutReadResult ReadLayoutFile(const QString &folder);
 LayoutReadResult readLayout(QIODevice &device);
 bool WriteLayoutFile(const QString &folder, const WindowLayout &layout);
 
+// Whether `name` is that of a temporary file a write of QUORVID.INI or
+// QUORVID.CSF makes beside it (core/SafeWrite.h): the file's name, a ".",
+// then exactly six letters or digits (ASCII).
+bool isSettingsTemporaryName(const QString &name);
+
+// A temporary file modified longer ago than this is stale: its write was
+// killed, as a write under way keeps writing it.
+constexpr int StaleTemporarySeconds = 60;
+
+// Removes from `folder` (the program's folder, at start-up) the stale
+// temporary files of QUORVID.INI and QUORVID.CSF: regular files with
+// isSettingsTemporaryName() names last modified more than
+// StaleTemporarySeconds ago. Younger ones (a write of another running copy
+// of the program), folders, links and every other name are left alone.
+void removeStaleSettingsTemporaries(const QString &folder);
+
 } // namespace quorvid

@@ -7,6 +7,7 @@
 #include "media/Browser.h"
 #include "media/HandOver.h"
 #include "media/RegisteredListEditor.h"
+#include "media/RegisteredListTexts.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
@@ -189,7 +190,7 @@ private slots:
             QCOMPARE(w_->Label7->text(), QStringLiteral(" %1").arg(c.present + c.appended));
             QCOMPARE(messages_.size(), c.message ? 1 : 0);
             if (c.message) {
-                QCOMPARE(messages_.first().text, CapacityMessage);
+                QCOMPARE(messages_.first().text, listtexts::CapacityMessage);
                 QCOMPARE(messages_.first().icon, MsgIcon::Exclamation);
                 QCOMPARE(messages_.first().buttons, MsgButtons::Ok);
                 QCOMPARE(messages_.first().title, QStringLiteral("Quorvid"));

@@ -347,6 +347,49 @@ private slots:
         dialogAnswer_.reset();
     }
 
+    void namesWithALineBreakAreRegisteredButLeftOutOfTheSave()
+    {
+        // Four files, three of whose names hold a line break.
+        const QStringList names = {"a.mpg", "new\nline.mpg", "cr\rname.mpg", "crlf\r\nname.mpg"};
+        for (const QString &name : names)
+            QVERIFY(writeFile(at("N/") + name, {}));
+        w_->Dir1->setPath(at("N"));
+        QCOMPARE(w_->File1->count(), 4);
+        QTest::mouseClick(w_->SSCommand11, Qt::LeftButton); // register all
+        const QStringList registered = texts(w_->List2);
+        QCOMPARE(registered.size(), 4);
+        for (const QString &name : names)
+            QVERIFY2(registered.contains(at("N/") + name), qPrintable(name));
+        QVERIFY(messages_.isEmpty());
+
+        const QString target = QDir(programDir_.path()).filePath("breaks.mxd");
+        QFile::remove(target);
+        dialogAnswer_ = target;
+        QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        dialogAnswer_.reset();
+        // The others are written; one message names those left out.
+        QCOMPARE(testsupport::readFile(target), (at("N/a.mpg") + "\r\n").toUtf8());
+        QCOMPARE(messages_.size(), 1);
+        QString expected = QStringLiteral("改行を含む名前は保存できません。");
+        for (const QString &entry : registered) {
+            if (entry != at("N/a.mpg"))
+                expected += "\n" + QString(entry).replace('\r', QStringLiteral("⏎")).replace('\n', QStringLiteral("⏎"));
+        }
+        QCOMPARE(messages_[0].text, expected);
+        QCOMPARE(int(messages_[0].icon), int(MsgIcon::Exclamation));
+        QCOMPARE(int(messages_[0].buttons), int(MsgButtons::Ok));
+        QCOMPARE(messages_[0].title, QStringLiteral("Ｑｕｏｒｖｉｄ"));
+        // They stay registered, and the file loads back as the others.
+        QCOMPARE(texts(w_->List2), registered);
+        w_->registeredList()->deleteAll();
+        dialogAnswer_ = target;
+        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        dialogAnswer_.reset();
+        QCOMPARE(texts(w_->List2), QStringList({at("N/a.mpg")}));
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(!busyPointerShown());
+    }
+
     void loadAppendsUpToTheFirstEmptyLine()
     {
         const QString path = QDir(programDir_.path()).filePath("three.mxd");

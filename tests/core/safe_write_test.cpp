@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,64 +49,153 @@ TEST(SafeWriteTest, AFailingContentWriterKeepsTheOldFile)
     EXPECT_EQ(entries(dir.path()), QStringList{"QUORVID.INI"});
 }
 
-// In a folder the user may not write to, a file the user may write is
-// still replaced (in place), and a new file is refused with the system's
-// words. Root may write anywhere, so a child process does this as nobody.
-TEST(SafeWriteTest, AWritableFileInAReadOnlyFolderCanBeOverwritten)
+constexpr uid_t Nobody = 65534;
+
+// Gives `folder` to root (0755) and `file` to nobody: nobody may write the
+// file but make nothing beside it.
+void giveOnlyTheFileToNobody(const QString &folder, const QString &file)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+}
+
+// Becomes nobody with no supplementary groups (in a child process).
+bool becomeNobody()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+}
+
+// A child process running `work` (as nobody when asked), which ends with
+// work's status and may tell the parent what it likes on `told`, the pipe
+// whose other end `heard` is.
+struct Child {
+    pid_t pid = -1;
+    int heard = -1;
+};
+Child startChild(bool asNobody, const std::function<int(int told)> &work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        ::_exit(asNobody && !becomeNobody() ? 2 : work(ends[1]));
+    }
+    ::close(ends[1]);
+    return {pid, ends[0]};
+}
+
+// Reads what the child writes on `fd` until it closes its end.
+QByteArray readToEnd(int fd)
+{
+    QByteArray bytes;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    return bytes;
+}
+
+// In a folder the user may not write to, nothing is written: not a new
+// file, and not the user's own file either (it could only be written in
+// place, and a write cut short there would leave a partial file), with the
+// system's words. Root may write anywhere, so a child process does this as
+// nobody.
+TEST(SafeWriteTest, NothingIsWrittenInAFolderTheUserMayNotWrite)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to become another user; as a plain user, chmod the folder instead";
     QTemporaryDir dir;
-    const uid_t nobody = 65534;
     const QString mine = dir.filePath("mine.mxd");
     ASSERT_TRUE(writeFile(mine, "old list\r\n"));
-    const QByteArray minePath = QFile::encodeName(mine);
-    ASSERT_EQ(::chown(minePath.constData(), nobody, nobody), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    giveOnlyTheFileToNobody(dir.path(), mine);
 
-    struct Case {
+    const struct {
         const char *name;
         QString path;
-        QByteArray bytes;
-        bool ok;
-        int error;
     } cases[] = {
-        {"the user's own file, made shorter", mine, "new\r\n", true, 0},
-        {"a new file", dir.filePath("new.mxd"), "x\r\n", false, EACCES},
+        {"the user's own file", mine},
+        {"a new file", dir.filePath("new.mxd")},
     };
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(2);
+        const Child child = startChild(true, [&c](int told) {
             QString error;
-            const bool ok = writeFileSafely(c.path, c.bytes, &error);
+            const bool ok = writeFileSafely(c.path, QByteArray("new\r\n"), &error);
             const QByteArray text = error.toLocal8Bit();
-            if (::write(pipeEnds[1], text.constData(), size_t(text.size())) < 0)
-                ::_exit(3);
-            ::_exit(ok ? 0 : 1);
-        }
-        ::close(pipeEnds[1]);
-        QByteArray error;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            error.append(buffer, got);
-        ::close(pipeEnds[0]);
+            if (::write(told, text.constData(), size_t(text.size())) < 0)
+                return 3;
+            return ok ? 0 : 1;
+        });
+        ASSERT_GT(child.pid, 0);
+        const QByteArray error = readToEnd(child.heard);
+        ::close(child.heard);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.ok ? 0 : 1) << error.toStdString();
-        if (c.ok)
-            EXPECT_EQ(readFile(c.path), c.bytes);
-        else
-            EXPECT_EQ(QString::fromLocal8Bit(error), QString::fromLocal8Bit(std::strerror(c.error)));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << error.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(error), QString::fromLocal8Bit(std::strerror(EACCES)));
     }
+    EXPECT_EQ(readFile(mine), QByteArray("old list\r\n"));
     EXPECT_EQ(entries(dir.path()), QStringList{"mine.mxd"});
 }
+
+// A process killed in the middle of a write leaves the target as it was:
+// the child writes 2 MiB of the new content and waits there to be killed.
+// In the user's own folder, and (as root) as nobody in a folder where only
+// the file is nobody's.
+class KilledWrite : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KilledWrite, LeavesTheOldFile)
+{
+    const bool asNobody = GetParam();
+    if (asNobody && geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    const QByteArray old("/m/old.mpg\r\n/m/older.mpg\r\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.mxd");
+    ASSERT_TRUE(writeFile(path, old));
+    if (asNobody)
+        giveOnlyTheFileToNobody(dir.path(), path);
+
+    const Child child = startChild(asNobody, [&path](int told) {
+        auto halfThenWait = [told](QIODevice &device, QString *) {
+            const QByteArray chunk(64 * 1024, 'n');
+            for (int i = 0; i < 32; ++i) {
+                if (device.write(chunk) != chunk.size())
+                    return false;
+            }
+            if (::write(told, "w", 1) != 1)
+                return false;
+            for (;;)
+                ::pause();
+        };
+        return writeFileSafely(path, halfThenWait) ? 0 : 1;
+    });
+    ASSERT_GT(child.pid, 0);
+    // "w" once 2 MiB went out; nothing when the write ended before its
+    // content (refused at its open).
+    char said = 0;
+    const bool halfway = ::read(child.heard, &said, 1) == 1 && said == 'w';
+    if (halfway) {
+        ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
+    }
+    ::close(child.heard);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+    if (!asNobody) {
+        // Where the write may go ahead it was killed halfway.
+        EXPECT_TRUE(halfway);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+    const QByteArray now = readFile(path);
+    EXPECT_TRUE(now == old) << "the target holds " << now.size() << " bytes: " << now.left(24).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SafeWriteTest, KilledWrite, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "AsNobodyInAFolderOnlyTheFileIsTheirs" : "InTheUsersOwnFolder";
+                         });
 
 } // namespace

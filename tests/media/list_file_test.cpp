@@ -63,6 +63,43 @@ TEST_F(ListFileTest, WritesEntriesUpToTheFirstEmptyOneWithCrLf)
     EXPECT_EQ(load.entries, QStringList({"/m/a.mpg", QStringLiteral("/m/動画.avi")}));
 }
 
+TEST(ListFileEntries, NamesWithALineBreakAreLeftOut)
+{
+    const struct {
+        const char *name;
+        QStringList entries;
+        QStringList written;
+        QStringList leftOut;
+    } cases[] = {
+        {"none", {"/m/a.jpg", "/m/b.jpg"}, {"/m/a.jpg", "/m/b.jpg"}, {}},
+        {"a line feed", {"/m/a.jpg", "/m/new\nline.jpg", "/m/b.jpg"}, {"/m/a.jpg", "/m/b.jpg"}, {"/m/new\nline.jpg"}},
+        {"a carriage return", {"/m/cr\r.jpg", "/m/a.jpg"}, {"/m/a.jpg"}, {"/m/cr\r.jpg"}},
+        {"CR LF, and a break at either end", {"\n/m/a.jpg", "/m/b\r\n.jpg", "/m/c.jpg\n"}, {},
+         {"\n/m/a.jpg", "/m/b\r\n.jpg", "/m/c.jpg\n"}},
+        {"after the first empty entry nothing counts", {"/m/a.jpg", "", "/m/x\ny.jpg", "/m/b.jpg"}, {"/m/a.jpg"}, {}},
+        {"other control characters stay", {"/m/tab\t.jpg", "/m/\x1b.jpg"}, {"/m/tab\t.jpg", "/m/\x1b.jpg"}, {}},
+    };
+    for (const auto &c : cases) {
+        const ListFileEntries split = listFileEntries(c.entries);
+        EXPECT_EQ(split.written, c.written) << c.name;
+        EXPECT_EQ(split.leftOut, c.leftOut) << c.name;
+    }
+}
+
+// What is written reads back as exactly the entries written, whatever the
+// names left out hold.
+TEST_F(ListFileTest, AListWithNamesHoldingLineBreaksReadsBackWithoutThem)
+{
+    const QString path = dir.filePath(QStringLiteral("out.mxd"));
+    QStringList leftOut;
+    ASSERT_TRUE(writeListFile(path, {"/m/a.jpg", "/m/new\nline.jpg", "/m/cr\rname.jpg", "/m/b.jpg"}, &leftOut));
+    EXPECT_EQ(leftOut, QStringList({"/m/new\nline.jpg", "/m/cr\rname.jpg"}));
+    EXPECT_EQ(readAll(path), QByteArray("/m/a.jpg\r\n/m/b.jpg\r\n"));
+    const ListFileLoad load = readListFile(path, 0);
+    EXPECT_EQ(load.outcome, ListFileLoad::Ok);
+    EXPECT_EQ(load.entries, QStringList({"/m/a.jpg", "/m/b.jpg"}));
+}
+
 TEST_F(ListFileTest, FailedWriteIsReported)
 {
     EXPECT_FALSE(writeListFile(dir.filePath(QStringLiteral("no/such/folder/x.mxd")), {"/new.mpg"}));

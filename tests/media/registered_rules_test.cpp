@@ -111,4 +111,25 @@ TEST(DeleteSelected, KeepsTheOthersInOrder)
     EXPECT_EQ(deleteSelected(entries, {0, 1, 2, 3, 4, 5, 6}), QStringList());
 }
 
+TEST(UnsavableNamesMessage, NamesTheFirstTenOnALineEach)
+{
+    const QString head = QStringLiteral("改行を含む名前は保存できません。");
+    QStringList eleven;
+    for (int i = 1; i <= 11; ++i)
+        eleven << QStringLiteral("/m/%1\n.jpg").arg(i);
+    const struct {
+        const char *name;
+        QStringList leftOut;
+        QString message;
+    } cases[] = {
+        {"a line feed", {"/m/new\nline.jpg"}, head + QStringLiteral("\n/m/new⏎line.jpg")},
+        {"a carriage return and CR LF", {"/m/a\rb.jpg", "/m/c\r\nd.jpg"},
+         head + QStringLiteral("\n/m/a⏎b.jpg\n/m/c⏎⏎d.jpg")},
+        {"eleven: the first ten", eleven,
+         head + QStringLiteral("\n") + QStringList(eleven.mid(0, 10)).replaceInStrings("\n", "⏎").join('\n')},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(unsavableNamesMessage(c.leftOut), c.message) << c.name;
+}
+
 } // namespace

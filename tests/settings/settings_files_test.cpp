@@ -3,8 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quorvid;
 
@@ -267,4 +270,80 @@ TEST_F(SettingsFiles, LayoutValuesAreKeptUsable)
     ASSERT_EQ(far.outcome, LayoutReadResult::Complete);
     EXPECT_LE(far.layout.Left, 1e7f);
     EXPECT_GE(far.layout.Top, -1e7f);
+}
+
+TEST(SettingsTemporaryName, TheFileNameADotAndSixLettersOrDigits)
+{
+    const struct {
+        const char *name;
+        bool temporary;
+    } cases[] = {
+        {"QUORVID.INI.a1B2c3", true},
+        {"QUORVID.CSF.ZZZZZZ", true},
+        {"QUORVID.INI.000000", true},
+        {"QUORVID.INI", false},
+        {"QUORVID.INI.", false},
+        {"QUORVID.INI.abcde", false},
+        {"QUORVID.INI.abcdefg", false},
+        {"QUORVID.INI.ab_def", false},
+        {"QUORVID.INI.ab.def", false},
+        {"QUORVID.INI-abcdef", false},
+        {"QUORVID.ini.abcdef", false},
+        {"quorvid.INI.abcdef", false},
+        {"XQUORVID.INI.abcdef", false},
+        {"QUORVID.CSF.abcdef.bak", false},
+        {"list.mxd.abcdef", false},
+        {"QUORVID.INI.１２３４５６", false}, // digits, but not ASCII ones
+        {"QUORVID.INI.ábcdef", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isSettingsTemporaryName(QString::fromUtf8(c.name)), c.temporary) << c.name;
+}
+
+// Files planted in the program's folder, old (two minutes) and young: only
+// the old regular files with a temporary's name go.
+TEST_F(SettingsFiles, StaleTemporariesAreRemovedAndNothingElse)
+{
+    const QDir folder(dir.path());
+    const auto age = [&folder](const QString &name, int seconds) {
+        return testsupport::setFileAge(folder.filePath(name), seconds);
+    };
+    const struct {
+        const char *name;
+        int seconds; // how long ago it was modified
+        bool removed;
+    } files[] = {
+        {"QUORVID.INI.a1B2c3", 120, true},
+        {"QUORVID.CSF.ZZZZZZ", 3600, true},
+        {"QUORVID.INI.young1", 0, false},
+        {"QUORVID.CSF.young2", 30, false},
+        {"QUORVID.INI.abcdefg", 3600, false},
+        {"QUORVID.INI.abc_ef", 3600, false},
+        {"list.mxd.abcdef", 3600, false},
+        {"QUORVID.INI", 3600, false},
+        {"QUORVID.CSF", 3600, false},
+    };
+    for (const auto &f : files) {
+        write(QString::fromLatin1(f.name), "1\r\n");
+        ASSERT_TRUE(age(QString::fromLatin1(f.name), f.seconds)) << f.name;
+    }
+    // A folder, a link (to an old file of another name) and a FIFO, all
+    // old and named as temporaries.
+    ASSERT_TRUE(folder.mkdir("QUORVID.INI.folder"));
+    ASSERT_TRUE(age("QUORVID.INI.folder", 3600));
+    write("kept.txt", "x");
+    ASSERT_TRUE(QFile::link(folder.filePath("kept.txt"), folder.filePath("QUORVID.CSF.link01")));
+    ASSERT_TRUE(age("kept.txt", 3600));
+    ASSERT_TRUE(age("QUORVID.CSF.link01", 3600));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("QUORVID.INI.fifo01")).constData(), 0600), 0);
+    ASSERT_TRUE(age("QUORVID.INI.fifo01", 3600));
+
+    removeStaleSettingsTemporaries(dir.path());
+
+    for (const auto &f : files)
+        EXPECT_EQ(folder.exists(QString::fromLatin1(f.name)), !f.removed) << f.name;
+    EXPECT_TRUE(QFileInfo(folder.filePath("QUORVID.INI.folder")).isDir());
+    EXPECT_TRUE(QFileInfo(folder.filePath("QUORVID.CSF.link01")).isSymLink());
+    EXPECT_EQ(read("kept.txt"), QByteArray("x"));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("QUORVID.INI.fifo01")));
 }

@@ -54,7 +54,7 @@ QString windowName(const QString &windowId)
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), windowId}).trimmed();
 }
 
-QStringList windowIds(const QProcess &process, const QString &title)
+QStringList visibleWindowIds(const QProcess &process)
 {
     const QStringList ids =
         runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
@@ -62,10 +62,18 @@ QStringList windowIds(const QProcess &process, const QString &title)
                                             QString::number(process.processId()), QStringLiteral("--name"),
                                             QStringLiteral(".")})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList trimmed;
+    for (const QString &id : ids)
+        trimmed << id.trimmed();
+    return trimmed;
+}
+
+QStringList windowIds(const QProcess &process, const QString &title)
+{
     QStringList matching;
-    for (const QString &id : ids) {
-        if (windowName(id.trimmed()) == title.trimmed())
-            matching << id.trimmed();
+    for (const QString &id : visibleWindowIds(process)) {
+        if (windowName(id) == title.trimmed())
+            matching << id;
     }
     return matching;
 }

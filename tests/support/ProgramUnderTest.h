@@ -31,6 +31,9 @@ QString runTool(const QString &program, const QStringList &arguments);
 // display are left alone).
 bool requestClose(const QString &windowId);
 
+// The visible windows of `process` that have a title.
+QStringList visibleWindowIds(const QProcess &process);
+
 // The visible windows of `process` whose title is exactly `title` (other
 // tests may show windows of the same name meanwhile).
 QStringList windowIds(const QProcess &process, const QString &title);

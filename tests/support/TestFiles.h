@@ -16,6 +16,10 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// Dates the entry `path` itself (a link, not what it leads to) as last
+// modified and read `seconds` ago. True when that worked.
+bool setFileAge(const QString &path, int seconds);
+
 // Runs `program` with `arguments`. True when it ended by itself with status
 // 0; otherwise false, after a warning in the test's output that says how it
 // ended and what it printed on standard error.
