@@ -441,12 +441,12 @@ private slots:
 
     void refusedPlaySizeKeepsTheMovieStopped()
     {
-        // Twice 4100 pixels is wider than the component draws.
-        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=4100x64:rate=25", "-t", "1", "-c:v",
-                           "mpeg2video", "-f", "mpeg", path("toowide.mpg")}));
+        // Twice 16400 pixels is wider than an X11 window can be.
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=16400x2:rate=25", "-t", "1", "-c:v", "ffv1",
+                           "-f", "matroska", path("toowide.mkv")}));
         setMessageBoxAnswerer({});
         settings_.PlaySize = 1;
-        open({path("toowide.mpg")}, RunMode::SingleFile);
+        open({path("toowide.mkv")}, RunMode::SingleFile);
         QTRY_VERIFY_WITH_TIMEOUT(realBox(), 10000);
         QCOMPARE(realBox()->text(), pt::PlaySizeRefused);
         QCOMPARE(state_.PlaySizeRefused, 1);
