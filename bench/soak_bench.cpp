@@ -1,23 +1,30 @@
-// Soak: the player window plays one list of 200 damaged media files and a
-// few intact ones over and over, as the main window's Run does, with
-// QuietErrors 1 and ImageSeconds 1. For each pass over the list (counted by
-// the sequencer stepping from the last entry to the first) it reports the
-// wall time, the items shown and failed, the longest stall of the event
-// loop and the peak resident memory. It passes when pass 3's peak is at
-// most pass 2's plus 10 % and no message box was asked for.
+// Soak: the player window plays one list of 200 damaged media files, a few
+// intact ones and three large pictures (a 6000 x 4000 JPEG, a 4000 x 4000
+// BMP and an 8000 x 8000 WMF, each also damaged a few ways) over and over,
+// as the main window's Run does, with QuietErrors 1 and ImageSeconds 1. For
+// each pass over the list (counted by the sequencer stepping from the last
+// entry to the first) it reports the wall time, the items shown and failed,
+// the longest stall of the event loop and the peak and lowest resident
+// memory. It passes when pass 3's peak is at most pass 2's plus 10 %, the
+// last pass's lowest at most pass 2's lowest plus 20 % (memory given back
+// after each pass, not kept by the allocator), and no message box was asked
+// for.
 //
 // Run (it needs an X display):
 //   xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" build/bin/soak_bench [--passes N] [--pass-limit SECONDS]
 //            [--keep FOLDER]   (the files and the list's order, list.txt, are written there and left)
 // QUORVID_MPV_AO defaults to null here, so no sound device is needed. A pass
-// takes about 85 s, so the default run lasts about 4 1/2 minutes.
+// takes about 85 s, so the default run lasts about 4 1/2 minutes. The
+// program's start-up allocator setting is made here too, as in main().
 //
 // The damaged files are made from small intact ones (an MPEG-1 movie and a
 // WAV sound from ffmpeg, a BMP and an ICO from QImage, a JPEG from the
 // program's encoder): truncated at several points, with bits flipped at
 // random offsets (fixed seed), spliced (the head of one with the tail of
-// another) and empty.
+// another) and empty. The large pictures are made the same way, the WMF by
+// hand (80 bytes).
 
+#include "core/PixelBudget.h"
 #include "core/ProgramState.h"
 #include "imaging/ImagingKit.h"
 #include "platform/Fonts.h"
@@ -27,6 +34,7 @@
 #include "settings/Settings.h"
 
 #include "ResidentMemory.h"
+#include "support/TestImages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -69,7 +77,7 @@ long residentKiB()
 }
 
 // Samples VmRSS on its own thread, so a stalled event loop cannot hide a
-// peak; the UI thread takes the peak at each pass boundary.
+// peak; the UI thread takes the peak and the lowest at each pass boundary.
 class RssSampler {
 public:
     RssSampler()
@@ -86,11 +94,17 @@ public:
         stop_ = true;
         thread_.join();
     }
-    // The peak since the last call; the next period starts at `now`.
-    long takePeak(long now)
+    struct Period {
+        long peak = 0;
+        long lowest = 0;
+    };
+    // The peak and the lowest since the last call; the next period starts
+    // at `now`.
+    Period takePeriod(long now)
     {
         const long peak = peak_.exchange(now);
-        return std::max(peak, now);
+        const long lowest = lowest_.exchange(now);
+        return {std::max(peak, now), std::min(lowest, now)};
     }
 
 private:
@@ -98,9 +112,12 @@ private:
     {
         long seen = peak_.load();
         while (kib > seen && !peak_.compare_exchange_weak(seen, kib)) { }
+        seen = lowest_.load();
+        while (kib > 0 && kib < seen && !lowest_.compare_exchange_weak(seen, kib)) { }
     }
     std::atomic<bool> stop_ {false};
     std::atomic<long> peak_ {0};
+    std::atomic<long> lowest_ {0};
     std::thread thread_;
 };
 
@@ -179,13 +196,30 @@ std::vector<Fixture> makeFixtures(const QDir &dir)
     };
     QFile::remove(movie);
     QFile::remove(sound);
+    return fixtures;
+}
+
+// The large pictures: each takes tens to hundreds of megabytes of pixels.
+std::vector<Fixture> makeLargeFixtures()
+{
+    return {
+        {QStringLiteral("jpg"),
+         encodeJpeg(picture(6000, 4000, 80).convertToFormat(QImage::Format_RGB32), 85, JpegColour::Colour)},
+        {QStringLiteral("bmp"), imageBytes(picture(4000, 4000, 240).convertToFormat(QImage::Format_RGB32), "bmp")},
+        {QStringLiteral("wmf"), testsupport::wmfOfSize(8000, 8000)},
+    };
+}
+
+// Every fixture made, and at least `minBytes` long.
+bool fixturesMade(const std::vector<Fixture> &fixtures, qsizetype minBytes)
+{
     for (const Fixture &fixture : fixtures) {
-        if (fixture.bytes.size() < 256) {
+        if (fixture.bytes.size() < minBytes) {
             std::fprintf(stderr, "could not make the %s fixture\n", qPrintable(fixture.ext));
-            return {};
+            return false;
         }
     }
-    return fixtures;
+    return true;
 }
 
 struct Damaged {
@@ -246,6 +280,19 @@ std::vector<Damaged> damage(const std::vector<Fixture> &fixtures, size_t self, Q
     return out;
 }
 
+// A few damaged copies of a large picture: its pixels are taken before the
+// damage is met, or the file fails at its header.
+std::vector<Damaged> damageLarge(const QByteArray &bytes, QRandomGenerator &random)
+{
+    const qsizetype size = bytes.size();
+    return {
+        {QStringLiteral("cut-at-50pct"), bytes.left(size / 2)},
+        {QStringLiteral("cut-last-byte"), bytes.left(size - 1)},
+        {QStringLiteral("flip-head-8bits"), flipped(bytes, 8, std::min<qsizetype>(128, size), random)},
+        {QStringLiteral("flip-any-64bits"), flipped(bytes, 64, size, random)},
+    };
+}
+
 // ---- one pass over the list ------------------------------------------------
 
 enum Outcome : char { NotReached = 0, Failed = 1, Shown = 2 };
@@ -256,6 +303,7 @@ struct Pass {
     int shown = 0;
     qint64 longestGapMs = 0; // between two ticks of the stall probe
     long peakKiB = 0;
+    long lowestKiB = 0;
     long endKiB = 0;
     double slowestItemSeconds = 0;
     QString slowestItem;
@@ -298,6 +346,7 @@ double mib(long kib)
 
 int main(int argc, char **argv)
 {
+    returnLargeBlocksToTheSystem();
     if (qEnvironmentVariableIsEmpty("QUORVID_MPV_AO"))
         qputenv("QUORVID_MPV_AO", "null");
     QApplication app(argc, argv);
@@ -312,8 +361,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no folder for the files\n");
         return 2;
     }
-    const std::vector<Fixture> fixtures = makeFixtures(dir);
-    if (fixtures.empty())
+    std::vector<Fixture> fixtures = makeFixtures(dir);
+    std::vector<Fixture> large = makeLargeFixtures();
+    if (fixtures.empty() || !fixturesMade(fixtures, 256) || !fixturesMade(large, 80))
         return 2;
 
     QRandomGenerator random(Seed);
@@ -335,15 +385,37 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    int largeCount = 0;
+    for (Fixture &fixture : large) {
+        const QString intact = dir.filePath(QStringLiteral("large.%1").arg(fixture.ext));
+        bool written = writeAll(intact, fixture.bytes);
+        files << intact;
+        ++largeCount;
+        for (const Damaged &item : damageLarge(fixture.bytes, random)) {
+            const QString path = dir.filePath(QStringLiteral("large-%1-%2.%1").arg(fixture.ext, item.name));
+            written = written && writeAll(path, item.bytes);
+            files << path;
+            ++largeCount;
+        }
+        if (!written) {
+            std::fprintf(stderr, "could not write the large %s files\n", qPrintable(fixture.ext));
+            return 2;
+        }
+        // Only the files keep the bytes.
+        fixture.bytes.clear();
+    }
+    for (Fixture &fixture : fixtures)
+        fixture.bytes.clear();
     // Kinds mixed, the same order every run.
     std::mt19937 order(Seed);
     std::shuffle(files.begin(), files.end(), order);
     const int queueLength = int(files.size());
     if (!options.keepFolder.isEmpty())
         writeAll(dir.filePath(QStringLiteral("list.txt")), files.join(QLatin1Char('\n')).toUtf8() + '\n');
-    std::printf("soak: %d damaged and %d intact files (mpg, wav, jpg, bmp, ico) in one list; %d passes, "
-                "at most %d s each\n",
-                damagedCount, queueLength - damagedCount, options.passes, options.passLimitSeconds);
+    std::printf("soak: %d damaged and %d intact files (mpg, wav, jpg, bmp, ico) and %d large pictures (jpg, bmp, "
+                "wmf, intact and damaged) in one list; %d passes, at most %d s each\n",
+                damagedCount, queueLength - damagedCount - largeCount, largeCount, options.passes,
+                options.passLimitSeconds);
     std::fflush(stdout);
 
     int messageBoxes = 0;
@@ -398,9 +470,12 @@ int main(int argc, char **argv)
         Pass &pass = passes.back();
         pass.wallSeconds = passClock.nsecsElapsed() / 1e9;
         pass.endKiB = residentKiB();
-        pass.peakKiB = sampler.takePeak(pass.endKiB);
-        std::printf("  pass %d: %.1f s, %d shown of %d, peak RSS %.1f MiB%s\n", int(passes.size()), pass.wallSeconds,
-                    pass.shown, pass.attempted, mib(pass.peakKiB), pass.limitHit ? " (time limit hit)" : "");
+        const RssSampler::Period period = sampler.takePeriod(pass.endKiB);
+        pass.peakKiB = period.peak;
+        pass.lowestKiB = period.lowest;
+        std::printf("  pass %d: %.1f s, %d shown of %d, peak RSS %.1f MiB, lowest %.1f MiB%s\n", int(passes.size()),
+                    pass.wallSeconds, pass.shown, pass.attempted, mib(pass.peakKiB), mib(pass.lowestKiB),
+                    pass.limitHit ? " (time limit hit)" : "");
         std::fflush(stdout);
     };
     const auto startPass = [&] {
@@ -477,7 +552,7 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 
-    sampler.takePeak(residentKiB());
+    sampler.takePeriod(residentKiB());
     tickClock.start();
     tick.start(TickMs);
     startPass();
@@ -485,14 +560,14 @@ int main(int argc, char **argv)
     app.exec();
 
     // ---- report ----
-    std::printf("\n%4s %8s %6s %6s %6s %14s %13s %12s %13s\n", "pass", "wall s", "items", "shown", "failed",
-                "max stall ms", "peak RSS MiB", "end RSS MiB", "slowest s");
+    std::printf("\n%4s %8s %6s %6s %6s %14s %13s %15s %12s %13s\n", "pass", "wall s", "items", "shown", "failed",
+                "max stall ms", "peak RSS MiB", "lowest RSS MiB", "end RSS MiB", "slowest s");
     for (size_t i = 0; i < passes.size(); ++i) {
         const Pass &pass = passes[i];
-        std::printf("%4zu %8.1f %6d %6d %6d %14lld %13.1f %12.1f %13.1f%s\n", i + 1, pass.wallSeconds, pass.attempted,
-                    pass.shown, pass.attempted - pass.shown,
+        std::printf("%4zu %8.1f %6d %6d %6d %14lld %13.1f %15.1f %12.1f %13.1f%s\n", i + 1, pass.wallSeconds,
+                    pass.attempted, pass.shown, pass.attempted - pass.shown,
                     static_cast<long long>(std::max<qint64>(0, pass.longestGapMs - TickMs)), mib(pass.peakKiB),
-                    mib(pass.endKiB), pass.slowestItemSeconds,
+                    mib(pass.lowestKiB), mib(pass.endKiB), pass.slowestItemSeconds,
                     pass.limitHit ? "  time limit hit" : (pass.finished ? "" : "  not finished"));
     }
     std::printf("(items: entries taken up in the pass; failed: taken up but not shown; max stall: the longest "
@@ -506,26 +581,30 @@ int main(int argc, char **argv)
     // What each kind of damage led to in the first pass.
     const QStringList ways {QStringLiteral("intact"),    QStringLiteral("empty"),    QStringLiteral("cut"),
                             QStringLiteral("flip-head"), QStringLiteral("flip-any"), QStringLiteral("splice")};
-    const auto wayOf = [&](const QString &fileName) {
+    const QString largePrefix = QStringLiteral("large");
+    const auto wayOf = [&](QString fileName) {
+        if (fileName.startsWith(largePrefix))
+            fileName = fileName.mid(largePrefix.size() + 1);
+        if (!fileName.contains(QLatin1Char('-')))
+            return 0; // intact
         for (const QString &way : ways) {
-            if (fileName.section(QLatin1Char('.'), 0, 0) == way
-                || fileName.section(QLatin1Char('-'), 1).startsWith(way))
+            if (fileName.section(QLatin1Char('-'), 1).startsWith(way))
                 return int(ways.indexOf(way));
         }
         return -1;
     };
-    std::printf("\nshown / taken up in pass 1, by kind and damage:\n%4s", "");
+    std::printf("\nshown / taken up in pass 1, by kind and damage:\n%9s", "");
     for (const QString &way : ways)
         std::printf(" %10s", qPrintable(way));
     std::printf("\n");
-    for (const Fixture &fixture : fixtures) {
-        std::printf("%4s", qPrintable(fixture.ext));
+    const auto printRow = [&](const QString &ext, bool isLarge) {
+        std::printf("%9s", qPrintable(isLarge ? QStringLiteral("large ") + ext : ext));
         for (int way = 0; way < int(ways.size()); ++way) {
             int shown = 0;
             int total = 0;
             for (int index = 0; index < queueLength; ++index) {
                 const QString fileName = QFileInfo(files[index]).fileName();
-                if (!fileName.endsWith(fixture.ext) || wayOf(fileName) != way)
+                if (!fileName.endsWith(ext) || fileName.startsWith(largePrefix) != isLarge || wayOf(fileName) != way)
                     continue;
                 ++total;
                 shown += passes[0].outcome[size_t(index)] == Shown;
@@ -533,7 +612,11 @@ int main(int argc, char **argv)
             std::printf(" %10s", qPrintable(QStringLiteral("%1/%2").arg(shown).arg(total)));
         }
         std::printf("\n");
-    }
+    };
+    for (const Fixture &fixture : fixtures)
+        printRow(fixture.ext, false);
+    for (const Fixture &fixture : large)
+        printRow(fixture.ext, true);
 
     // An item shown in one pass and not in another.
     int changed = 0;
@@ -568,13 +651,24 @@ int main(int argc, char **argv)
         verdict = QStringLiteral("FAIL: only %1 of %2 passes finished").arg(finished).arg(options.passes);
     } else {
         const double limit = mib(passes[1].peakKiB) * 1.10;
-        const bool memoryMet = mib(passes[2].peakKiB) <= limit;
-        met = memoryMet && messageBoxes == 0;
-        verdict = QStringLiteral("%1: pass 3 peak RSS %2 MiB %3 %4 MiB (pass 2 + 10 %); %5 message boxes")
+        const bool peakMet = mib(passes[2].peakKiB) <= limit;
+        // The last pass that finished, against pass 2: memory the allocator
+        // keeps after each pass shows here.
+        const Pass &last = *std::find_if(passes.rbegin(), passes.rend(), [](const Pass &p) { return p.finished; });
+        const int lastNumber = int(&last - passes.data()) + 1;
+        const double lowestLimit = mib(passes[1].lowestKiB) * 1.20;
+        const bool lowestMet = mib(last.lowestKiB) <= lowestLimit;
+        met = peakMet && lowestMet && messageBoxes == 0;
+        verdict = QStringLiteral("%1: pass 3 peak RSS %2 MiB %3 %4 MiB (pass 2 + 10 %); pass %5 lowest RSS %6 MiB %7 "
+                                 "%8 MiB (pass 2 + 20 %); %9 message boxes")
                       .arg(met ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
                       .arg(mib(passes[2].peakKiB), 0, 'f', 1)
-                      .arg(memoryMet ? QStringLiteral("<=") : QStringLiteral(">"))
+                      .arg(peakMet ? QStringLiteral("<=") : QStringLiteral(">"))
                       .arg(limit, 0, 'f', 1)
+                      .arg(lastNumber)
+                      .arg(mib(last.lowestKiB), 0, 'f', 1)
+                      .arg(lowestMet ? QStringLiteral("<=") : QStringLiteral(">"))
+                      .arg(lowestLimit, 0, 'f', 1)
                       .arg(messageBoxes);
     }
     std::printf("verdict: %s\n", qPrintable(verdict));

@@ -14,45 +14,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
-#include <QtEndian>
 
 using namespace programtest;
 using testsupport::writeFile;
-
-namespace {
-
-// A placeable WMF of 8000 x 8000 pixels at 96 dpi holding one rectangle
-// (80 bytes): 64 megapixels to draw.
-QByteArray largeMetafile()
-{
-    QByteArray b(22, '\0');
-    qToLittleEndian<quint32>(0x9AC6CDD7u, b.data());
-    qToLittleEndian<qint16>(8000, b.data() + 10);
-    qToLittleEndian<qint16>(8000, b.data() + 12);
-    qToLittleEndian<quint16>(96, b.data() + 14);
-    quint16 check = 0;
-    for (int i = 0; i < 20; i += 2)
-        check ^= qFromLittleEndian<quint16>(b.constData() + i);
-    qToLittleEndian<quint16>(check, b.data() + 20);
-    const quint16 records[] = {
-        5, 0, 0x020B, 0, 0,          // SetWindowOrg 0, 0
-        5, 0, 0x020C, 8000, 8000,    // SetWindowExt
-        7, 0, 0x041B, 8000, 8000, 0, 0, // Rectangle
-        3, 0, 0,                     // end
-    };
-    QByteArray header(18, '\0');
-    qToLittleEndian<quint16>(1, header.data());
-    qToLittleEndian<quint16>(9, header.data() + 2);
-    qToLittleEndian<quint16>(0x0300, header.data() + 4);
-    qToLittleEndian<quint32>(quint32(9 + std::size(records)), header.data() + 6);
-    qToLittleEndian<quint32>(7, header.data() + 12);
-    QByteArray body(int(sizeof records), '\0');
-    for (size_t i = 0; i < std::size(records); ++i)
-        qToLittleEndian<quint16>(records[i], body.data() + 2 * i);
-    return b + header + body;
-}
-
-} // namespace
 
 class HostileRunTest : public QObject {
     Q_OBJECT
@@ -86,7 +50,7 @@ private slots:
     {
         QVERIFY(media_.isValid());
         QVERIFY(writeFile(media("colours.wmf"), testsupport::wmfWithBitmap(8, 0x7FFFFFFF)));
-        QVERIFY(writeFile(media("large.wmf"), largeMetafile()));
+        QVERIFY(writeFile(media("large.wmf"), testsupport::wmfOfSize(8000, 8000)));
         QImage picture(120, 90, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(media("picture.bmp"), "BMP"));

@@ -48,6 +48,21 @@ QByteArray wmfRecord(quint16 function, const QByteArray &parameters)
     return record + parameters;
 }
 
+// The metafile header before `records`, the largest of them
+// `largestRecord` bytes.
+QByteArray wmfFile(const QByteArray &records, qsizetype largestRecord)
+{
+    QByteArray file;
+    append16(file, 1); // in memory
+    append16(file, 9); // header words
+    append16(file, 0x0300);
+    append32(file, quint32(18 + records.size()) / 2);
+    append16(file, 0); // objects
+    append32(file, quint32(largestRecord) / 2);
+    append16(file, 0);
+    return file + records;
+}
+
 } // namespace
 
 QByteArray wmfWithBitmap(quint32 headerSize, quint32 coloursUsed)
@@ -69,17 +84,33 @@ QByteArray wmfWithBitmap(quint32 headerSize, quint32 coloursUsed)
     for (int i = 0; i < 16; ++i)
         append32(stretch, 0x0000FF00); // green
     stretch += QByteArray(16 + 4, '\0');
-    const QByteArray records =
-        wmfRecord(0x020C, windowExt) + wmfRecord(0x0F43, stretch) + wmfRecord(0x0000, QByteArray());
-    QByteArray file;
-    append16(file, 1); // in memory
-    append16(file, 9); // header words
-    append16(file, 0x0300);
-    append32(file, quint32(18 + records.size()) / 2);
-    append16(file, 0); // objects
-    append32(file, quint32(6 + stretch.size()) / 2);
-    append16(file, 0);
-    return file + records;
+    return wmfFile(wmfRecord(0x020C, windowExt) + wmfRecord(0x0F43, stretch) + wmfRecord(0x0000, QByteArray()),
+                   6 + stretch.size());
+}
+
+QByteArray wmfOfSize(int width, int height)
+{
+    QByteArray placeable;
+    append32(placeable, 0x9AC6CDD7u);
+    append16(placeable, 0); // handle
+    for (int v : {0, 0, width, height}) // left, top, right, bottom
+        append16(placeable, quint16(v));
+    append16(placeable, 96); // units per inch
+    append32(placeable, 0);
+    quint16 check = 0;
+    for (int i = 0; i < placeable.size(); i += 2)
+        check ^= quint16(quint8(placeable[i]) | quint8(placeable[i + 1]) << 8);
+    append16(placeable, check);
+    QByteArray origin, extent, rectangle;
+    append16(origin, 0);
+    append16(origin, 0);
+    append16(extent, quint16(height)); // y, x
+    append16(extent, quint16(width));
+    for (int v : {height, width, 0, 0}) // bottom, right, top, left
+        append16(rectangle, quint16(v));
+    const QByteArray records = wmfRecord(0x020B, origin) + wmfRecord(0x020C, extent) + wmfRecord(0x041B, rectangle)
+                               + wmfRecord(0x0000, QByteArray());
+    return placeable + wmfFile(records, 6 + rectangle.size());
 }
 
 } // namespace testsupport

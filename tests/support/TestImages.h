@@ -22,4 +22,9 @@ bool nearColour(QRgb a, QRgb b, int tolerance);
 // header size of 40 and 16 colours it is a sound picture, green all over.
 QByteArray wmfWithBitmap(quint32 headerSize, quint32 coloursUsed);
 
+// A placeable WMF of `width` x `height` pixels at 96 dpi (each side at most
+// 32767) holding one rectangle over all of it: 80 bytes that draw
+// width x height pixels.
+QByteArray wmfOfSize(int width, int height);
+
 } // namespace testsupport
