@@ -724,7 +724,7 @@ QSize MoviePlayer::shownPictureSize() const
         return *size;
     if (const auto own = moviePictureSize(MovieOwnSize, ownPicture_, screen_))
         return *own;
-    return ownPicture_.scaled(MovieMaxPictureSide / 2, MovieMaxPictureSide / 2, Qt::KeepAspectRatio);
+    return ownPicture_.scaled(MovieFallbackPictureSide, MovieFallbackPictureSide, Qt::KeepAspectRatio);
 }
 
 QString MoviePlayer::noticeText() const
