@@ -287,13 +287,14 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
     const TwipsRect sizePlace = twipsGeometry(size, tx, ty);
     size->adjustSize();
-    // Centred over the thumbnail as it sizes itself to its text.
-    size->move(twipsToPixels(sizePlace.left + sizePlace.width / 2, tx) - size->width() / 2, size->y());
+    // Centred over the thumbnail as it sizes itself to its text; cut 0's
+    // keeps its place, growing to the right.
+    if (i != 0)
+        size->move(twipsToPixels(sizePlace.left + sizePlace.width / 2, tx) - size->width() / 2, size->y());
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->show();
     state_.CutRowCount = plan->rowCount;
     state_.CutCount = i + 1;
-    applyResizeRule();
     return true;
 }
 

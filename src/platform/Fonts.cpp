@@ -1,5 +1,8 @@
 #include "platform/Fonts.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
+
 #include <fontconfig/fontconfig.h>
 
 namespace quorvid {
@@ -37,6 +40,22 @@ QFont programFont(const QString &family, double pointSize, bool bold, bool itali
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+
+} // namespace quorvid
+
+namespace quorvid {
+
+QFont fontFittingWidth(const QFont &font, const QString &text, int width)
+{
+    constexpr double SmallestPoints = 5;
+    QFont fitted = font;
+    double points = fitted.pointSizeF() > 0 ? fitted.pointSizeF() : 9;
+    while (QFontMetricsF(fitted).horizontalAdvance(text) > width && points > SmallestPoints) {
+        points = std::max(SmallestPoints, points - 0.5);
+        fitted.setPointSizeF(points);
+    }
+    return fitted;
 }
 
 } // namespace quorvid

@@ -39,4 +39,8 @@ private:
 // above) and size in points.
 QFont programFont(const QString &family, double pointSize, bool bold = false, bool italic = false);
 
+// `font`, made smaller in half points (down to 5 points) until `text`
+// fits into `width` pixels on one line; as it is when it fits already.
+QFont fontFittingWidth(const QFont &font, const QString &text, int width);
+
 } // namespace quorvid

@@ -169,6 +169,8 @@ void PlayerWindow::buildControls()
     yellow.setColor(QPalette::WindowText, QColor(255, 255, 0));
     Label3->setPalette(yellow);
     place(Label3, {600, 150, 1095, 225});
+    // The whole text inside its box: the font gives way, not the box.
+    Label3->setFont(fontFittingWidth(Label3->font(), pt::Marking, Label3->contentsRect().width()));
     Label4 = named<QLabel>("Label4", pt::NoSize, SSPanel4);
     Label4->setAlignment(Qt::AlignCenter);
     Label4->setFont(programFont(FontPGothic, 12));

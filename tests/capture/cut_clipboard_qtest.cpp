@@ -146,8 +146,17 @@ private slots:
         QCOMPARE(state_.CutCount, 1);
         // Beside the player window.
         QVERIFY(gallery()->frameGeometry().left() > w_->frameGeometry().left());
-        for (int n = 2; n <= 5; ++n)
+        // Cut 0's size label keeps its place of the design, 465, 240, and
+        // is as wide as its text.
+        const QLabel *size0 = gallery()->Label3[0];
+        QCOMPARE(size0->pos(), QPoint(31, 16));
+        QCOMPARE(size0->width(), size0->sizeHint().width());
+        // Narrow up to the 4th cut; the 5th widens the window.
+        for (int n = 2; n <= 4; ++n)
             cut();
+        QCoreApplication::processEvents();
+        QCOMPARE(twipsX(gallery()->width()) + 105, 3300.0);
+        cut();
         QCOMPARE(state_.CutCount, 5);
         QCOMPARE(state_.CutRowCount, 2);
         // Cut 1 shares the row of cut 0, cut 2 starts the next.
@@ -160,7 +169,7 @@ private slots:
         // 680 - 2040 twips, to the pixel.
         QVERIFY(std::abs(twipsGeometry(gallery()->Picture1, state_.TwipsPerPixelX, state_.TwipsPerPixelY).top -
                          (680.0 - 2040)) <= state_.TwipsPerPixelY);
-        QCOMPARE(twipsX(gallery()->width()) + 105, 3630.0); // 3625, to the pixel
+        QTRY_COMPARE(twipsX(gallery()->width()) + 105, 3630.0); // 3625, to the pixel
         // The size label: the full-size cut's pixels.
         QCOMPARE(gallery()->Label3[4]->text(), QStringLiteral(" 320 ×  240"));
         QCOMPARE(gallery()->Label1[4]->text(), path("small.bmp"));

@@ -33,7 +33,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QTest>
+
+#include <cmath>
 #include <memory>
 
 using namespace quorvid;
@@ -273,6 +276,10 @@ private slots:
         QVERIFY(capture_->inRangeMode());
         QVERIFY(w_->Picture4->isVisible());
         QCOMPARE(w_->Picture4->cursor().shape(), Qt::CrossCursor);
+        // "範囲指定中...." whole, inside its 1095 x 225 box.
+        QCOMPARE(w_->Label3->size(), QSize(73, 15));
+        QVERIFY(std::ceil(QFontMetricsF(w_->Label3->font()).horizontalAdvance(w_->Label3->text()))
+                <= w_->Label3->contentsRect().width());
         QVERIFY(!busyPointerShown());
         pressOnSnapshot({10, 10});
         QCOMPARE(capture_->rangeState(), 1);
