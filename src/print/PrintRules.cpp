@@ -41,8 +41,12 @@ int spinValueFor(double mm)
 PanelPlan panelPlan(const PanelInput &in)
 {
     PanelPlan plan;
-    plan.previewPage = {PreviewPageLeft, PreviewPageTop, PreviewTwipsPerMm * in.printableMm.width(),
-                        PreviewTwipsPerMm * in.printableMm.height()};
+    // Without a printer the preview shows an A4 portrait page, so the panel
+    // keeps its shape; the spin bars and the printed size stay those of no
+    // printer.
+    const QSizeF page = in.printableMm.isEmpty() ? QSizeF(NoPrinterPreviewMm) : in.printableMm;
+    plan.previewPage = {PreviewPageLeft, PreviewPageTop, PreviewTwipsPerMm * page.width(),
+                        PreviewTwipsPerMm * page.height()};
     const TwipsSize picture = previewPictureSize(in.imageMm, 100);
     plan.previewPicture = {PreviewTwipsPerMm * in.rightMm, PreviewTwipsPerMm * in.downMm, picture.width,
                            picture.height};
@@ -57,8 +61,8 @@ PanelPlan panelPlan(const PanelInput &in)
     if (panelHeight > in.windowInner.height)
         plan.windowHeight = panelHeight + WindowGrowHeight;
 
-    plan.rightMaximum = spinValueFor(in.printableMm.width());
-    plan.downMaximum = spinValueFor(in.printableMm.height());
+    plan.rightMaximum = spinValueFor(std::max(0.0, in.printableMm.width()));
+    plan.downMaximum = spinValueFor(std::max(0.0, in.printableMm.height()));
     plan.rightSpin = spinValueFor(in.rightMm);
     plan.downSpin = spinValueFor(in.downMm);
     return plan;

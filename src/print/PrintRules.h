@@ -52,6 +52,8 @@ constexpr double DefaultOffsetMm = 5;
 constexpr double PreviewPageLeft = 2700;
 constexpr double PreviewPageTop = 1200;
 constexpr double PreviewTwipsPerMm = 10;
+// The page the preview shows when no printer answers: A4 portrait, in mm.
+constexpr QSizeF NoPrinterPreviewMm{210, 297};
 // The panel reaches PanelMargin past the page, right and below; the window
 // grows to the panel plus WindowGrowWidth and WindowGrowHeight.
 constexpr double PanelMargin = 150;

@@ -118,6 +118,8 @@ TEST(PrintPanel, LaidOutForThePrintableArea)
          4850, {}, 4950, 4495, 200, 280},
         {"a large page grows panel and window", {400, 500}, 4095, loaded, {2700, 1200, 4000, 5000}, 6850, 6350,
          6950, 6750, 400, 500},
+        {"no printer: an A4 portrait preview, the spin bars of no printer", {}, 4095, loaded,
+         {2700, 1200, 2100, 2970}, 4950, 4320, 5050, {}, 0, 0},
     };
     for (const Case &c : cases) {
         PanelInput in;

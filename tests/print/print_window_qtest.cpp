@@ -67,7 +67,9 @@ private slots:
     {
         installFontSubstitutions();
         QVERIFY(dir_.isValid());
-        // A4 portrait with 10 mm margins, to a PDF file.
+        // A4 portrait to a PDF file, with margins of 10 mm asked for: the
+        // program prints on the whole area the device can print on, which
+        // for a PDF file is the whole sheet.
         QPrinter &printer = programPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir_.filePath(QStringLiteral("out.pdf")));
@@ -138,10 +140,10 @@ private slots:
         openFromPlayer(halves(320, 240));
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
         QVERIFY(w_->Picture3->isVisible());
-        // A4 less 10 mm each side: 190 x 277 mm.
-        QCOMPARE(w_->VScroll1->maximum(), 190);
-        QCOMPARE(w_->VScroll2->maximum(), 277);
-        QCOMPARE(w_->Picture4->size(), QSize(px(1900), px(2770)));
+        // The whole A4 sheet: 210 x 297 mm.
+        QCOMPARE(w_->VScroll1->maximum(), 210);
+        QCOMPARE(w_->VScroll2->maximum(), 297);
+        QCOMPARE(w_->Picture4->size(), QSize(px(2100), px(2970)));
         QCOMPARE(w_->Text1->text(), QStringLiteral(" 5"));
         QCOMPARE(w_->VScroll1->value(), 5);
         QCOMPARE(w_->Label10->text(), QStringLiteral(" 100"));
@@ -215,7 +217,7 @@ private slots:
         });
         QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
-        QCOMPARE(w_->VScroll1->maximum(), 190);
+        QCOMPARE(w_->VScroll1->maximum(), 210);
         QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
         setPrinterSetupAnswerer([](QPrinter &printer) {
             printer.setPageOrientation(QPageLayout::Landscape);
@@ -224,8 +226,8 @@ private slots:
         QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
         setPrinterSetupAnswerer({});
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
-        QCOMPARE(w_->VScroll1->maximum(), 277);
-        QCOMPARE(w_->VScroll2->maximum(), 190);
+        QCOMPARE(w_->VScroll1->maximum(), 297);
+        QCOMPARE(w_->VScroll2->maximum(), 210);
         programPrinter().setPageOrientation(QPageLayout::Portrait);
     }
 
