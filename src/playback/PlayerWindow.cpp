@@ -165,8 +165,12 @@ void PlayerWindow::buildControls()
     place(SSCommand10, {0, 0, 550, 555});
     Label3 = named<QLabel>("Label3", pt::Marking, SSPanel4);
     Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Yellow text and border, on a ground dark enough to read them by
+    // (a contrast of about 10:1; on the panels' light grey it is 1.1:1).
     QPalette yellow = Label3->palette();
     yellow.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    yellow.setColor(QPalette::Window, QColor(64, 64, 64));
+    Label3->setAutoFillBackground(true);
     Label3->setPalette(yellow);
     place(Label3, {600, 150, 1095, 225});
     // The whole text inside its box: the font gives way, not the box.
@@ -234,6 +238,7 @@ void PlayerWindow::buildControls()
     place(SSPanel3, {120, 2520, 4575, 3135});
     Label2 = named<QLabel>("Label2", pt::Unreadable, SSPanel3);
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label2->setAutoFillBackground(true);
     Label2->setPalette(yellow);
     place(Label2, {120, 120, 4335, 300});
     List1 = named<QListWidget>("List1", SSPanel3);

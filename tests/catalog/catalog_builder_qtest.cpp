@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 
 using namespace quorvid;
@@ -193,6 +194,12 @@ private slots:
         QVERIFY(player_->SSPanel3->isVisible());
         QCOMPARE(player_->List1->count(), 1);
         QCOMPARE(player_->List1->item(0)->text(), path("broken.bmp"));
+        // Its yellow heading can be read: the ground beside the text, as
+        // drawn, gives the yellow a contrast of 4.5:1 at least.
+        const QImage heading = player_->Label2->grab().toImage();
+        const QRgb ground = heading.pixel(heading.width() - 4, heading.height() / 2);
+        QVERIFY2(testsupport::contrastRatio(qRgb(255, 255, 0), ground) >= 4.5,
+                 qPrintable(QColor(ground).name()));
         QCOMPARE(state_.runMode, RunMode::CatalogBuild);
         QTest::mouseClick(player_->SSCommand9, Qt::LeftButton);
         QTRY_VERIFY(!player_);

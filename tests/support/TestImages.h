@@ -15,6 +15,11 @@ QImage halvesPicture(int width, int height, int stripe = 0);
 // `tolerance`.
 bool nearColour(QRgb a, QRgb b, int tolerance);
 
+// The contrast ratio of two colours as readability guidelines count it:
+// (L1 + 0.05) / (L2 + 0.05) of their relative luminances, the lighter
+// first; 1 for the same colour, 21 for black on white.
+double contrastRatio(QRgb a, QRgb b);
+
 // A WMF without the placeable header: SetWindowExt 4 x 4, then one
 // StretchDIB record with a 4 x 4 bitmap of 8 bits whose info header says
 // `headerSize` and `coloursUsed`, followed by a table of 16 colours (all
