@@ -14,7 +14,7 @@
 //   xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" build/bin/soak_bench [--passes N] [--pass-limit SECONDS]
 //            [--keep FOLDER]   (the files and the list's order, list.txt, are written there and left)
 // QUORVID_MPV_AO defaults to null here, so no sound device is needed. A pass
-// takes about 85 s, so the default run lasts about 4 1/2 minutes. The
+// takes about 135 s, so the default run lasts about 7 minutes. The
 // program's start-up allocator setting is made here too, as in main().
 //
 // The damaged files are made from small intact ones (an MPEG-1 movie and a

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/StartupTiming.h"
+#include "core/PixelBudget.h"
 #include "core/Version.h"
 #include "imaging/PictureLoader.h"
 #include "playback/Preloader.h"
@@ -61,6 +62,8 @@ int main(int argc, char **argv)
     // The metafile converters run in a process of their own, forked while
     // this process has no other thread.
     quorvid::startMetafileConverter();
+    // Freed picture memory goes back to the system, not to the allocator.
+    quorvid::returnLargeBlocksToTheSystem();
     quorvid::startup::mark("main");
     // Every argument is a file to play, also one that looks like one of the
     // toolkit's own options (-style, -title, -reverse ...): the toolkit gets
