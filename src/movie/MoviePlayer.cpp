@@ -409,12 +409,16 @@ void MoviePlayer::setState(MoviePlayState state)
 void MoviePlayer::seekTo(double seconds)
 {
     seconds = std::max(0.0, seconds);
+    // The core is asked for the time itself: the length of an MPEG file is
+    // an estimate from its bit rate and may fall short of its last frame
+    // (a seek past the real end shows that frame).
+    const double target = seconds;
     if (length_ > 0)
         seconds = std::min(seconds, length_);
     position_ = seconds;
     atRangeEnd_ = false;
     if (phase_ == Phase::Opening) {
-        pendingSeek_ = seconds;
+        pendingSeek_ = target;
     } else if (phase_ == Phase::Open) {
         // Until the core has taken this seek and played from its target,
         // the positions it reports are older ones.
@@ -422,7 +426,7 @@ void MoviePlayer::seekTo(double seconds)
         frameSinceSeek_ = false;
         corePosition_ = -1;
         coreEof_ = false;
-        core_->seek(seconds, true, requestId(++seeksSent_, SeekRequest));
+        core_->seek(target, true, requestId(++seeksSent_, SeekRequest));
         armEndWatch();
     }
     updatePanels();

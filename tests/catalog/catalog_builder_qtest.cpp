@@ -126,6 +126,9 @@ private slots:
                            "cb='if(lt(T,1),85,if(lt(T,2),255,if(lt(T,3),44,128)))':"
                            "cr='if(lt(T,1),255,if(lt(T,2),107,if(lt(T,3),21,128)))'",
                            "-c:v", "mpeg1video", "-g", "250", "-q:v", "2", "-f", "mpeg", path("clip.mpg")}));
+        // The same with a key frame every 12 frames, as most movies have.
+        QVERIFY(runFfmpeg({"-i", path("clip.mpg"), "-c:v", "mpeg1video", "-g", "12", "-q:v", "2", "-f", "mpeg",
+                           path("keys.mpg")}));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", path("half.wav")}));
         setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             messages_ << request;
@@ -209,20 +212,26 @@ private slots:
 
     void theMovieFrameIsTheOneAtTheGrabSecond_data()
     {
+        QTest::addColumn<QString>("clip");
         QTest::addColumn<int>("second");
         QTest::addColumn<QRgb>("colour");
-        QTest::newRow("0 s") << 0 << qRgb(255, 0, 0);
-        QTest::newRow("1 s") << 1 << qRgb(0, 0, 255);
-        QTest::newRow("2 s") << 2 << qRgb(0, 255, 0);
-        QTest::newRow("past the end: the last frame") << 10 << qRgb(0, 0, 0);
+        const QString clip = QStringLiteral("clip.mpg"), keys = QStringLiteral("keys.mpg");
+        QTest::newRow("0 s") << clip << 0 << qRgb(255, 0, 0);
+        QTest::newRow("1 s") << clip << 1 << qRgb(0, 0, 255);
+        QTest::newRow("2 s") << clip << 2 << qRgb(0, 255, 0);
+        QTest::newRow("past the end: the last frame") << clip << 10 << qRgb(0, 0, 0);
+        QTest::newRow("key frames every 12: 1 s") << keys << 1 << qRgb(0, 0, 255);
+        QTest::newRow("key frames every 12: past the end") << keys << 10 << qRgb(0, 0, 0);
+        QTest::newRow("key frames every 12: at 4 s") << keys << 4 << qRgb(0, 0, 0);
     }
 
     void theMovieFrameIsTheOneAtTheGrabSecond()
     {
+        QFETCH(QString, clip);
         QFETCH(int, second);
         QFETCH(QRgb, colour);
         settings_.CatalogGrabSecond = second;
-        build({path("clip.mpg")});
+        build({path(clip)});
         QVERIFY(catalog_);
         QCOMPARE(catalog_->cellCount(), 1);
         QVERIFY2(near(middle(thumbnail(0)), colour, 80),
