@@ -269,6 +269,13 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
         setTwipsGeometry(size, plan->cell.sizeLabel, tx, ty);
         setTwipsGeometry(thumbnail, plan->cell.thumbnail, tx, ty);
     }
+    // The gallery's pictures stay within their budget: a cut that would
+    // pass it is refused before its pixels are made.
+    qint64 galleryBytes = 0;
+    for (int cut = 0; cut < state_.CutCount && cut < Picture3.size(); ++cut)
+        galleryBytes += Picture3[cut]->picture().sizeInBytes();
+    if (!cutFitsBudget(galleryBytes, magnifiedSize(still.size(), settings_.CutZoom), budgetBytes_))
+        return fail();
     // The full-size cut magnified and mirrored; the thumbnail mirrored
     // likewise, stretched over its inside.
     const QImage magnified = magnifiedStill(still, settings_.CutZoom, settings_.EditFlip);

@@ -4,6 +4,7 @@
 // size for copy, print, save and the enlarged view. Closing it discards
 // every cut. Made by the first cut, deleted when it closes.
 
+#include "capture/CutRules.h"
 #include "platform/WindowPlacement.h"
 
 #include <QImage>
@@ -27,6 +28,10 @@ class CutClipboardWindow : public QWidget {
 public:
     CutClipboardWindow(ProgramState &state, Settings &settings, QWidget *parent = nullptr);
     ~CutClipboardWindow() override;
+
+    // The bytes the gallery's full-size cuts may take together (cutBudget()
+    // unless set otherwise).
+    void setCutBudgetBytes(qint64 bytes) { budgetBytes_ = bytes; }
 
     // Adds `still` as cut CutCount: magnified by CutZoom and mirrored by
     // EditFlip at full size and in its thumbnail, labelled with `path` and
@@ -84,6 +89,7 @@ private:
     ProgramState &state_;
     Settings &settings_;
     bool enlarged_ = false;
+    qint64 budgetBytes_ = cutBudget();
     bool applying_ = false;
     TwipsRect savedGalleryRect_;
 };

@@ -1,11 +1,11 @@
 #include "capture/CutRules.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "capture/CutTexts.h"
 #include "core/NumberText.h"
+#include "core/PixelBudget.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -238,6 +238,25 @@ FileDialogRequest cutSaveDialogRequest(int imageSaveFormat, const QString &folde
     request.title = cuttexts::SaveDialogTitle;
     request.typeTextsAlone = true;
     return request;
+}
+
+qint64 cutBudgetFor(qint64 physicalBytes)
+{
+    return std::min(pixelBudgetFor(physicalBytes), MaxCutBudgetBytes);
+}
+
+qint64 cutBudget()
+{
+    static const qint64 budget = cutBudgetFor(physicalMemoryBytes());
+    return budget;
+}
+
+bool cutFitsBudget(qint64 galleryBytes, std::optional<QSize> magnified, qint64 budgetBytes)
+{
+    if (!magnified)
+        return false;
+    const qint64 bytes = pixelBytes(magnified->width(), magnified->height());
+    return galleryBytes >= 0 && bytes <= budgetBytes - galleryBytes;
 }
 
 QString cutSaveFolder(const QString &lastSavedFolder, const QString &cutSource, const QString &otherwise)

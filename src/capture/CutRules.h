@@ -171,6 +171,20 @@ QString cutSaveName(const QString &chosen, int imageSaveFormat);
 // Its title is cuttexts::SaveDialogTitle.
 FileDialogRequest cutSaveDialogRequest(int imageSaveFormat, const QString &folder = {});
 
+// The memory the cuts of the gallery may take together (their full-size
+// pictures, 4 bytes a pixel), and a copy's picture alone: the program's
+// pixel budget for `physicalBytes` of memory (a quarter of it), at most
+// 4 GiB.
+inline constexpr qint64 MaxCutBudgetBytes = qint64(4) << 30;
+qint64 cutBudgetFor(qint64 physicalBytes);
+// This machine's.
+qint64 cutBudget();
+
+// Whether a cut magnified to `magnified` may join a gallery whose cuts take
+// `galleryBytes`, within `budgetBytes`. No size (a magnification refused
+// outright) never fits.
+bool cutFitsBudget(qint64 galleryBytes, std::optional<QSize> magnified, qint64 budgetBytes);
+
 // Where the save dialog opens: the folder of the last cut saved in this run
 // (empty when none was, or it has gone), else the folder of the file the
 // cut came from (when that is a full path), else `otherwise`.

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureRules.h"
 #include "capture/CaptureTexts.h"
+#include "capture/CutRules.h"
 #include "core/Twips.h"
 #include "imaging/ImagingKit.h"
 #include "imaging/ImgKitDisp.h"
@@ -337,7 +338,10 @@ bool StillCapture::handOver()
 bool StillCapture::finishCopy()
 {
     w_.Picture6->clearPicture();
-    const QImage magnified = magnifiedStill(still(), settings_.CutZoom, settings_.EditFlip);
+    // The copy's picture alone stays within the pixel budget too.
+    const QImage magnified = cutFitsBudget(0, magnifiedSize(still().size(), settings_.CutZoom), cutBudget())
+                                 ? magnifiedStill(still(), settings_.CutZoom, settings_.EditFlip)
+                                 : QImage();
     if (magnified.isNull()) {
         reportFailure(ct::CopyFailed);
         return false;

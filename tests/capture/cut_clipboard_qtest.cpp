@@ -194,6 +194,25 @@ private slots:
         QVERIFY(near(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() - 1), qRgb(0, 255, 0)));
     }
 
+    void aCutPastTheGallerysMemoryBudgetIsRefused()
+    {
+        // Room for two cuts of 320 x 240 magnified twice, not for a third:
+        // the message, and the two stay.
+        settings_.CutZoom = 200;
+        open(QStringLiteral("small.bmp"));
+        cut();
+        QVERIFY(gallery());
+        gallery()->setCutBudgetBytes(qint64(640) * 480 * 4 * 2 + 100);
+        cut();
+        QCOMPARE(state_.CutCount, 2);
+        QVERIFY(messages_.isEmpty());
+        cut();
+        QCOMPARE(state_.CutCount, 2);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, ut::CutFailed);
+        QCOMPARE(gallery()->Picture4.size(), 2);
+    }
+
     void theLimitAndAFailedCutLeaveTheGalleryAsItWas()
     {
         open(QStringLiteral("small.bmp"));

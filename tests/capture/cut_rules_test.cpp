@@ -73,6 +73,39 @@ TEST(CutGallery, WindowWidensAtFifthCutAndGalleryScrollsToNewRows)
     }
 }
 
+TEST(CutBudget, AQuarterOfMemoryAtMostFourGibibytes)
+{
+    constexpr qint64 GiB = qint64(1) << 30;
+    struct Case {
+        qint64 physical, budget;
+    } cases[] = {{4 * GiB, GiB}, {8 * GiB, 2 * GiB}, {16 * GiB, 4 * GiB}, {64 * GiB, 4 * GiB}};
+    for (const Case &c : cases)
+        EXPECT_EQ(cutBudgetFor(c.physical), c.budget) << c.physical;
+}
+
+TEST(CutBudget, ACutJoinsTheGalleryOnlyWithinTheBudget)
+{
+    // 640 x 480 at CutZoom 999: 6394 x 4795, 122.6 MB.
+    const std::optional<QSize> big = magnifiedSize({640, 480}, 999);
+    ASSERT_TRUE(big);
+    const qint64 bigBytes = qint64(big->width()) * big->height() * 4;
+    struct Case {
+        const char *name;
+        qint64 gallery;
+        std::optional<QSize> cut;
+        qint64 budget;
+        bool fits;
+    } cases[] = {
+        {"an empty gallery", 0, big, bigBytes, true},
+        {"a byte too many", 1, big, bigBytes, false},
+        {"the 240th of small cuts", 239 * 640 * 480 * 4, QSize(640, 480), 240 * 640 * 480 * 4, true},
+        {"the 9th big cut in 1 GiB", 8 * bigBytes, big, qint64(1) << 30, false},
+        {"a magnification refused outright", 0, std::nullopt, qint64(1) << 30, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cutFitsBudget(c.gallery, c.cut, c.budget), c.fits) << c.name;
+}
+
 TEST(CutGallery, HoldsTwoHundredFortyCutsInOneHundredTwentyRows)
 {
     int rowCount = 0;
