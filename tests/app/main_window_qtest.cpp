@@ -17,6 +17,9 @@
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowPlacement.h"
+#include "app/MainLayout.h"
+#include "core/Twips.h"
 #include "platform/ProgramFolder.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
@@ -516,6 +519,26 @@ private slots:
             QVERIFY(enabled[i] < 100);
             QCOMPARE(darkest(labels[i]), enabled[i]);
         }
+    }
+
+    void aWindowSystemThatRefusesTheMinimumGetsALaidOutWindow()
+    {
+        // Taller than the minimum first: the register buttons stand at
+        // H - 930.
+        const float tx = state_.TwipsPerPixelX, ty = state_.TwipsPerPixelY;
+        const auto registerTopAt = [tx, ty](double height) {
+            return twipsToPixels(mainWindowLayout(MainMinWidth, height, MainMinWidth, false, tx, ty).registerTop, ty);
+        };
+        setOuterTwipsSize(w_.get(), 9000, 7000, tx, ty);
+        QTRY_COMPARE(w_->SSCommand10->y(), registerTopAt(7000));
+        // A window system that keeps the window at 400 x 300 pixels (as a
+        // tiling one or a small screen does): the rule stops asking and
+        // lays the controls out as at the minimum size.
+        w_->setMaximumSize(400, 300);
+        w_->resize(400, 300);
+        QTRY_COMPARE(w_->SSCommand10->y(), registerTopAt(MainMinHeight));
+        QCOMPARE(w_->size(), QSize(400, 300));
+        w_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 
     void countersTakeTheRoomTheyNeedBesideTheTitle()
