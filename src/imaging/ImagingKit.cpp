@@ -1,5 +1,7 @@
 #include "imaging/ImagingKit.h"
 
+#include "imaging/ExifOrientation.h"
+
 #include "core/ReleaseOnWorker.h"
 #include "platform/Clipboard.h"
 #include <QClipboard>
@@ -49,9 +51,11 @@ bool isFrameMarker(quint8 m)
 // Walks the markers from the start of image to the first scan: whether the
 // image is progressive, hierarchical or sequential with more than one scan
 // (the first scan holds fewer components than the frame). Such images are
-// decoded through a buffer of the whole image's coefficients. False when
-// the markers are damaged or no frame header comes before the scan.
-bool scanFrameKind(const QByteArray &data, bool *multiScan, QString *why)
+// decoded through a buffer of the whole image's coefficients. On the way,
+// the EXIF orientation of the first APP1 segment that holds an EXIF block
+// (read inside that segment and the file only). False when the markers are
+// damaged or no frame header comes before the scan.
+bool scanFrameKind(const QByteArray &data, bool *multiScan, int *orientation, QString *why)
 {
     const auto *p = reinterpret_cast<const quint8 *>(data.constData());
     const qint64 n = data.size();
@@ -60,6 +64,7 @@ bool scanFrameKind(const QByteArray &data, bool *multiScan, QString *why)
         return false;
     }
     int frameComponents = 0;
+    bool exifSeen = false;
     qint64 i = 2;
     while (i + 1 < n) {
         if (p[i] != 0xFF) {
@@ -83,6 +88,13 @@ bool scanFrameKind(const QByteArray &data, bool *multiScan, QString *why)
         if (length < 2) {
             *why = QStringLiteral("corrupt JPEG: marker length %1").arg(length);
             return false;
+        }
+        if (marker == 0xE1 && !exifSeen) {
+            const qint64 end = qMin(n, i + length);
+            const qsizetype size = qsizetype(qMax<qint64>(0, end - (i + 2)));
+            exifSeen = isExifApp1(p + i + 2, size);
+            if (exifSeen)
+                *orientation = exifOrientationOfApp1(p + i + 2, size);
         }
         if (isFrameMarker(marker)) {
             if (frameComponents != 0) {
@@ -161,7 +173,8 @@ bool readJpegHeader(const QByteArray &data, JpegHeader *header, QString *error)
 {
     QString why;
     bool progressive = false;
-    if (!scanFrameKind(data, &progressive, &why)) {
+    int orientation = ExifAsStored;
+    if (!scanFrameKind(data, &progressive, &orientation, &why)) {
         setError(error, why);
         return false;
     }
@@ -192,8 +205,14 @@ bool readJpegHeader(const QByteArray &data, JpegHeader *header, QString *error)
         header->height = h;
         header->progressive = progressive;
         header->colourspace = colourspace;
+        header->orientation = orientation;
     }
     return true;
+}
+
+QSize JpegHeader::uprightSize() const
+{
+    return orientedSize(QSize(width, height), orientation);
 }
 
 QSize jpegDecodeSizeFor(const QSize &own, const QSize &shown)
@@ -221,16 +240,18 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     JpegHeader header;
     if (!readJpegHeader(data, &header, error))
         return {};
-    const QSize own(header.width, header.height);
+    const QSize own = header.uprightSize();
     if (ownSize)
         *ownSize = own;
-    const QSize size = jpegDecodeSizeFor(own, shown);
-    if (!pictureSizeAllowed(size.width(), size.height())) {
+    // Sizes are upright; the decoder works on the stored picture.
+    const QSize upright = jpegDecodeSizeFor(own, shown);
+    if (!pictureSizeAllowed(upright.width(), upright.height())) {
         setError(error, QStringLiteral("decoded size %1 x %2 is beyond the limit")
-                            .arg(size.width())
-                            .arg(size.height()));
+                            .arg(upright.width())
+                            .arg(upright.height()));
         return {};
     }
+    const QSize size = orientedSize(upright, header.orientation);
     const bool cmyk = header.colourspace == TJCS_CMYK || header.colourspace == TJCS_YCCK;
     int pixelFormat = TJPF_BGRX;
     if (header.colourspace == TJCS_GRAY)
@@ -260,6 +281,14 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     }
     if (cmyk)
         cmykToRgb(image);
+    // JPEGs are shown upright by their EXIF orientation: the picture is
+    // turned here, at the size it was decoded at (the DCT-scaled one when
+    // that is what is shown), before anything else sees it.
+    image = orientedImage(std::move(image), header.orientation);
+    if (image.isNull())
+        setError(error, QStringLiteral("no memory to turn %1 x %2 pixels upright")
+                            .arg(size.width())
+                            .arg(size.height()));
     return image;
 }
 
@@ -273,7 +302,7 @@ PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QS
     JpegHeader header;
     if (!readJpegHeader(prepared.data, &header, &prepared.error))
         return prepared;
-    prepared.ownSize = QSize(header.width, header.height);
+    prepared.ownSize = header.uprightSize();
     const QSize shown = shownFor(prepared.ownSize);
     const QSize decoded = jpegDecodeSizeFor(prepared.ownSize, shown);
     if (admit && !admit(decoded)) {

@@ -15,6 +15,15 @@
 // 375). Loading decodes once at the smallest scale (or at the size asked
 // for), so a damaged file fails at load.
 //
+// Upright: a JPEG is turned by its EXIF orientation (imaging/ExifOrientation)
+// as it is decoded, so everything after the decode sees the upright
+// picture; its own size is the upright size (a 640 x 480 photo tagged
+// "a quarter turn clockwise" is 480 x 640 to the kit and all its users),
+// and the shown sizes asked for are upright sizes too. The turn is of the
+// decode at its DCT scale, never of a larger one. A JPEG without the tag,
+// with a damaged EXIF block or with a value outside 1 to 8 is shown as
+// stored.
+//
 // Damaged files: a fatal TurboJPEG error fails, and so does a warning
 // (truncated data, corrupt entropy-coded data, extraneous bytes): decoding
 // stops at the first warning, since the kit cannot tell how much of the
@@ -71,23 +80,30 @@ inline constexpr int ImgKitEffectClipboardAction = 12;
 
 // Header facts of a JPEG, read without decoding.
 struct JpegHeader {
-    int width = 0;
+    int width = 0;            // as stored, before the orientation's turn
     int height = 0;
     bool progressive = false; // progressive or otherwise decoded from several scans
     int colourspace = 0;      // TurboJPEG's TJCS_*
+    int orientation = 1;      // the EXIF orientation, 1 to 8 (1 without one)
+    // The picture's size once turned upright: its own size.
+    QSize uprightSize() const;
 };
 
-// Reads the header of the JPEG in `data`; false with `error` set when it is
-// no JPEG, damaged, or beyond the limits above.
+// Reads the header of the JPEG in `data`, the orientation from the first
+// APP1 segment that holds an EXIF block; false with `error` set when it is
+// no JPEG, damaged, or beyond the limits above (a damaged EXIF block is no
+// error: the picture is then as stored).
 bool readJpegHeader(const QByteArray &data, JpegHeader *header, QString *error = nullptr);
 
 // The size a JPEG of `own` pixels is decoded at for showing at `shown`:
 // `own` when `shown` is invalid, empty or not smaller in both directions.
 QSize jpegDecodeSizeFor(const QSize &own, const QSize &shown);
 
-// Decodes the JPEG in `data` at jpegDecodeSizeFor(own, shown). A grey JPEG
-// gives Format_Grayscale8, every other one Format_RGB32 (CMYK converted).
-// Null with `error` set on failure; `ownSize` receives the header's size.
+// Decodes the JPEG in `data` at jpegDecodeSizeFor(own, shown) and turns it
+// upright by its EXIF orientation: `own` and `shown` are upright sizes. A
+// grey JPEG gives Format_Grayscale8, every other one Format_RGB32 (CMYK
+// converted). Null with `error` set on failure; `ownSize` receives the
+// upright size (the header's size, turned).
 QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error = nullptr,
                   QSize *ownSize = nullptr);
 
@@ -96,15 +112,15 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error = n
 struct PreparedJpeg {
     QString path;
     QByteArray data;   // the file's bytes
-    QSize ownSize;
-    QImage image;      // decoded for the size asked for
+    QSize ownSize;     // upright
+    QImage image;      // decoded for the size asked for, upright
     QString error;
     qint64 fileSize = -1;
     QDateTime modified;
     bool ok() const { return !image.isNull(); }
 };
 // Reads and decodes a JPEG for the size `shownFor` gives for the image's
-// own size; `admit`, when given, is asked with the size it decodes at
+// own (upright) size; `admit`, when given, is asked with the size it decodes at
 // before the decode and may refuse it (the image then fails).
 PreparedJpeg prepareJpeg(const QString &path, const std::function<QSize(const QSize &own)> &shownFor,
                          const PixelAdmission &admit = {});
@@ -146,7 +162,8 @@ public:
     ImgKitStatus ImgKitFileWriteJpeg(ImgKitHandle handle, const QString &path, int quality,
                                      JpegColour colour, QString *error = nullptr);
 
-    // Width and height in pixels (from the header, without decoding).
+    // Width and height in pixels, upright (from the header, without
+    // decoding): the image's own size.
     ImgKitStatus ImgKitImageInfo(ImgKitHandle handle, ImgKitInfo *info) const;
 
     // Frees the image. Freeing 0 gives NoHandle, freeing a handle again
@@ -168,8 +185,8 @@ public:
 private:
     struct KitImage {
         QByteArray jpeg;   // compressed bytes; empty for an image kept decoded
-        QSize ownSize;
-        QImage decoded;    // the last decode, or the whole image
+        QSize ownSize;     // upright
+        QImage decoded;    // the last decode (upright), or the whole image
     };
     ImgKitHandle add(KitImage image);
 

@@ -19,6 +19,42 @@ QImage halvesPicture(int width, int height, int stripe)
     return image;
 }
 
+QImage quartersPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const int left = width / 2;
+    const int top = height / 2;
+    QPainter painter(&image);
+    painter.fillRect(0, 0, left, top, QColor(QuarterColours[TopLeft]));
+    painter.fillRect(left, 0, width - left, top, QColor(QuarterColours[TopRight]));
+    painter.fillRect(0, top, left, height - top, QColor(QuarterColours[BottomLeft]));
+    painter.fillRect(left, top, width - left, height - top, QColor(QuarterColours[BottomRight]));
+    return image;
+}
+
+QByteArray exifOrientationSegment(int value, bool motorola, quint32 ifdOffset)
+{
+    const auto u16 = [motorola](quint16 v) {
+        const char bytes[2] = {char(motorola ? v >> 8 : v & 0xFF), char(motorola ? v & 0xFF : v >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    const auto u32 = [&](quint32 v) {
+        return motorola ? u16(quint16(v >> 16)) + u16(quint16(v)) : u16(quint16(v)) + u16(quint16(v >> 16));
+    };
+    QByteArray tiff = motorola ? QByteArray("MM") : QByteArray("II");
+    tiff += u16(42) + u32(ifdOffset);
+    // One entry: the tag, its type, its count, the value in the field's
+    // first two bytes; then no next IFD.
+    tiff += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(quint16(value)) + u16(0) + u32(0);
+    const QByteArray data = QByteArray("Exif\0\0", 6) + tiff;
+    return QByteArray("\xFF\xE1", 2) + char((data.size() + 2) >> 8) + char((data.size() + 2) & 0xFF) + data;
+}
+
+QByteArray withSegmentAfterSoi(const QByteArray &jpeg, const QByteArray &segment)
+{
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 double contrastRatio(QRgb a, QRgb b)
 {
     const auto luminance = [](QRgb c) {

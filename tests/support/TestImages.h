@@ -11,6 +11,24 @@ namespace testsupport {
 // along the top (none for 0): mirroring, turning and cutting all show.
 QImage halvesPicture(int width, int height, int stripe = 0);
 
+// A picture whose quarters have four colours, QuarterColours in the order
+// top-left, top-right, bottom-left, bottom-right (the left quarters are
+// width / 2 wide, the top ones height / 2 high): every turn and mirror
+// shows in its corners.
+// Their lumas lie at least 35 apart too.
+inline constexpr QRgb QuarterColours[4] = {0xffc81414, 0xff3ce63c, 0xff1414a0, 0xfff0f0f0};
+enum Quarter { TopLeft, TopRight, BottomLeft, BottomRight };
+QImage quartersPicture(int width, int height);
+
+// The APP1 segment of an EXIF block that holds one tag, the orientation
+// `value` (0x0112, SHORT, count 1), in IFD0 at `ifdOffset` from the TIFF
+// header, in Intel ("II") or Motorola ("MM") byte order: 36 bytes, starting
+// with its marker FF E1 00 22.
+QByteArray exifOrientationSegment(int value, bool motorola = false, quint32 ifdOffset = 8);
+
+// `jpeg` with `segment` inserted right after its start-of-image marker.
+QByteArray withSegmentAfterSoi(const QByteArray &jpeg, const QByteArray &segment);
+
 // True when red, green and blue of `a` and `b` each differ by at most
 // `tolerance`.
 bool nearColour(QRgb a, QRgb b, int tolerance);
