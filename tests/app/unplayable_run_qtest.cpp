@@ -217,12 +217,13 @@ private slots:
 
     void refusedPlaySizeIsReportedOnce()
     {
-        // Double size of a 2900 x 2400 movie is more than the component
-        // draws: one message, nothing plays or reopens underneath, and OK
-        // closes the player (and so the program, started with the file).
-        const QString big = media("big.mpg");
-        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=2900x2400:rate=25", "-t", "2", "-c:v",
-                           "mpeg1video", "-q:v", "31", big}));
+        // Double size of a movie 16400 pixels wide is wider than an X11
+        // window can be: one message, nothing plays or reopens underneath,
+        // and OK closes the player (and so the program, started with the
+        // file).
+        const QString big = media("big.mkv");
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=16400x2:rate=25", "-t", "2", "-c:v", "ffv1",
+                           "-f", "matroska", big}));
         ProgramCopy program;
         QVERIFY(program.ok());
         QVERIFY(writeSettings(program, 0, 5, 1));
