@@ -1,7 +1,12 @@
 // Stepping through 50 JPEG photos of 12 megapixels at a quarter of the
 // screen: the time from NextItem to the picture painted, with the next
 // photo preloaded (the item was shown for a while first) and without (the
-// user steps at once), beside djpeg decoding the same files whole.
+// user steps at once), beside djpeg decoding the same files whole. The
+// photos are stepped through twice: tagged with EXIF orientation 1 (as
+// stored) and the same pixels tagged 6 (a quarter turn clockwise, shown
+// 3000 x 4000), which may step at most 1.2 times as slowly; and both once
+// more at PlaySize 0, where the whole photo is decoded and turned (no
+// target there).
 // Then Page Down held (30 steps a second) through all 50 at PlaySize 0 and
 // 3: the event loop's stalls (the 99th percentile at most 16 ms), and the
 // last picture shown must be the one stepped to.
@@ -14,6 +19,7 @@
 #include "playback/Preloader.h"
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
+#include "support/TestImages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -117,15 +123,23 @@ int main(int argc, char **argv)
     installFontSubstitutions();
     QTemporaryDir dir;
     QStringList files;
-    std::printf("writing %d photos of 4000 x 3000 pixels...\n", Photos);
+    QStringList turnedFiles; // the same photos, orientation 6
+    std::printf("writing %d photos of 4000 x 3000 pixels, tagged with orientation 1 and 6...\n", Photos);
     std::fflush(stdout);
     for (int i = 0; i < Photos; ++i) {
-        const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        if (!writeJpeg(photo(i), path, 90, JpegColour::Colour)) {
+        const QByteArray jpeg = encodeJpeg(photo(i), 90, JpegColour::Colour);
+        const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = dir.filePath(name);
+        const QString turned = dir.filePath(QStringLiteral("turned-") + name);
+        QFile upright(path), quarter(turned);
+        if (jpeg.isEmpty() || !upright.open(QIODevice::WriteOnly) || !quarter.open(QIODevice::WriteOnly)
+            || !upright.write(testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(1)))
+            || !quarter.write(testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(6)))) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
             return 1;
         }
         files << path;
+        turnedFiles << turned;
     }
 
     std::vector<double> djpeg;
@@ -171,16 +185,35 @@ int main(int argc, char **argv)
         return timer.nsecsElapsed() / 1e6;
     };
 
-    std::vector<double> preloaded;
-    for (int i = 0; i < Photos; ++i) {
-        // The item stays on the screen for a while: the preload finishes.
-        if (!QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000))
-            std::fprintf(stderr, "photo %d: the preload did not finish within 20 s\n", i + 1);
-        preloaded.push_back(step());
-    }
-    std::vector<double> atOnce;
+    // Both ways of stepping through one set of photos, from its first.
+    struct Steps {
+        double preloaded = 0;
+        double atOnce = 0;
+    };
+    const auto stepThrough = [&](const QStringList &set, int playSize) {
+        settings.PlaySize = playSize;
+        for (int i = 0; i < Photos; ++i)
+            state.PlayQueue[i] = set[i];
+        state.CurrentIndex = Photos - 1;
+        step(); // wraps to photo 0 of the set
+        std::vector<double> preloaded;
+        for (int i = 0; i < Photos; ++i) {
+            // The item stays on the screen for a while: the preload finishes.
+            if (!QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000))
+                std::fprintf(stderr, "photo %d: the preload did not finish within 20 s\n", i + 1);
+            preloaded.push_back(step());
+        }
+        std::vector<double> atOnce;
+        for (int i = 0; i < Photos; ++i)
+            atOnce.push_back(step());
+        return Steps{median(preloaded), median(atOnce)};
+    };
+    const Steps asStored = stepThrough(files, 3);
+    const Steps turned = stepThrough(turnedFiles, 3);
+    const Steps wholeAsStored = stepThrough(files, 0);
+    const Steps wholeTurned = stepThrough(turnedFiles, 0);
     for (int i = 0; i < Photos; ++i)
-        atOnce.push_back(step());
+        state.PlayQueue[i] = files[i];
 
     // Page Down held: a key every 33 ms from photo 0 to the last.
     struct Held {
@@ -227,8 +260,8 @@ int main(int argc, char **argv)
     }
     window->close();
 
-    const double withPreload = median(preloaded);
-    const double withoutPreload = median(atOnce);
+    const double withPreload = asStored.preloaded;
+    const double withoutPreload = asStored.atOnce;
     const double djpegMedian = median(djpeg);
     std::printf("median from NextItem to the picture painted, PlaySize 3 on %dx%d:\n", window->screen()->size().width(),
                 window->screen()->size().height());
@@ -236,7 +269,20 @@ int main(int argc, char **argv)
     std::printf("  stepping at once: %.1f ms (target <= 60 ms and <= half of djpeg)\n", withoutPreload);
     std::printf("  djpeg decoding the same files whole: %.1f ms; ratio %.2f\n", djpegMedian,
                 withoutPreload / djpegMedian);
-    bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2;
+    const double preloadedRatio = turned.preloaded / withPreload;
+    const double atOnceRatio = turned.atOnce / withoutPreload;
+    std::printf("the same photos tagged with EXIF orientation 6 (shown turned, 3000 x 4000):\n");
+    std::printf("  preloaded: %.1f ms, %.2f times orientation 1's (target <= 1.2)\n", turned.preloaded,
+                preloadedRatio);
+    std::printf("  stepping at once: %.1f ms, %.2f times orientation 1's (target <= 1.2)\n", turned.atOnce,
+                atOnceRatio);
+    std::printf("at PlaySize 0 (the whole photo decoded), orientation 1 / orientation 6:\n");
+    std::printf("  preloaded: %.1f / %.1f ms (%.2f times)\n", wholeAsStored.preloaded, wholeTurned.preloaded,
+                wholeTurned.preloaded / wholeAsStored.preloaded);
+    std::printf("  stepping at once: %.1f / %.1f ms (%.2f times)\n", wholeAsStored.atOnce, wholeTurned.atOnce,
+                wholeTurned.atOnce / wholeAsStored.atOnce);
+    bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2 && atOnceRatio <= 1.2
+               && preloadedRatio <= 1.2;
     for (const Held &run : held) {
         std::printf("Page Down held, 30 steps a second, PlaySize %d: event-loop stalls p99 %.1f ms (target <= 16 ms), "
                     "max %.1f ms; last photo shown %.0f ms after the last key; %s\n",

@@ -1,6 +1,8 @@
 // Bytes of any kind into the imaging kit's JPEG reader, at a small shown
-// size (a scaled decode) and at the image's own size.
+// size (a scaled decode) and at the image's own (upright) size; and into
+// the EXIF orientation reader as the data of an APP1 segment.
 
+#include "imaging/ExifOrientation.h"
 #include "imaging/ImagingKit.h"
 
 #include <cstddef>
@@ -11,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                                      qsizetype(size));
+    if (!quorvid::isExifOrientation(quorvid::exifOrientationOfApp1(data, qsizetype(size))))
+        std::abort();
     quorvid::JpegHeader header;
     const bool headerOk = quorvid::readJpegHeader(bytes, &header);
+    if (headerOk && !quorvid::isExifOrientation(header.orientation))
+        std::abort();
     for (const QSize shown : {QSize(64, 48), QSize()}) {
         QString error;
         QSize own;
@@ -20,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (image.isNull() == error.isEmpty())
             std::abort();
         if (!image.isNull()) {
-            if (!headerOk || own != QSize(header.width, header.height)
+            if (!headerOk || own != header.uprightSize()
                 || image.size() != quorvid::jpegDecodeSizeFor(own, shown)
                 || !quorvid::pictureSizeAllowed(image.width(), image.height()))
                 std::abort();

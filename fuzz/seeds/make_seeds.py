@@ -6,7 +6,8 @@ ends, CP932 (Shift-JIS) and UTF-8 text, long lines, NUL bytes and cut-off
 characters. text_file_fuzz and list_file_fuzz read one leading byte first
 (the read limits, the entries already listed), see their sources.
 Picture targets: tiny BMP, ICO and JPEG files made with ImageMagick, and
-the metafile fixtures of the picture loader tests.
+the metafile fixtures of the picture loader tests; JPEGs with an EXIF
+orientation segment of each value (and a damaged one).
 
 Run from this folder: python3 make_seeds.py
 """
@@ -115,12 +116,51 @@ def pictures():
         data = subprocess.run(['convert', '-seed', '1', '-strip'] + args[:-1] + [args[-1] + '-'],
                               check=True, capture_output=True).stdout
         write(target, name, data)
+    jpeg_orientations()
     # The loader with a GUI application object starts from the same
     # pictures, and from a WMF whose bitmap claims 2^31 colours.
     gui = os.path.join(HERE, 'picture_loader_gui_fuzz')
     shutil.rmtree(gui, ignore_errors=True)
     shutil.copytree(os.path.join(HERE, 'picture_loader_fuzz'), gui)
     write('picture_loader_gui_fuzz', 'bitmap_claiming_2g_colours.wmf', wmf_with_bitmap(8, 0x7FFFFFFF))
+
+
+def exif_orientation_segment(value, motorola=False, ifd_offset=8):
+    """The APP1 segment of an EXIF block holding one tag, the orientation
+    (0x0112, SHORT, count 1) in IFD0 at ifd_offset: 36 bytes."""
+    order = '>' if motorola else '<'
+    tiff = (b'MM' if motorola else b'II') + struct.pack(order + 'HI', 42, ifd_offset)
+    tiff += struct.pack(order + 'HHHIHHI', 1, 0x0112, 3, 1, value, 0, 0)
+    data = b'Exif\x00\x00' + tiff
+    return b'\xff\xe1' + struct.pack('>H', len(data) + 2) + data
+
+
+def quarters_jpeg(width, height):
+    """A picture whose quarters have four colours, as a baseline JPEG."""
+    left, top = width // 2, height // 2
+    draw = []
+    for colour, x0, y0, x1, y1 in (('#c81414', 0, 0, left - 1, top - 1),
+                                   ('#3ce63c', left, 0, width - 1, top - 1),
+                                   ('#1414a0', 0, top, left - 1, height - 1),
+                                   ('#f0f0f0', left, top, width - 1, height - 1)):
+        draw += ['-fill', colour, '-draw', 'rectangle %d,%d %d,%d' % (x0, y0, x1, y1)]
+    return subprocess.run(['convert', '-strip', '-size', '%dx%d' % (width, height), 'xc:black'] + draw
+                          + ['-quality', '90', 'JPEG:-'], check=True, capture_output=True).stdout
+
+
+def jpeg_orientations():
+    # The photos of each EXIF orientation, one in Motorola byte order, one
+    # whose size is no multiple of the MCU, and one whose IFD lies past its
+    # segment; the segment goes right after the start of image.
+    def tagged(jpeg, segment):
+        return jpeg[:2] + segment + jpeg[2:]
+    quarters = quarters_jpeg(64, 48)
+    for value in range(1, 9):
+        write('jpeg_fuzz', 'orientation%d.jpg' % value, tagged(quarters, exif_orientation_segment(value)))
+    write('jpeg_fuzz', 'orientation6_motorola.jpg', tagged(quarters, exif_orientation_segment(6, motorola=True)))
+    write('jpeg_fuzz', 'orientation6_61x45.jpg', tagged(quarters_jpeg(61, 45), exif_orientation_segment(6)))
+    write('jpeg_fuzz', 'orientation6_ifd_past_segment.jpg',
+          tagged(quarters, exif_orientation_segment(6, ifd_offset=40)))
 
 
 def wmf_record(function, payload):

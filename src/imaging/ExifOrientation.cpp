@@ -113,8 +113,9 @@ QPoint orientedPoint(const QPoint &at, const QSize &stored, int orientation)
 QImage orientedImage(QImage stored, int orientation)
 {
     // The toolkit's own turns: mirrors in place, quarter turns through its
-    // tiled rotation (a mirror across a diagonal is a quarter turn and a
-    // mirror).
+    // tiled rotation. A mirror across a diagonal is a quarter turn and a
+    // mirror top to bottom, the cheaper of the two mirrors (whole rows
+    // swapped).
     const auto quarterTurn = [](const QImage &image, qreal degrees) {
         return image.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
     };
@@ -123,9 +124,9 @@ QImage orientedImage(QImage stored, int orientation)
     case 3: return std::move(stored).mirrored(true, true);
     case 4: return std::move(stored).mirrored(false, true);
     case 5: {
-        QImage turned = quarterTurn(stored, 90);
+        QImage turned = quarterTurn(stored, 270);
         stored = QImage();
-        return std::move(turned).mirrored(true, false);
+        return std::move(turned).mirrored(false, true);
     }
     case 6: return quarterTurn(stored, 90);
     case 7: {
