@@ -151,6 +151,41 @@ bool clickAt(const QPoint &point)
     return click.waitForFinished(5000) && click.exitCode() == 0;
 }
 
+bool clickWhereThePointerIs()
+{
+    QProcess click;
+    click.start(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    return click.waitForFinished(5000) && click.exitCode() == 0;
+}
+
+bool movePointerTo(const QPoint &point)
+{
+    QProcess move;
+    move.start(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    return move.waitForFinished(5000) && move.exitCode() == 0;
+}
+
+bool raiseWindow(const QString &windowId)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XRaiseWindow(display, windowId.toULong());
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+QImage windowImage(const QString &windowId)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, QStringLiteral("png:-")});
+    if (!import.waitForFinished(15000) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
 bool endedCleanly(QProcess &process, int timeoutMs)
 {
     // waitForFinished answers false for a process that has already ended.
@@ -188,6 +223,48 @@ int TitleWatch::changes()
             ++changes_;
     }
     return changes_;
+}
+
+MapWatch::MapWatch(const QString &windowId)
+{
+    display_ = XOpenDisplay(nullptr);
+    if (!display_)
+        return;
+    XSelectInput(display_, windowId.toULong(), StructureNotifyMask);
+    XSync(display_, False);
+}
+
+MapWatch::~MapWatch()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+void MapWatch::readEvents()
+{
+    if (!display_)
+        return;
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == UnmapNotify)
+            ++hides_;
+        else if (event.type == MapNotify)
+            ++shows_;
+    }
+}
+
+int MapWatch::hides()
+{
+    readEvents();
+    return hides_;
+}
+
+int MapWatch::shows()
+{
+    readEvents();
+    return shows_;
 }
 
 ProgramCopy::ProgramCopy()

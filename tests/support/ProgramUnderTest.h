@@ -5,6 +5,7 @@
 // exact title, real message boxes answered by key and windows closed as a
 // window manager's close box would.
 
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -58,8 +59,20 @@ bool pressKeyIn(const QString &windowId, const QString &key);
 
 // A left click at a point of the screen.
 bool clickAt(const QPoint &point);
+// A left click wherever the pointer is, and moving the pointer alone.
+bool clickWhereThePointerIs();
+bool movePointerTo(const QPoint &point);
 // Types `text` into the window `windowId` (focused first).
 bool typeIn(const QString &windowId, const QString &text);
+
+// Puts the window above its siblings (as a window manager does when it is
+// clicked), so that clicks and window images reach it and not a window
+// lying over it.
+bool raiseWindow(const QString &windowId);
+
+// The window's pixels as the X server shows them (parts covered by another
+// window show that window); a null image when they could not be read.
+QImage windowImage(const QString &windowId);
 
 // Waits for the program to end; true when it ended by itself with status 0.
 bool endedCleanly(QProcess &process, int timeoutMs = 20000);
@@ -80,6 +93,27 @@ private:
     ::_XDisplay *display_ = nullptr;
     unsigned long nameAtom_ = 0;
     int changes_ = 0;
+};
+
+// Counts the times one window was hidden (unmapped) and shown (mapped) as
+// the X server reports them, so that a window hidden only for a moment is
+// seen too.
+class MapWatch {
+public:
+    explicit MapWatch(const QString &windowId);
+    ~MapWatch();
+    MapWatch(const MapWatch &) = delete;
+    MapWatch &operator=(const MapWatch &) = delete;
+    bool ok() const { return display_ != nullptr; }
+    int hides();
+    int shows();
+
+private:
+    void readEvents();
+
+    ::_XDisplay *display_ = nullptr;
+    int hides_ = 0;
+    int shows_ = 0;
 };
 
 // A folder holding a copy of the built program.
