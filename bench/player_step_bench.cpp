@@ -2,11 +2,13 @@
 // screen: the time from NextItem to the picture painted, with the next
 // photo preloaded (the item was shown for a while first) and without (the
 // user steps at once), beside djpeg decoding the same files whole. The
-// photos are stepped through twice: tagged with EXIF orientation 1 (as
-// stored) and the same pixels tagged 6 (a quarter turn clockwise, shown
-// 3000 x 4000), which may step at most 1.2 times as slowly; and both once
-// more at PlaySize 0, where the whole photo is decoded and turned (no
-// target there).
+// photos are stepped through three ways: tagged with EXIF orientation 1
+// (as stored), the same bytes tagged 6 (a quarter turn clockwise: shown
+// 3000 x 4000, so a box of the screen's shape takes a larger DCT scale),
+// and the same pictures stored 3000 x 4000 upright, tagged 1: the peer
+// that shows the same picture at the same scale, which the photos tagged 6
+// may step at most 1.2 times as slowly as at PlaySize 3. All three again
+// at PlaySize 0, where the whole photo is decoded (and turned).
 // Then Page Down held (30 steps a second) through all 50 at PlaySize 0 and
 // 3: the event loop's stalls (the 99th percentile at most 16 ms), and the
 // last picture shown must be the one stepped to.
@@ -30,9 +32,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTransform>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace quorvid;
 
@@ -123,23 +127,30 @@ int main(int argc, char **argv)
     installFontSubstitutions();
     QTemporaryDir dir;
     QStringList files;
-    QStringList turnedFiles; // the same photos, orientation 6
-    std::printf("writing %d photos of 4000 x 3000 pixels, tagged with orientation 1 and 6...\n", Photos);
+    QStringList turnedFiles;  // the same bytes, orientation 6
+    QStringList uprightFiles; // the pictures orientation 6 shows, stored so
+    std::printf("writing %d photos of 4000 x 3000 pixels tagged with orientation 1 and 6, "
+                "and stored 3000 x 4000...\n",
+                Photos);
     std::fflush(stdout);
-    for (int i = 0; i < Photos; ++i) {
-        const QByteArray jpeg = encodeJpeg(photo(i), 90, JpegColour::Colour);
-        const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    const auto writeTagged = [&dir](const QString &name, const QByteArray &jpeg, int orientation) {
         const QString path = dir.filePath(name);
-        const QString turned = dir.filePath(QStringLiteral("turned-") + name);
-        QFile upright(path), quarter(turned);
-        if (jpeg.isEmpty() || !upright.open(QIODevice::WriteOnly) || !quarter.open(QIODevice::WriteOnly)
-            || !upright.write(testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(1)))
-            || !quarter.write(testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(6)))) {
+        QFile file(path);
+        if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly)
+            || !file.write(testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(orientation)))) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-            return 1;
+            std::exit(1);
         }
-        files << path;
-        turnedFiles << turned;
+        return path;
+    };
+    for (int i = 0; i < Photos; ++i) {
+        const QImage picture = photo(i);
+        const QByteArray jpeg = encodeJpeg(picture, 90, JpegColour::Colour);
+        const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        files << writeTagged(name, jpeg, 1);
+        turnedFiles << writeTagged(QStringLiteral("turned-") + name, jpeg, 6);
+        uprightFiles << writeTagged(QStringLiteral("upright-") + name,
+                                    encodeJpeg(picture.transformed(QTransform().rotate(90)), 90, JpegColour::Colour), 1);
     }
 
     std::vector<double> djpeg;
@@ -210,8 +221,10 @@ int main(int argc, char **argv)
     };
     const Steps asStored = stepThrough(files, 3);
     const Steps turned = stepThrough(turnedFiles, 3);
+    const Steps upright = stepThrough(uprightFiles, 3);
     const Steps wholeAsStored = stepThrough(files, 0);
     const Steps wholeTurned = stepThrough(turnedFiles, 0);
+    const Steps wholeUpright = stepThrough(uprightFiles, 0);
     for (int i = 0; i < Photos; ++i)
         state.PlayQueue[i] = files[i];
 
@@ -269,20 +282,26 @@ int main(int argc, char **argv)
     std::printf("  stepping at once: %.1f ms (target <= 60 ms and <= half of djpeg)\n", withoutPreload);
     std::printf("  djpeg decoding the same files whole: %.1f ms; ratio %.2f\n", djpegMedian,
                 withoutPreload / djpegMedian);
-    const double preloadedRatio = turned.preloaded / withPreload;
-    const double atOnceRatio = turned.atOnce / withoutPreload;
-    std::printf("the same photos tagged with EXIF orientation 6 (shown turned, 3000 x 4000):\n");
-    std::printf("  preloaded: %.1f ms, %.2f times orientation 1's (target <= 1.2)\n", turned.preloaded,
-                preloadedRatio);
-    std::printf("  stepping at once: %.1f ms, %.2f times orientation 1's (target <= 1.2)\n", turned.atOnce,
-                atOnceRatio);
-    std::printf("at PlaySize 0 (the whole photo decoded), orientation 1 / orientation 6:\n");
-    std::printf("  preloaded: %.1f / %.1f ms (%.2f times)\n", wholeAsStored.preloaded, wholeTurned.preloaded,
-                wholeTurned.preloaded / wholeAsStored.preloaded);
-    std::printf("  stepping at once: %.1f / %.1f ms (%.2f times)\n", wholeAsStored.atOnce, wholeTurned.atOnce,
-                wholeTurned.atOnce / wholeAsStored.atOnce);
-    bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2 && atOnceRatio <= 1.2
-               && preloadedRatio <= 1.2;
+    std::printf("median step in ms: tagged 1 (4000 x 3000) / tagged 6 (shown 3000 x 4000) / stored 3000 x 4000; "
+                "tagged 6 against the other two\n");
+    bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2;
+    const struct {
+        const char *what;
+        double asStored, turned, upright;
+        bool target;
+    } rows[] = {
+        {"PlaySize 3, preloaded", asStored.preloaded, turned.preloaded, upright.preloaded, true},
+        {"PlaySize 3, stepping at once", asStored.atOnce, turned.atOnce, upright.atOnce, true},
+        {"PlaySize 0, preloaded", wholeAsStored.preloaded, wholeTurned.preloaded, wholeUpright.preloaded, false},
+        {"PlaySize 0, stepping at once", wholeAsStored.atOnce, wholeTurned.atOnce, wholeUpright.atOnce, false},
+    };
+    for (const auto &row : rows) {
+        const double againstUpright = row.turned / row.upright;
+        std::printf("  %s: %.1f / %.1f / %.1f; %.2f times tagged 1's, %.2f times the stored upright's%s\n", row.what,
+                    row.asStored, row.turned, row.upright, row.turned / row.asStored, againstUpright,
+                    row.target ? " (target <= 1.2)" : "");
+        met = met && (!row.target || againstUpright <= 1.2);
+    }
     for (const Held &run : held) {
         std::printf("Page Down held, 30 steps a second, PlaySize %d: event-loop stalls p99 %.1f ms (target <= 16 ms), "
                     "max %.1f ms; last photo shown %.0f ms after the last key; %s\n",
