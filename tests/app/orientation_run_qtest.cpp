@@ -98,16 +98,11 @@ QString uprightCornersIn(const QImage &image, const QRect &rect, int inset)
     return upright ? QString() : QStringLiteral("corners TL TR BL BR: ") + found.join(QLatin1Char(' '));
 }
 
-// The window's pixels as the X server shows them, the window raised first
-// so that no other window of the program covers it.
+// The window's pixels, the window raised first so that no other window of
+// the program covers it.
 QImage raisedWindowImage(const QString &windowId)
 {
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), windowId});
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, QStringLiteral("png:-")});
-    if (!import.waitForFinished(15000) || import.exitCode() != 0)
-        return {};
-    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    return raiseWindow(windowId) ? windowImage(windowId) : QImage();
 }
 
 // One run of the program: a copy of its own with a HOME of its own (the
@@ -146,21 +141,6 @@ public:
         return process_.state() == QProcess::Running;
     }
 
-    // The window titled `title` once it has kept its place for a moment.
-    QRect settled(const QString &title)
-    {
-        QRect last;
-        const bool still = pollUntil(
-            [&] {
-                const QRect now = windowRect(process_, title);
-                const bool same = now.isValid() && now == last;
-                last = now;
-                return same;
-            },
-            30000, 500);
-        return still ? last : QRect();
-    }
-
     bool end()
     {
         process_.terminate();
@@ -196,7 +176,7 @@ private slots:
         QVERIFY(!photo.isEmpty());
         Run run;
         QVERIFY(run.start({photo, photo}));
-        const QRect player = run.settled(QStringLiteral(" 1/ 2  ") + photo);
+        const QRect player = waitForSettledWindow(run.process(), QStringLiteral(" 1/ 2  ") + photo);
         QVERIFY(player.isValid());
         QVERIFY(clickAt(player.topLeft() + PlayerCopy));
         QImage pasted;
@@ -266,13 +246,13 @@ private slots:
         Run run(queue.printer);
         QVERIFY(run.start({photo, photo}));
         const QString caption = QStringLiteral(" 1/ 2  ") + photo;
-        const QRect player = run.settled(caption);
+        const QRect player = waitForSettledWindow(run.process(), caption);
         QVERIFY(player.isValid());
         QVERIFY(clickAt(player.topLeft() + PlayerPrint));
         const QString printTitle = QStringLiteral("印刷　[") + caption + QStringLiteral("]");
         const QString printWindow = waitForWindowId(run.process(), printTitle, 20000);
         QVERIFY2(!printWindow.isEmpty(), "the print window did not open");
-        const QRect print = run.settled(printTitle);
+        const QRect print = waitForSettledWindow(run.process(), printTitle);
         QVERIFY(print.isValid());
         QVERIFY(clickAt(print.topLeft() + PrintPanel));
         // The panel lies over the print image once it is open: its box for

@@ -121,6 +121,20 @@ QRect waitForWindow(const QProcess &process, const QString &title, const QRect &
     return rect;
 }
 
+QRect waitForSettledWindow(const QProcess &process, const QString &title, int timeoutMs)
+{
+    QRect last;
+    const bool settled = pollUntil(
+        [&] {
+            const QRect now = windowRect(process, title);
+            const bool same = now.isValid() && now == last;
+            last = now;
+            return same;
+        },
+        timeoutMs, 500);
+    return settled ? last : QRect();
+}
+
 bool pressKeyIn(const QString &windowId, const QString &key)
 {
     QProcess focus;

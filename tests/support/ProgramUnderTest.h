@@ -53,6 +53,11 @@ QString waitForWindowId(const QProcess &process, const QString &title, int timeo
 // Polls until that window shows (at `expected`, when given).
 QRect waitForWindow(const QProcess &process, const QString &title, const QRect &expected = {});
 
+// Polls until that window shows and keeps its place between two polls
+// half a second apart (a window is laid out for what it shows once it
+// shows); its rectangle then, or a null one after `timeoutMs`.
+QRect waitForSettledWindow(const QProcess &process, const QString &title, int timeoutMs = 30000);
+
 // Gives the window the keyboard and presses `key` there (xdotool's key
 // names: "y", "n", "Return", "Escape").
 bool pressKeyIn(const QString &windowId, const QString &key);
