@@ -344,7 +344,8 @@ private slots:
                 return shown.trimmed().isEmpty();
             },
             10000));
-        QVERIFY(!windowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION)).isEmpty());
+        // The main window comes back (shown after the player has gone).
+        QVERIFY(!waitForWindowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION), 10000).isEmpty());
         if (closeBox)
             QVERIFY(pollUntil([&] { return windowIds(program, catalogTitle).isEmpty(); }, 10000));
         else
