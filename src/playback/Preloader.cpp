@@ -7,6 +7,7 @@
 #include "imaging/StretchCopy.h"
 #include "playback/PlayLayout.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -171,11 +172,22 @@ std::atomic<int> decodesAtWork{0};
 
 // The workers of every preloader. Never destroyed, so nothing ever joins a
 // worker: one still decoding when the program ends is left behind.
+// How long the application object's end waits for decodes still at work
+// before the toolkit's own objects go from under them.
+constexpr int DecodesAtEndWaitMs = 2 * PictureDecodeBudgetMs;
+
+// The workers of every preloader. Never destroyed, so no preloader ever
+// joins a worker: one given up goes on by itself. The program's end does
+// not wait for them either (main() ends at once while a decode runs); a
+// process that ends its application object with decodes at work (a test
+// program) waits for them a bounded time, since a decode cannot run on once
+// the toolkit is torn down.
 QThreadPool &decodePool()
 {
     static QThreadPool *pool = [] {
         auto *made = new QThreadPool;
         made->setMaxThreadCount(DecodeWorkers);
+        qAddPostRoutine([] { decodePool().waitForDone(DecodesAtEndWaitMs); });
         return made;
     }();
     return *pool;
