@@ -45,9 +45,18 @@ QSize orientedSize(const QSize &stored, int orientation);
 // upright picture. Values outside 1 to 8 leave it where it is.
 QPoint orientedPoint(const QPoint &at, const QSize &stored, int orientation);
 
-// The stored picture turned upright: every pixel at
-// orientedPoint(its place). The picture itself for 1 (and values outside
-// 1 to 8); null when there is no memory for the turned copy.
-QImage orientedImage(QImage stored, int orientation);
+// Writes `rowCount` rows of a picture stored at `storedSize` pixels
+// (`pixelBytes` 1 or 4 each), from its row `firstRow` on, turned upright
+// into `upright`, a buffer of orientedSize(storedSize) pixels: every pixel
+// at orientedPoint(its place). `rows` holds the first of those rows. Rows
+// past the picture's end are not read. False, writing nothing, for another
+// pixel size or a value outside 1 to 8. The buffers must not overlap.
+bool turnRows(const uchar *rows, qsizetype rowsBytesPerLine, const QSize &storedSize, int firstRow, int rowCount,
+              int pixelBytes, uchar *upright, qsizetype uprightBytesPerLine, int orientation);
+
+// The stored picture turned upright, a new image of the same format: every
+// pixel at orientedPoint(its place). The picture itself for 1 (and values
+// outside 1 to 8); null when there is no memory for the turned copy.
+QImage orientedImage(const QImage &stored, int orientation);
 
 } // namespace quorvid

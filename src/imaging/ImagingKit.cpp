@@ -1,6 +1,7 @@
 #include "imaging/ImagingKit.h"
 
 #include "imaging/ExifOrientation.h"
+#include "imaging/JpegTurnDecode.h"
 
 #include "core/ReleaseOnWorker.h"
 #include "platform/Clipboard.h"
@@ -260,35 +261,43 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
         pixelFormat = TJPF_CMYK;
     else if (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         pixelFormat = TJPF_XRGB;
-    QImage image(size, formatFor(pixelFormat));
+    // JPEGs are shown upright by their EXIF orientation: a picture that is
+    // not stored upright is turned strip by strip as it is decoded, at the
+    // size it is decoded at (the DCT-scaled one when that is what is
+    // shown), before anything else sees it.
+    const bool turned = header.orientation != ExifAsStored;
+    QImage image(turned ? upright : size, formatFor(pixelFormat));
     if (image.isNull()) {
-        setError(error, QStringLiteral("no memory for %1 x %2 pixels").arg(size.width()).arg(size.height()));
+        setError(error, QStringLiteral("no memory for %1 x %2 pixels").arg(upright.width()).arg(upright.height()));
         return {};
     }
-    TjHandle tj(false);
-    if (!tj.get()) {
-        setError(error, QStringLiteral("TurboJPEG could not start"));
-        return {};
-    }
-    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(tj.get(), reinterpret_cast<const unsigned char *>(data.constData()),
-                      static_cast<unsigned long>(data.size()), image.bits(), size.width(),
-                      int(image.bytesPerLine()), size.height(), pixelFormat, flags)
-        != 0) {
-        const bool warning = tjGetErrorCode(tj.get()) == TJERR_WARNING;
-        setError(error, (warning ? QStringLiteral("damaged JPEG: ") : QString()) + tj.error());
-        return {};
+    if (turned) {
+        const JpegPixels pixels = pixelFormat == TJPF_GRAY ? JpegPixels::Grey
+                                  : cmyk                   ? JpegPixels::Cmyk
+                                                           : JpegPixels::Rgb32;
+        QString why;
+        if (!decodeJpegTurned(data, size, pixels, header.orientation, &image, &why)) {
+            setError(error, QStringLiteral("damaged JPEG: ") + why);
+            return {};
+        }
+    } else {
+        TjHandle tj(false);
+        if (!tj.get()) {
+            setError(error, QStringLiteral("TurboJPEG could not start"));
+            return {};
+        }
+        const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+        if (tjDecompress2(tj.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                          static_cast<unsigned long>(data.size()), image.bits(), size.width(),
+                          int(image.bytesPerLine()), size.height(), pixelFormat, flags)
+            != 0) {
+            const bool warning = tjGetErrorCode(tj.get()) == TJERR_WARNING;
+            setError(error, (warning ? QStringLiteral("damaged JPEG: ") : QString()) + tj.error());
+            return {};
+        }
     }
     if (cmyk)
         cmykToRgb(image);
-    // JPEGs are shown upright by their EXIF orientation: the picture is
-    // turned here, at the size it was decoded at (the DCT-scaled one when
-    // that is what is shown), before anything else sees it.
-    image = orientedImage(std::move(image), header.orientation);
-    if (image.isNull())
-        setError(error, QStringLiteral("no memory to turn %1 x %2 pixels upright")
-                            .arg(size.width())
-                            .arg(size.height()));
     return image;
 }
 

@@ -226,3 +226,71 @@ TEST(ExifOrientationTest, JpegsAreDecodedUpright)
         EXPECT_TRUE(hasCorners(prepared.image, c.corners));
     }
 }
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so a pixel put
+// one place off shows.
+QImage detailedPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 7) & 255, (y * 11) & 255, ((x ^ y) * 5) & 255));
+    return picture;
+}
+
+} // namespace
+
+TEST(ExifOrientationTest, ATurnedDecodeIsTheStoredDecodePixelForPixelTurned)
+{
+    // Sizes below, at and past the decoder's strips and the turn's blocks
+    // of four; colour and grey; whole and DCT-scaled.
+    const QSize sizes[] = {{64, 48}, {61, 45}, {203, 37}, {5, 3}};
+    for (const JpegColour colour : {JpegColour::Colour, JpegColour::Grey}) {
+        for (const QSize &size : sizes) {
+            const QByteArray plain = encodeJpeg(detailedPicture(size.width(), size.height()), 90, colour);
+            for (const QSize &storedShown : {QSize(), size / 2}) {
+                const QImage stored = decodeJpeg(plain, storedShown);
+                ASSERT_FALSE(stored.isNull());
+                for (int orientation = 2; orientation <= 8; ++orientation) {
+                    SCOPED_TRACE(testing::Message() << (colour == JpegColour::Grey ? "grey " : "colour ")
+                                                    << size.width() << " x " << size.height() << " shown at "
+                                                    << storedShown.width() << " x " << storedShown.height()
+                                                    << ", orientation " << orientation);
+                    const QByteArray jpeg = withSegmentAfterSoi(plain, exifOrientationSegment(orientation));
+                    QString error;
+                    const QImage turned
+                        = decodeJpeg(jpeg, orientedSize(storedShown, orientation), &error);
+                    ASSERT_FALSE(turned.isNull()) << error.toStdString();
+                    ASSERT_EQ(turned.size(), orientedSize(stored.size(), orientation));
+                    ASSERT_EQ(turned.format(), stored.format());
+                    for (int y = 0; y < stored.height(); ++y)
+                        for (int x = 0; x < stored.width(); ++x)
+                            ASSERT_EQ(turned.pixel(orientedPoint({x, y}, stored.size(), orientation)),
+                                      stored.pixel(x, y))
+                                << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(ExifOrientationTest, ADamagedTurnedJpegIsAnErrorNotAPicture)
+{
+    const QByteArray jpeg
+        = withSegmentAfterSoi(encodeJpeg(detailedPicture(203, 37), 90, JpegColour::Colour), exifOrientationSegment(6));
+    const struct {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"cut in its scan", jpeg.left(jpeg.size() * 2 / 3)},
+        {"cut after its header", jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2)) + 4)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(decodeJpeg(c.data, QSize(), &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
