@@ -1,4 +1,6 @@
 #include "app/Application.h"
+
+#include "core/NativePath.h"
 #include "app/StartupTiming.h"
 #include "core/PixelBudget.h"
 #include "core/Version.h"
@@ -70,12 +72,12 @@ int main(int argc, char **argv)
     // the program's name alone.
     QStringList files;
     for (int i = 1; i < argc; ++i)
-        files << QFile::decodeName(argv[i]);
+        files << quorvid::pathFromNative(QByteArray(argv[i]));
     int toolkitArgc = 1;
     char *toolkitArgv[] = {argv[0], nullptr};
     // The folder the user started the program in, before start-up moves to
     // the program's own folder.
-    const QString startFolder = QDir::currentPath();
+    const QString startFolder = quorvid::currentFolder();
     quorvid::FontConfigurationReader fontConfiguration;
     QApplication app(toolkitArgc, toolkitArgv);
     quorvid::startup::mark("application");

@@ -1,5 +1,6 @@
 #include "capture/CutClipboardWindow.h"
 
+#include "core/NativePath.h"
 #include "capture/CaptureRules.h"
 #include "capture/CutRules.h"
 #include "capture/CutTexts.h"
@@ -453,8 +454,8 @@ QString &lastCutSaveFolder()
 void CutClipboardWindow::saveSelected()
 {
     QPointer<CutClipboardWindow> self(this);
-    const QString last = QFileInfo(lastCutSaveFolder()).isDir() ? lastCutSaveFolder() : QString();
-    const QString folder = cutSaveFolder(last, selectedCutPath(), QDir::currentPath());
+    const QString last = pathKind(lastCutSaveFolder()) == PathKind::Folder ? lastCutSaveFolder() : QString();
+    const QString folder = cutSaveFolder(last, selectedCutPath(), currentFolder());
     openFileDialog(this, cutSaveDialogRequest(settings_.ImageSaveFormat, folder), this, [self](const std::optional<QString> &chosen) {
         if (!self || !chosen || chosen->isEmpty())
             return;
@@ -473,7 +474,7 @@ void CutClipboardWindow::saveSelected()
             }
             lastCutSaveFolder() = QFileInfo(target).absolutePath();
         };
-        if (!QFileInfo::exists(target)) {
+        if (pathKind(target) == PathKind::Missing) {
             write();
             return;
         }

@@ -1,6 +1,6 @@
 #include "core/RegularFile.h"
+#include "core/NativePath.h"
 
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +31,7 @@ FileOpenStatus openRegularFile(const QString &path, QFile &file, QString *error)
         setError(error, QStringLiteral("no file name"));
         return FileOpenStatus::Missing;
     }
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativeFromPath(path);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
     // writer; O_NOCTTY: a terminal never becomes ours.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -102,8 +102,11 @@ FileBytes readRegularFile(const QString &path, qint64 maxBytes)
 
 bool fileUnchangedSince(const QString &path, qint64 size, const QDateTime &modified)
 {
-    const QFileInfo info(path);
-    return info.exists() && info.size() == size && info.lastModified() == modified;
+    struct stat info {};
+    if (::stat(nativeFromPath(path).constData(), &info) != 0)
+        return false;
+    return info.st_size == size
+        && QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec).addMSecs(info.st_mtim.tv_nsec / 1000000) == modified;
 }
 
 } // namespace quorvid

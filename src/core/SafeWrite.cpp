@@ -1,11 +1,15 @@
 #include "core/SafeWrite.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "core/NativePath.h"
+
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvid {
@@ -52,22 +56,67 @@ private:
     int failure_ = 0;
 };
 
-// Why the save file could not be opened, in the system's words where the
-// file device has only its own sentence ("Existing file ... is not
-// writable"): the target is a folder, the target may not be written, or
-// the folder does not exist or may not be written.
-QString openFailureText(const QString &path, const QString &deviceText)
+// Why the temporary file could not be made, in the system's words: the
+// target is a folder, the target may not be written, or the folder does
+// not exist or may not be written; otherwise the open's own error.
+QString openFailureText(const QByteArray &target, const QByteArray &folder, int openError)
 {
-    const QFileInfo target(path);
-    const QByteArray native = QFile::encodeName(target.absoluteFilePath());
-    if (target.isDir())
-        return systemText(EISDIR);
-    if (target.exists() && ::access(native.constData(), W_OK) != 0)
-        return systemText(errno);
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    struct stat info {};
+    if (::stat(target.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return systemText(EISDIR);
+        if (::access(target.constData(), W_OK) != 0)
+            return systemText(errno);
+    }
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         return systemText(errno);
-    return deviceText;
+    return systemText(openError);
+}
+
+// The file a write replaces: the target itself, or what a link at the
+// target leads to, so that the link stays a link.
+QByteArray replacedFile(const QByteArray &target)
+{
+    struct stat info {};
+    if (::lstat(target.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return target;
+    char resolved[PATH_MAX];
+    if (!::realpath(target.constData(), resolved))
+        return target; // a dangling link: replaced by the file, as a new name
+    return QByteArray(resolved);
+}
+
+QByteArray folderOf(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : file.left(slash);
+}
+
+// A new file `<target>.XXXXXX` (six letters and digits) made only if no
+// such file exists, with the rights a new file gets (0666 less the umask,
+// applied by the system) or those of the file it replaces.
+int createTemporary(const QByteArray &target, QByteArray *temporary)
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *temporary = name;
+            struct stat old {};
+            if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+                ::fchmod(fd, old.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -79,29 +128,49 @@ bool writeFileSafely(const QString &path, const FileContentWriter &content, QStr
             *systemError = why;
         return false;
     };
-    QSaveFile file(path);
+    if (path.isEmpty())
+        return fail(systemText(ENOENT));
+    // The path's own bytes, also for a name that is not UTF-8.
+    const QByteArray target = replacedFile(nativeFromPath(path));
+    const QByteArray folder = folderOf(target);
+    QByteArray temporary;
     // Never in place, also where no temporary file can be made (see the
     // header): that write fails here instead.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(openFailureText(path, file.errorString()));
-    DescriptorSink sink(file.handle());
+    const int fd = createTemporary(target, &temporary);
+    if (fd < 0)
+        return fail(openFailureText(target, folder, errno));
+    const auto abandon = [&](const QString &why) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return fail(why);
+    };
+    DescriptorSink sink(fd);
     QString contentError;
     if (!content(sink, &contentError)) {
-        file.cancelWriting();
         // The system's error says more than the content writer's own
         // ("Device error").
-        return fail(sink.failure() || contentError.isEmpty() ? sink.errorString() : contentError);
+        return abandon(sink.failure() || contentError.isEmpty() ? sink.errorString() : contentError);
     }
     // What the system took but has yet to place (a full disk found late)
     // fails here, while the old file is still whole.
-    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        return abandon(systemText(errno));
+    if (::close(fd) != 0) {
         const int error = errno;
-        file.cancelWriting();
+        ::unlink(temporary.constData());
         return fail(systemText(error));
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return fail(systemText(error));
+    }
+    // The new name itself is kept by the folder.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "media/FolderScan.h"
 
+#include "core/NativePath.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -94,7 +96,7 @@ QString joinPath(const QString &folder, const QString &name)
 FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, const FolderScanOptions &options)
 {
     FolderScan scan;
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = nativeFromPath(folder);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return scan;
@@ -137,10 +139,10 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
                 type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
             }
             if (type == DT_DIR && options.wantSubfolders) {
-                QString decoded = QFile::decodeName(name);
+                QString decoded = pathFromNative(QByteArray(name));
                 subfolders.push_back({foldKey(decoded), std::move(decoded)});
             } else if (type == DT_REG && options.wantFiles) {
-                QString decoded = QFile::decodeName(name);
+                QString decoded = pathFromNative(QByteArray(name));
                 if (pattern.matches(decoded))
                     files.push_back({foldKey(decoded), std::move(decoded)});
             }

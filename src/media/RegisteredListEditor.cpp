@@ -1,5 +1,6 @@
 #include "media/RegisteredListEditor.h"
 
+#include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
@@ -181,7 +182,7 @@ void RegisteredListEditor::save()
         const QString name = listFileSaveName(*chosen);
         if (name.isEmpty())
             return;
-        if (!QFileInfo::exists(name)) {
+        if (pathKind(name) == PathKind::Missing) {
             writeChosen(name);
             return;
         }

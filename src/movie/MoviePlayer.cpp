@@ -5,7 +5,7 @@
 #include "movie/MoviePicture.h"
 #include "movie/MovieTexts.h"
 
-#include <QFileInfo>
+#include "core/NativePath.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -214,19 +214,19 @@ void MoviePlayer::setSourcePath(const QString &path)
         failLater(PlayerUnavailable);
         return;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Missing) {
         core_->stop();
         failLater(FileMissing);
         return;
     }
-    if (!info.isFile()) {
+    if (kind != PathKind::File) {
         core_->stop();
         failLater(NotAFile);
         return;
     }
     core_->setPause(true);
-    core_->loadFile(info.absoluteFilePath(), requestId(token_, LoadRequest));
+    core_->loadFile(absolutePathOf(path), requestId(token_, LoadRequest));
     openTimer_.start(OpenTimeLimitMs);
 }
 

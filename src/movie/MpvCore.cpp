@@ -1,5 +1,7 @@
 #include "movie/MpvCore.h"
 
+#include "core/NativePath.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QPointer>
@@ -448,7 +450,7 @@ void MpvCore::loadFile(const QString &path, quint64 token)
 {
     if (!isValid())
         return;
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = nativeFromPath(path);
     const char *args[] = {"loadfile", file.constData(), "replace", nullptr};
     api_->command_async(handle_, token, args);
 }

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "core/NativePath.h"
+
 #include "core/NumberText.h"
 #include "core/TextFile.h"
 
@@ -261,7 +263,7 @@ void removeStaleSettingsTemporaries(const QString &folder)
         if (!isSettingsTemporaryName(name))
             continue;
         // The entry itself, not what a link would lead to.
-        const QByteArray path = QFile::encodeName(pathIn(folder, name));
+        const QByteArray path = nativeFromPath(pathIn(folder, name));
         struct stat info;
         if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;

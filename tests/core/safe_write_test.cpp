@@ -1,21 +1,26 @@
 // The one atomic writer under every file the program writes.
 
+#include "core/NativePath.h"
 #include "core/SafeWrite.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <cstring>
 #include <functional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
+#include <vector>
 
 using namespace quorvid;
 using testsupport::readFile;
@@ -197,5 +202,60 @@ INSTANTIATE_TEST_SUITE_P(SafeWriteTest, KilledWrite, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? "AsNobodyInAFolderOnlyTheFileIsTheirs" : "InTheUsersOwnFolder";
                          });
+
+
+// The folder's entries as the system names them.
+std::vector<std::string> nativeEntries(const QByteArray &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+TEST(SafeWriteTest, WritesUnderTheNamesOwnBytesWithTheRightsANewFileGets)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    // A folder and a file named in CP932 ("動画/テスト.mxd"), and one with
+    // a byte that is no character at all.
+    const QByteArray folder = root + "/\x93\xae\x89\xe6";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const mode_t mask = ::umask(022);
+    for (const QByteArray &name : {QByteArray("\x83\x65\x83\x58\x83\x67.mxd"), QByteArray("bad\xff.mxd")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray target = folder + '/' + name;
+        ASSERT_TRUE(writeFileSafely(pathFromNative(target), QByteArray("one\r\n")));
+        struct stat info {};
+        ASSERT_EQ(::stat(target.constData(), &info), 0) << "written under another name";
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        EXPECT_EQ(info.st_size, 5);
+        // Written again: replaced, its rights kept.
+        ASSERT_EQ(::chmod(target.constData(), 0600), 0);
+        ASSERT_TRUE(writeFileSafely(pathFromNative(target), QByteArray("two\r\n")));
+        ASSERT_EQ(::stat(target.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    ::umask(mask);
+    EXPECT_EQ(nativeEntries(folder).size(), 2u) << "no temporary file left";
+}
+
+TEST(SafeWriteTest, ALinkStaysALinkAndItsFileIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("real.ini"));
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(writeFile(file, "old"));
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(writeFileSafely(link, QByteArray("new")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_EQ(entries(dir.path()).size(), 2);
+}
 
 } // namespace
