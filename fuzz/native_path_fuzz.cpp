@@ -1,7 +1,8 @@
 // Bytes of any kind as a file name. Held as a path and given back to the
 // system, they must come back byte for byte; a path held from them must
 // survive the trip to bytes and back; valid UTF-8 must be held as its own
-// text; and the name shown must hold no held byte and read back the same.
+// text; the name shown must hold no held byte, and the CP932 reading
+// must be the name shown but for the bytes it keeps.
 
 #include "FuzzFiles.h"
 #include "core/NativePath.h"
@@ -27,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString shown = shownPath(path);
     FUZZ_CHECK(!pathHasForeignBytes(shown));
     FUZZ_CHECK(shown.count(QLatin1Char('/')) == path.count(QLatin1Char('/')));
-    // The CP932 reading keeps what it cannot read as bytes: read again, it
-    // is the same.
-    const QString reading = cp932ReadingOf(path);
-    FUZZ_CHECK(cp932ReadingOf(reading) == reading);
+    // The CP932 reading is what is shown, but for the bytes it cannot
+    // read, which it keeps where the shown name has U+FFFD.
+    QString reading = cp932ReadingOf(path);
+    for (qsizetype i = 0; i < reading.size(); ++i) {
+        const char16_t unit = reading.at(i).unicode();
+        if (unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !reading.at(i - 1).isHighSurrogate()))
+            reading[i] = QChar::ReplacementCharacter;
+    }
+    FUZZ_CHECK(reading == shown);
     // Any text at all (a path typed or pasted) goes to bytes and back.
     if (size % 2 == 0) {
         const QString units = QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));

@@ -196,7 +196,9 @@ QString readNamesAsCp932(const QString &path, bool keepBytes)
 
 QString pathFromNative(const QByteArray &bytes)
 {
-    if (isValidUtf8(bytes))
+    // The toolkit's decoder drops a leading byte order mark, which in a
+    // name is part of the name: such names are decoded here.
+    if (isValidUtf8(bytes) && !bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes);
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
@@ -210,8 +212,14 @@ QString pathFromNative(const QByteArray &bytes)
             ++at;
             continue;
         }
-        const char32_t one[1] = {code};
-        path.append(QString::fromUcs4(one, 1));
+        // Appended as code units: a converter would take a lone U+FEFF for
+        // a byte order mark and drop it.
+        if (QChar::requiresSurrogates(code)) {
+            path.append(QChar(QChar::highSurrogate(code)));
+            path.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            path.append(QChar(char16_t(code)));
+        }
         at += length;
     }
     return path;

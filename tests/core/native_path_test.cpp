@@ -58,6 +58,16 @@ TEST(NativePathTest, NamesAreHeldGivenBackAndShown)
     }
 }
 
+TEST(NativePathTest, ALeadingByteOrderMarkIsPartOfTheName)
+{
+    // The toolkit's own decoding drops it, and so names another file.
+    const QByteArray bytes("\xEF\xBB\xBFx.jpg");
+    const QString path = pathFromNative(bytes);
+    EXPECT_EQ(path, QString(QChar(0xFEFF)) + QStringLiteral("x.jpg"));
+    EXPECT_EQ(nativeFromPath(path), bytes);
+    EXPECT_FALSE(pathHasForeignBytes(path));
+}
+
 TEST(NativePathTest, EveryHighByteAloneComesBackAsItself)
 {
     for (int b = 0x80; b <= 0xFF; ++b) {
