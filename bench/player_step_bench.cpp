@@ -8,7 +8,9 @@
 // and the same pictures stored 3000 x 4000 upright, tagged 1: the peer
 // that shows the same picture at the same scale, which the photos tagged 6
 // may step at most 1.2 times as slowly as at PlaySize 3. All three again
-// at PlaySize 0, where the whole photo is decoded (and turned).
+// at PlaySize 0, where the whole photo is decoded (and turned), and the
+// photos tagged 6 may step at most 1.2 times as slowly as the same bytes
+// tagged 1. The three sets take turns, in rotating order.
 // Then Page Down held (30 steps a second) through all 50 at PlaySize 0 and
 // 3: the event loop's stalls (the 99th percentile at most 16 ms), and the
 // last picture shown must be the one stepped to.
@@ -35,6 +37,7 @@
 #include <QTransform>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -198,33 +201,48 @@ int main(int argc, char **argv)
 
     // Both ways of stepping through one set of photos, from its first.
     struct Steps {
-        double preloaded = 0;
-        double atOnce = 0;
+        std::vector<double> preloaded;
+        std::vector<double> atOnce;
     };
-    const auto stepThrough = [&](const QStringList &set, int playSize) {
+    const auto stepThrough = [&](const QStringList &set, int playSize, Steps *into) {
         settings.PlaySize = playSize;
         for (int i = 0; i < Photos; ++i)
             state.PlayQueue[i] = set[i];
         state.CurrentIndex = Photos - 1;
         step(); // wraps to photo 0 of the set
-        std::vector<double> preloaded;
         for (int i = 0; i < Photos; ++i) {
             // The item stays on the screen for a while: the preload finishes.
             if (!QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000))
                 std::fprintf(stderr, "photo %d: the preload did not finish within 20 s\n", i + 1);
-            preloaded.push_back(step());
+            into->preloaded.push_back(step());
         }
-        std::vector<double> atOnce;
         for (int i = 0; i < Photos; ++i)
-            atOnce.push_back(step());
-        return Steps{median(preloaded), median(atOnce)};
+            into->atOnce.push_back(step());
     };
-    const Steps asStored = stepThrough(files, 3);
-    const Steps turned = stepThrough(turnedFiles, 3);
-    const Steps upright = stepThrough(uprightFiles, 3);
-    const Steps wholeAsStored = stepThrough(files, 0);
-    const Steps wholeTurned = stepThrough(turnedFiles, 0);
-    const Steps wholeUpright = stepThrough(uprightFiles, 0);
+    // The three sets take turns, three rounds in a rotating order, so that
+    // each sees the machine as the others do.
+    constexpr int Rounds = 3;
+    struct Medians {
+        double preloaded = 0;
+        double atOnce = 0;
+    };
+    const auto alternate = [&](int playSize) {
+        const QStringList *sets[] = {&files, &turnedFiles, &uprightFiles};
+        Steps steps[3];
+        for (int round = 0; round < Rounds; ++round)
+            for (int k = 0; k < 3; ++k) {
+                const int set = (k + round) % 3;
+                stepThrough(*sets[set], playSize, &steps[set]);
+            }
+        std::array<Medians, 3> medians;
+        for (int set = 0; set < 3; ++set)
+            medians[set] = {median(steps[set].preloaded), median(steps[set].atOnce)};
+        return medians;
+    };
+    const auto quarter = alternate(3);
+    const auto whole = alternate(0);
+    const Medians asStored = quarter[0], turned = quarter[1], upright = quarter[2];
+    const Medians wholeAsStored = whole[0], wholeTurned = whole[1], wholeUpright = whole[2];
     for (int i = 0; i < Photos; ++i)
         state.PlayQueue[i] = files[i];
 
@@ -282,25 +300,35 @@ int main(int argc, char **argv)
     std::printf("  stepping at once: %.1f ms (target <= 60 ms and <= half of djpeg)\n", withoutPreload);
     std::printf("  djpeg decoding the same files whole: %.1f ms; ratio %.2f\n", djpegMedian,
                 withoutPreload / djpegMedian);
-    std::printf("median step in ms: tagged 1 (4000 x 3000) / tagged 6 (shown 3000 x 4000) / stored 3000 x 4000; "
-                "tagged 6 against the other two\n");
+    std::printf("median step in ms over %d alternating rounds: tagged 1 (4000 x 3000) / tagged 6 (shown 3000 x 4000) / "
+                "stored 3000 x 4000; tagged 6 against the other two\n",
+                Rounds);
     bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2;
+    // At PlaySize 3 the photos tagged 6 take a larger DCT scale than the
+    // same bytes tagged 1 (they stand in the box the other way), so their
+    // peer there is the stored upright picture; at PlaySize 0 every photo
+    // is decoded whole, and the peer is the same bytes tagged 1.
+    enum class Peer { Upright, AsStored };
     const struct {
         const char *what;
         double asStored, turned, upright;
-        bool target;
+        Peer peer;
     } rows[] = {
-        {"PlaySize 3, preloaded", asStored.preloaded, turned.preloaded, upright.preloaded, true},
-        {"PlaySize 3, stepping at once", asStored.atOnce, turned.atOnce, upright.atOnce, true},
-        {"PlaySize 0, preloaded", wholeAsStored.preloaded, wholeTurned.preloaded, wholeUpright.preloaded, false},
-        {"PlaySize 0, stepping at once", wholeAsStored.atOnce, wholeTurned.atOnce, wholeUpright.atOnce, false},
+        {"PlaySize 3, preloaded", asStored.preloaded, turned.preloaded, upright.preloaded, Peer::Upright},
+        {"PlaySize 3, stepping at once", asStored.atOnce, turned.atOnce, upright.atOnce, Peer::Upright},
+        {"PlaySize 0, preloaded", wholeAsStored.preloaded, wholeTurned.preloaded, wholeUpright.preloaded,
+         Peer::AsStored},
+        {"PlaySize 0, stepping at once", wholeAsStored.atOnce, wholeTurned.atOnce, wholeUpright.atOnce,
+         Peer::AsStored},
     };
     for (const auto &row : rows) {
+        const double againstAsStored = row.turned / row.asStored;
         const double againstUpright = row.turned / row.upright;
-        std::printf("  %s: %.1f / %.1f / %.1f; %.2f times tagged 1's, %.2f times the stored upright's%s\n", row.what,
-                    row.asStored, row.turned, row.upright, row.turned / row.asStored, againstUpright,
-                    row.target ? " (target <= 1.2)" : "");
-        met = met && (!row.target || againstUpright <= 1.2);
+        std::printf("  %s: %.1f / %.1f / %.1f; %.2f times tagged 1's%s, %.2f times the stored upright's%s\n", row.what,
+                    row.asStored, row.turned, row.upright, againstAsStored,
+                    row.peer == Peer::AsStored ? " (target <= 1.2)" : "", againstUpright,
+                    row.peer == Peer::Upright ? " (target <= 1.2)" : "");
+        met = met && (row.peer == Peer::AsStored ? againstAsStored : againstUpright) <= 1.2;
     }
     for (const Held &run : held) {
         std::printf("Page Down held, 30 steps a second, PlaySize %d: event-loop stalls p99 %.1f ms (target <= 16 ms), "
