@@ -6,6 +6,7 @@
 // come back the same.
 
 #include "FuzzFiles.h"
+#include "core/NativePath.h"
 #include "core/ProgramState.h"
 #include "core/TextFile.h"
 #include "media/ListFile.h"
@@ -30,14 +31,14 @@ ListFileLoad expectedLoad(const QByteArray &bytes, qsizetype present)
     for (qsizetype i = 0; i < lines.size() && i <= slotsLeft; ++i) {
         if (lines[i].size() > MaxListLineBytes)
             return load;
-        const QString entry = decodeLocalText(lines[i]);
+        const QString entry = decodePathLine(lines[i]);
         if (entry.isEmpty())
             break;
         entries.append(entry);
     }
     for (const QString &entry : std::as_const(entries)) {
         if (entry.contains(QChar(u'\0')) || entry.contains(QChar(u'\r'))
-            || entry.toUtf8().size() > MaxListLineBytes)
+            || nativeFromPath(entry).size() > MaxListLineBytes)
             return load;
     }
     if (present + entries.size() > PlayQueueSlots) {
@@ -56,7 +57,7 @@ void checkEntries(const ListFileLoad &load, qsizetype present)
     FUZZ_CHECK(load.entries.size() <= qMax<qsizetype>(0, PlayQueueSlots - present));
     FUZZ_CHECK(load.capacityReached == (load.outcome == ListFileLoad::Ok && present + load.entries.size() == PlayQueueSlots));
     for (const QString &entry : load.entries) {
-        FUZZ_CHECK(!entry.isEmpty() && entry.toUtf8().size() <= MaxListLineBytes);
+        FUZZ_CHECK(!entry.isEmpty() && nativeFromPath(entry).size() <= MaxListLineBytes);
         for (const char16_t c : {u'\0', u'\r', u'\n'})
             FUZZ_CHECK(!entry.contains(QChar(c)));
     }

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "media/ShownPathDelegate.h"
 
 #include "app/AboutPanel.h"
 #include "app/MainLayout.h"
@@ -177,6 +178,7 @@ void MainWindow::buildControls(const QString &startFolder)
     controlSizes_.picture1Width = picture1Built_.stripWidth;
 
     List2 = named<QListWidget>("List2", this);
+    List2->setItemDelegate(new ShownPathDelegate(List2));
     List2->setFont(listFont);
     List2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List2->setTextElideMode(Qt::ElideNone);

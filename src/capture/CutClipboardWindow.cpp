@@ -289,8 +289,8 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     full->setGeometry(QRect(full->pos(), magnified.size()));
     full->setPicture(magnified);
     thumbnail->setPicture(small);
-    name->setText(path);
-    thumbnail->setAccessibleDescription(path);
+    name->setText(shownPath(path));
+    thumbnail->setAccessibleDescription(shownPath(path));
     thumbnail->setFocusPolicy(i == state_.SelectedCut ? Qt::StrongFocus : Qt::NoFocus);
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
     const TwipsRect sizePlace = twipsGeometry(size, tx, ty);

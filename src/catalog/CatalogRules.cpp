@@ -1,5 +1,6 @@
 #include "catalog/CatalogRules.h"
 
+#include "core/NativePath.h"
 #include "catalog/CatalogTexts.h"
 #include "core/NumberText.h"
 #include "media/MediaKind.h"
@@ -111,7 +112,7 @@ QString lengthDetailsText(double seconds)
 
 QString catalogCaption(int i, const QString &countText, const QString &path)
 {
-    return Str(i + 1) + QLatin1Char('/') + countText + QStringLiteral("  ") + path;
+    return Str(i + 1) + QLatin1Char('/') + countText + QStringLiteral("  ") + shownPath(path);
 }
 
 int catalogDrawWaitMs(const QString &path, int catalogDrawWait)

@@ -1,5 +1,6 @@
 #include "catalog/CatalogSheet.h"
 
+#include "core/NativePath.h"
 #include "capture/CutRules.h"
 #include "catalog/CatalogTexts.h"
 #include "core/Twips.h"
@@ -266,7 +267,7 @@ void CatalogSheet::paintEvent(QPaintEvent *event)
         const QRect name = pixels(p.nameLabel);
         painter.save();
         painter.setClipRect(name);
-        painter.drawText(name, int(nameLabelAlignment(c.path) | Qt::AlignTop), c.path);
+        painter.drawText(name, int(nameLabelAlignment(c.path) | Qt::AlignTop), shownPath(c.path));
         painter.restore();
         // The details label sizes itself to its text, centred over its place.
         const QRect details = pixels(p.detailsLabel);

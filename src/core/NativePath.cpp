@@ -276,6 +276,14 @@ PathKind pathKind(const QString &path)
     return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
 }
 
+QString openablePath(const QString &entry)
+{
+    if (!pathHasForeignBytes(entry) || pathKind(entry) != PathKind::Missing)
+        return entry;
+    const QString reading = cp932ReadingOf(entry);
+    return pathKind(reading) != PathKind::Missing ? reading : entry;
+}
+
 QString absolutePathOf(const QString &path)
 {
     if (path.startsWith(QLatin1Char('/')))

@@ -40,6 +40,12 @@ QString shownPath(const QString &path);
 // CP932 keep those bytes.
 QString cp932ReadingOf(const QString &path);
 
+// The path to open for an entry of a list: the entry itself, unless it
+// holds bytes that are not UTF-8 and names no file while its CP932
+// reading does (a list written on the old system for files since copied
+// under UTF-8 names).
+QString openablePath(const QString &entry);
+
 // What the system holds at a path, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind pathKind(const QString &path);

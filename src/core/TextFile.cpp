@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "core/NativePath.h"
+
 #include "core/RegularFile.h"
 #include "core/SafeWrite.h"
 
@@ -80,7 +82,13 @@ QString decodeLocalText(const QByteArray &bytes)
     return decodeCp932(bytes);
 }
 
-TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes)
+QString decodePathLine(const QByteArray &bytes)
+{
+    const QString path = pathFromNative(bytes);
+    return pathHasForeignBytes(path) ? path : decodeLocalText(bytes);
+}
+
+TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes, LineText kind)
 {
     TextReadResult result;
     QFile file;
@@ -95,10 +103,10 @@ TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBy
         result.status = TextReadResult::Unreadable;
         return result;
     }
-    return readTextLines(file, maxLines, maxLineBytes);
+    return readTextLines(file, maxLines, maxLineBytes, kind);
 }
 
-TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineBytes)
+TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineBytes, LineText kind)
 {
     TextReadResult result;
     result.status = TextReadResult::Ok;
@@ -124,25 +132,25 @@ TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineByte
             result.status = TextReadResult::LineTooLong;
             return result;
         }
-        result.lines.append(decodeLocalText(line));
+        result.lines.append(kind == LineText::Path ? decodePathLine(line) : decodeLocalText(line));
     }
     result.atEnd = device.atEnd();
     return result;
 }
 
-QByteArray encodeTextLines(const QStringList &lines)
+QByteArray encodeTextLines(const QStringList &lines, LineText kind)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
-        bytes += line.toUtf8();
+        bytes += kind == LineText::Path ? nativeFromPath(line) : line.toUtf8();
         bytes += "\r\n";
     }
     return bytes;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines)
+bool writeTextLines(const QString &path, const QStringList &lines, LineText kind)
 {
-    return writeFileSafely(path, encodeTextLines(lines));
+    return writeFileSafely(path, encodeTextLines(lines, kind));
 }
 
 } // namespace quorvid

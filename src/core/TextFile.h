@@ -3,7 +3,9 @@
 // path per line. Written in the locale's encoding (UTF-8) with CR LF line
 // ends through writeFileSafely, so a failed write leaves the old file whole.
 // Read line by line as UTF-8, a line that is not valid UTF-8 as CP932
-// (Shift-JIS); CR LF and LF both end a line.
+// (Shift-JIS); CR LF and LF both end a line. Lines that are paths (list
+// files) keep the bytes of a line that is not valid UTF-8 instead
+// (core/NativePath.h) and are written back as those bytes.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -11,6 +13,9 @@
 #include <QStringList>
 
 namespace quorvid {
+
+// What a line holds: text, or a path.
+enum class LineText { Text, Path };
 
 struct TextReadResult {
     enum Status {
@@ -28,20 +33,26 @@ struct TextReadResult {
 // no more than the lines asked for. A line longer than `maxLineBytes`
 // stops the read with LineTooLong. The last line needs no line end; a file
 // that ends with a line end has no empty line after it.
-TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes);
+TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes,
+                             LineText kind = LineText::Text);
 // The same from an open device (a file opened by openRegularFile, or bytes
 // in memory).
-TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineBytes);
+TextReadResult readTextLines(QIODevice &device, int maxLines, qint64 maxLineBytes, LineText kind = LineText::Text);
 
 // Text of one line of a file: UTF-8 when valid (byte order marks at its
 // start left out), else CP932 (invalid bytes become U+FFFD).
 QString decodeLocalText(const QByteArray &bytes);
 
-// The bytes of `lines`, each ended by CR LF.
-QByteArray encodeTextLines(const QStringList &lines);
+// A line that is a path: as decodeLocalText() when valid UTF-8, else held
+// by its bytes (pathFromNative()).
+QString decodePathLine(const QByteArray &bytes);
+
+// The bytes of `lines`, each ended by CR LF: UTF-8, or for paths the bytes
+// they hold (nativeFromPath()).
+QByteArray encodeTextLines(const QStringList &lines, LineText kind = LineText::Text);
 
 // Replaces `path` with `lines` as one atomic write. False when the file
 // could not be written; the previous file is then left as it was.
-bool writeTextLines(const QString &path, const QStringList &lines);
+bool writeTextLines(const QString &path, const QStringList &lines, LineText kind = LineText::Text);
 
 } // namespace quorvid

@@ -40,6 +40,7 @@ void FileList::refresh()
             longestRow_ = static_cast<int>(i);
     }
     addItems(scan.files);
+    nameRowsAsShown(this, 0);
 }
 
 QString FileList::fullPath(int row) const

@@ -1,5 +1,6 @@
 #include "media/FolderList.h"
 
+#include "core/NativePath.h"
 #include "media/FolderScan.h"
 #include "platform/StandardIcons.h"
 
@@ -42,12 +43,13 @@ bool FolderList::setPath(const QString &folder)
     const QIcon closedIcon = standardIcon(QStyle::SP_DirClosedIcon);
     for (qsizetype i = 0; i < chain_.size(); ++i) {
         const QString name = i == 0 ? chain_.at(i) : QFileInfo(chain_.at(i)).fileName();
-        auto *item = new QListWidgetItem(openIcon, QString(static_cast<int>(i) * 2, QLatin1Char(' ')) + name, this);
-        item->setToolTip(chain_.at(i));
+        auto *item
+            = new QListWidgetItem(openIcon, QString(static_cast<int>(i) * 2, QLatin1Char(' ')) + shownPath(name), this);
+        item->setToolTip(shownPath(chain_.at(i)));
     }
     const QString indent(static_cast<int>(chain_.size()) * 2, QLatin1Char(' '));
     for (const QString &name : subfolders_)
-        new QListWidgetItem(closedIcon, indent + name, this);
+        new QListWidgetItem(closedIcon, indent + shownPath(name), this);
     setCurrentRow(static_cast<int>(chain_.size()) - 1);
     emit pathChanged();
     return true;

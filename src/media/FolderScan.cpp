@@ -138,13 +138,16 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
                     continue; // a broken link
                 type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
             }
+            // A name is held by its bytes, and matched and sorted as the
+            // user reads it.
             if (type == DT_DIR && options.wantSubfolders) {
                 QString decoded = pathFromNative(QByteArray(name));
-                subfolders.push_back({foldKey(decoded), std::move(decoded)});
+                subfolders.push_back({foldKey(shownPath(decoded)), std::move(decoded)});
             } else if (type == DT_REG && options.wantFiles) {
                 QString decoded = pathFromNative(QByteArray(name));
-                if (pattern.matches(decoded))
-                    files.push_back({foldKey(decoded), std::move(decoded)});
+                const QString shown = shownPath(decoded);
+                if (pattern.matches(shown))
+                    files.push_back({foldKey(shown), std::move(decoded)});
             }
         }
         ::closedir(dir); // closes fd

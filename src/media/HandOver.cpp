@@ -1,5 +1,6 @@
 #include "media/HandOver.h"
 
+#include "core/NativePath.h"
 #include "core/ProgramState.h"
 #include "media/Browser.h"
 #include "media/RegisteredListEditor.h"
@@ -11,7 +12,10 @@ namespace quorvid {
 
 QStringList playQueueFrom(const QStringList &registered)
 {
-    QStringList queue = registered.mid(0, PlayQueueSlots);
+    QStringList queue;
+    queue.reserve(PlayQueueSlots);
+    for (const QString &entry : registered.mid(0, PlayQueueSlots))
+        queue << openablePath(entry);
     while (queue.size() < PlayQueueSlots)
         queue << QString();
     return queue;
@@ -63,7 +67,7 @@ void HandOver::run()
 {
     const QStringList registered = registered_.entries();
     state_.PlayQueue = playQueueFrom(registered);
-    state_.CurrentPath = registered.value(0);
+    state_.CurrentPath = state_.PlayQueue.value(0);
     if (state_.PlayQueue.constFirst().isEmpty())
         return;
     state_.runMode = RunMode::ListPlay;

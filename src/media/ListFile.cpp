@@ -1,5 +1,6 @@
 #include "media/ListFile.h"
 
+#include "core/NativePath.h"
 #include "core/ProgramState.h"
 #include "core/TextFile.h"
 
@@ -34,7 +35,7 @@ bool writeListFile(const QString &path, const QStringList &entries, QStringList 
     ListFileEntries split = listFileEntries(entries);
     if (leftOut)
         *leftOut = std::move(split.leftOut);
-    return writeTextLines(path, split.written);
+    return writeTextLines(path, split.written, LineText::Path);
 }
 
 namespace {
@@ -62,9 +63,9 @@ ListFileLoad listFrom(const TextReadResult &read, qsizetype presentCount)
     for (const QString &entry : std::as_const(entries)) {
         if (entry.contains(QChar(u'\0')) || entry.contains(QChar(u'\r')))
             return load; // a binary file, not a list
-        // CP932 text grows as UTF-8: an entry the list file could not
-        // hold once saved is a line too long as well.
-        if (entry.toUtf8().size() > MaxListLineBytes)
+        // An entry the list file could not hold once saved is a line too
+        // long as well.
+        if (nativeFromPath(entry).size() > MaxListLineBytes)
             return load;
     }
     if (presentCount + entries.size() > PlayQueueSlots) {
@@ -81,12 +82,12 @@ ListFileLoad listFrom(const TextReadResult &read, qsizetype presentCount)
 
 ListFileLoad readListFile(const QString &path, qsizetype presentCount)
 {
-    return listFrom(readTextLines(path, linesToRead(presentCount), MaxListLineBytes), presentCount);
+    return listFrom(readTextLines(path, linesToRead(presentCount), MaxListLineBytes, LineText::Path), presentCount);
 }
 
 ListFileLoad readListFile(QIODevice &device, qsizetype presentCount)
 {
-    return listFrom(readTextLines(device, linesToRead(presentCount), MaxListLineBytes), presentCount);
+    return listFrom(readTextLines(device, linesToRead(presentCount), MaxListLineBytes, LineText::Path), presentCount);
 }
 
 } // namespace quorvid

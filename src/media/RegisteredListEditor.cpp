@@ -1,5 +1,6 @@
 #include "media/RegisteredListEditor.h"
 
+#include "media/ShownPathDelegate.h"
 #include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "media/Browser.h"
@@ -98,7 +99,9 @@ QStringList RegisteredListEditor::entries() const
 
 void RegisteredListEditor::append(const QStringList &paths)
 {
+    const int first = c_.List2->count();
     c_.List2->addItems(paths);
+    nameRowsAsShown(c_.List2, first);
     updateCounter();
 }
 

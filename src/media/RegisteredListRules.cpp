@@ -1,12 +1,13 @@
 #include "media/RegisteredListRules.h"
 
+#include "core/NativePath.h"
+
 #include "core/ProgramState.h"
 #include "media/FolderScan.h"
 #include "media/MediaKind.h"
 #include "media/RegisteredListTexts.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -55,22 +56,35 @@ RegisterOutcome registerAll(qsizetype presentCount, const QStringList &shown)
     return registerWalk(presentCount, shown, [](qsizetype) { return true; });
 }
 
+QString localPathOf(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return {};
+    // The path's own bytes: a name that is not UTF-8 stays percent-encoded
+    // in the URL, and the toolkit's own conversion would make U+FFFD of it.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isEmpty())
+        return {};
+    return QDir::cleanPath(pathFromNative(bytes));
+}
+
 QStringList droppedPaths(const QList<QUrl> &urls, const QString &pattern)
 {
     const WildcardPattern wildcard(pattern);
     QStringList paths;
     for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = QDir::cleanPath(url.toLocalFile());
+        const QString path = localPathOf(url);
         if (path.isEmpty())
             continue;
-        const QFileInfo info(path);
-        if (info.isDir()) {
+        const PathKind kind = pathKind(path);
+        if (kind == PathKind::Folder) {
             const FolderScan scan = scanFolder(path, wildcard, {true, false, {}, {}});
             for (const QString &name : scan.files)
                 paths.append(joinPath(path, name));
-        } else if (info.isFile()) {
+        } else if (kind == PathKind::File) {
             paths.append(path);
         }
     }

@@ -33,6 +33,10 @@ RegisterOutcome registerAll(qsizetype presentCount, const QStringList &shown);
 // capacity walk of Register all then runs over the result.
 QStringList droppedPaths(const QList<QUrl> &urls, const QString &pattern);
 
+// The local path a dropped URL names, held by its bytes (core/NativePath.h);
+// empty for another scheme or another host.
+QString localPathOf(const QUrl &url);
+
 // Delete: the entries not in `selectedRows`, in their order.
 QStringList deleteSelected(const QStringList &entries, QList<qsizetype> selectedRows);
 

@@ -3,7 +3,7 @@
 namespace quorvid {
 
 WidestRowDelegate::WidestRowDelegate(std::function<int()> longestRow, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : ShownPathDelegate(parent)
     , longestRow_(std::move(longestRow))
 {
 }

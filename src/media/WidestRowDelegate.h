@@ -1,14 +1,15 @@
 #pragma once
 // For list views with uniform row sizes (fast with a million rows): every
 // row is as wide as the row the list names as its longest, so the
-// horizontal scroll bar reaches the end of every entry.
+// horizontal scroll bar reaches the end of every entry. Rows are shown as
+// ShownPathDelegate shows them.
 
-#include <QStyledItemDelegate>
+#include "media/ShownPathDelegate.h"
 #include <functional>
 
 namespace quorvid {
 
-class WidestRowDelegate : public QStyledItemDelegate {
+class WidestRowDelegate : public ShownPathDelegate {
     Q_OBJECT
 public:
     // `longestRow` names the row with the longest text, or -1.

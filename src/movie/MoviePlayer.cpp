@@ -744,12 +744,12 @@ void MoviePlayer::showNotice(const QString &description, const QString &path, bo
         noticeTimer_.start(TransientNoticeMs);
     else
         noticeTimer_.stop();
-    noticeText_ = description + QLatin1Char('\n') + path;
+    noticeText_ = description + QLatin1Char('\n') + quorvid::shownPath(path);
     // The path line is shortened in the middle when it is very long; the
     // whole text stays the label's accessible name and tool tip.
     const QFontMetrics metrics(notice_->font());
-    const QString shownPath = metrics.elidedText(path, Qt::ElideMiddle, NoticeMaxTextWidth);
-    notice_->setText(description + QLatin1Char('\n') + shownPath);
+    const QString elided = metrics.elidedText(quorvid::shownPath(path), Qt::ElideMiddle, NoticeMaxTextWidth);
+    notice_->setText(description + QLatin1Char('\n') + elided);
     notice_->setAccessibleName(noticeText_);
     notice_->setToolTip(noticeText_);
     notice_->show();

@@ -1,5 +1,6 @@
 #include "playback/SequencerRules.h"
 
+#include "core/NativePath.h"
 #include "core/NumberText.h"
 
 namespace quorvid {
@@ -31,9 +32,9 @@ int previousQueueIndex(const QStringList &queue, int current)
 QString playerCaption(RunMode mode, int currentIndex, int registeredCount, const QString &path)
 {
     if (mode != RunMode::ListPlay)
-        return path;
+        return shownPath(path);
     return Str(static_cast<long long>(currentIndex) + 1) + QLatin1Char('/') + Str(static_cast<long long>(registeredCount)) +
-           QStringLiteral("  ") + path;
+           QStringLiteral("  ") + shownPath(path);
 }
 
 bool movieItemEnded(double positionSeconds, double lengthSeconds, int playCount)

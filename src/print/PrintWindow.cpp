@@ -1,5 +1,6 @@
 #include "print/PrintWindow.h"
 
+#include "core/NativePath.h"
 #include "capture/CaptureRules.h"
 #include "core/NumberText.h"
 #include "core/ProgramState.h"
@@ -209,7 +210,7 @@ void PrintWindow::loadFromCut(const QImage &cut, const QString &path)
     openedFrom_ = 2;
     startRightMm_ = startDownMm_ = DefaultOffsetMm;
     placeImage(cut);
-    setWindowTitle(pt::CutCaptionStart + path + pt::CaptionEnd);
+    setWindowTitle(pt::CutCaptionStart + shownPath(path) + pt::CaptionEnd);
     finishLoad();
 }
 

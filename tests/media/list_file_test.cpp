@@ -1,3 +1,4 @@
+#include "core/NativePath.h"
 #include "media/ListFile.h"
 #include "support/TestFiles.h"
 
@@ -149,11 +150,10 @@ TEST_F(ListFileTest, LoadRules)
          0, false},
         {"CR CR LF line ends", [] { return QByteArray("/a.mpg\r\r\n/b.mpg\r\r\n"); }, 0, ListFileLoad::Unreadable, 0,
          false},
-        // Half-width katakana: one byte in CP932, three once saved as UTF-8.
-        {"CP932 line too long as UTF-8", [] { return "/" + QByteArray(12000, '\xb6') + "\r\n"; }, 0,
-         ListFileLoad::Unreadable, 0, false},
-        {"CP932 line that fits as UTF-8", [] { return "/" + QByteArray(10922, '\xb6') + "\r\n"; }, 0,
-         ListFileLoad::Ok, 1, false},
+        // Half-width katakana, one byte each in CP932: the line is held and
+        // saved as its own bytes, so it is as long as it is.
+        {"a long CP932 line", [] { return "/" + QByteArray(12000, '\xb6') + "\r\n"; }, 0, ListFileLoad::Ok, 1,
+         false},
     };
     for (const LoadCase &c : cases) {
         const ListFileLoad load = readListFile(write(c.content()), c.present);
@@ -164,14 +164,25 @@ TEST_F(ListFileTest, LoadRules)
     }
 }
 
-TEST_F(ListFileTest, EntriesKeepTheirTextAndOrder)
+TEST_F(ListFileTest, EntriesKeepTheirBytesAndOrder)
 {
-    // The home system's lists are CP932; lines that are not UTF-8 are read
-    // as CP932.
-    const QByteArray cp932("/m/\x93\xae\x89\xe6/\xcc\xa7\xb2\xd9.mpg\r\n/m/b.mpg\r\n");
-    ListFileLoad load = readListFile(write(cp932), 0);
+    // The home system's lists are CP932: a line that is not UTF-8 is held
+    // by its bytes, shown as CP932, and saved back byte for byte beside the
+    // UTF-8 lines.
+    const QByteArray mixed("/m/\x93\xae\x89\xe6/\xcc\xa7\xb2\xd9.mpg\r\n/m/b.mpg\r\n/m/\xe5\x8b\x95.mpg\r\n"
+                           "/m/bad\xff.bmp\r\n");
+    ListFileLoad load = readListFile(write(mixed), 0);
     EXPECT_EQ(load.outcome, ListFileLoad::Ok);
-    EXPECT_EQ(load.entries, QStringList({QStringLiteral("/m/動画/ﾌｧｲﾙ.mpg"), "/m/b.mpg"}));
+    ASSERT_EQ(load.entries.size(), 4);
+    EXPECT_EQ(nativeFromPath(load.entries.at(0)), QByteArray("/m/\x93\xae\x89\xe6/\xcc\xa7\xb2\xd9.mpg"));
+    EXPECT_EQ(shownPath(load.entries.at(0)), QStringLiteral("/m/動画/ﾌｧｲﾙ.mpg"));
+    EXPECT_EQ(load.entries.at(1), QStringLiteral("/m/b.mpg"));
+    EXPECT_EQ(load.entries.at(2), QStringLiteral("/m/動.mpg"));
+    EXPECT_EQ(shownPath(load.entries.at(3)), QStringLiteral("/m/bad\uFFFD.bmp"));
+    const QString saved = dir.filePath(QStringLiteral("saved.mxd"));
+    ASSERT_TRUE(writeListFile(saved, load.entries));
+    EXPECT_EQ(testsupport::readFile(saved), mixed);
+    EXPECT_EQ(readListFile(saved, 0).entries, load.entries);
 
     load = readListFile(write("/m/b.mpg\r\n/m/b.mpg\r\n/m/a.mpg\r\n"), 0);
     EXPECT_EQ(load.entries, QStringList({"/m/b.mpg", "/m/b.mpg", "/m/a.mpg"}));

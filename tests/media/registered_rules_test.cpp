@@ -1,10 +1,16 @@
+#include "core/NativePath.h"
 #include "media/RegisteredListRules.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace quorvid;
@@ -100,6 +106,44 @@ TEST(DroppedPaths, FilesAsGivenFoldersByPatternAndNothingElse)
     // The pattern in force decides a folder's files; an empty one matches none.
     EXPECT_EQ(droppedPaths({file("f")}, QStringLiteral("*.txt;*.zz")), QStringList({at("f/note.txt")}));
     EXPECT_EQ(droppedPaths({file("f")}, QString()), QStringList());
+}
+
+TEST(DroppedPaths, NamesThatAreNotUtf8ArriveByTheirBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(QDir(dir.path()).canonicalPath());
+    // "動画/テスト.jpg" and "bad<FF>.bmp" in CP932, as a file manager sends
+    // them: percent-encoded bytes in text/uri-list.
+    const QByteArray folder = root + "/\x93\xae\x89\xe6";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    for (const QByteArray &file : {folder + "/\x83\x65\x83\x58\x83\x67.jpg", root + "/bad\xff.bmp"}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"),
+                 "file://" + root.toPercentEncoding("/") + "/bad%FF.bmp\r\n" + "file://localhost"
+                     + folder.toPercentEncoding("/") + "\r\n");
+    const QStringList paths = droppedPaths(mime.urls(), QStringLiteral("*.jpg;*.bmp"));
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(nativeFromPath(paths.at(0)), root + "/bad\xff.bmp");
+    EXPECT_EQ(nativeFromPath(paths.at(1)), folder + "/\x83\x65\x83\x58\x83\x67.jpg");
+    EXPECT_TRUE(shownPath(paths.at(1)).endsWith(QStringLiteral("/動画/テスト.jpg")));
+
+    const struct {
+        const char *url;
+        QString path;
+    } urls[] = {
+        {"file:///d/a%20b.mpg", QStringLiteral("/d/a b.mpg")},
+        {"file://LOCALHOST/d/x/../a.mpg", QStringLiteral("/d/a.mpg")},
+        {"file://elsewhere/d/a.mpg", QString()},
+        {"http://localhost/d/a.mpg", QString()},
+        {"file:///d/%E5%8B%95.mpg", QStringLiteral("/d/動.mpg")},
+    };
+    for (const auto &c : urls)
+        EXPECT_EQ(localPathOf(QUrl::fromEncoded(c.url)), c.path) << c.url;
 }
 
 TEST(DeleteSelected, KeepsTheOthersInOrder)
