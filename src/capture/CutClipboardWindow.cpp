@@ -33,6 +33,11 @@
 
 namespace quorvid {
 
+namespace {
+// The source path a cut's name label keeps beside the name it shows.
+constexpr char SourcePathProperty[] = "quorvidSourcePath";
+} // namespace
+
 namespace ut = cuttexts;
 
 namespace {
@@ -289,7 +294,10 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     full->setGeometry(QRect(full->pos(), magnified.size()));
     full->setPicture(magnified);
     thumbnail->setPicture(small);
+    // The label shows the source as the user reads it and keeps the path
+    // itself, whose bytes the save dialog opens in.
     name->setText(shownPath(path));
+    name->setProperty(SourcePathProperty, path);
     thumbnail->setAccessibleDescription(shownPath(path));
     thumbnail->setFocusPolicy(i == state_.SelectedCut ? Qt::StrongFocus : Qt::NoFocus);
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
@@ -315,7 +323,7 @@ QImage CutClipboardWindow::selectedCut() const
 QString CutClipboardWindow::selectedCutPath() const
 {
     const QLabel *name = Label1.value(state_.SelectedCut);
-    return name ? name->text() : QString();
+    return name ? name->property(SourcePathProperty).toString() : QString();
 }
 
 void CutClipboardWindow::select(int cut)

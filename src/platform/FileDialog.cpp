@@ -2,8 +2,14 @@
 
 #include "platform/DialogContinuation.h"
 
+#include "core/NativePath.h"
+
 #include <QFileDialog>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <unistd.h>
 
 namespace quorvid {
 
@@ -13,6 +19,46 @@ FileDialogAnswerer &answererSlot()
     static FileDialogAnswerer answerer;
     return answerer;
 }
+// The toolkit's dialog knows file names only as UTF-8 text and cannot open
+// a folder whose name is not (a CP932 folder from an old disk): it is
+// opened through a link to it in a private temporary folder, named as the
+// folder is shown, and a file chosen there is the file of that name in the
+// folder itself. The link goes with the dialog.
+class FolderLink {
+public:
+    explicit FolderLink(const QString &folder)
+    {
+        if (!pathHasForeignBytes(folder) || pathKind(folder) != PathKind::Folder || !links_.isValid())
+            return;
+        QString name = shownPath(folder.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty));
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            name = QStringLiteral("folder");
+        const QString link = links_.path() + QLatin1Char('/') + name;
+        if (::symlink(nativeFromPath(folder).constData(), nativeFromPath(link).constData()) != 0)
+            return;
+        folder_ = folder;
+        link_ = link;
+    }
+    // Where the dialog opens.
+    QString shownFolder(const QString &folder) const { return link_.isEmpty() ? folder : link_; }
+    // The file the dialog's choice names.
+    QString heldPath(const QString &chosen) const
+    {
+        if (link_.isEmpty())
+            return chosen;
+        if (chosen == link_)
+            return folder_;
+        if (chosen.startsWith(link_ + QLatin1Char('/')))
+            return folder_ + chosen.mid(link_.size());
+        return chosen;
+    }
+
+private:
+    QTemporaryDir links_;
+    QString folder_;
+    QString link_;
+};
+
 } // namespace
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer)
@@ -44,7 +90,8 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
         return;
     }
     auto *dialog = new QFileDialog(parent);
-    dialog->setDirectory(request.folder);
+    const auto link = std::make_shared<FolderLink>(request.folder);
+    dialog->setDirectory(link->shownFolder(request.folder));
     if (!request.title.isEmpty())
         dialog->setWindowTitle(request.title);
     const QStringList filters = nameFiltersOf(request.filter);
@@ -61,11 +108,11 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
     }
-    openDialogFor(dialog, context, [then](QDialog *answered) -> std::function<void()> {
+    openDialogFor(dialog, context, [then, link](QDialog *answered) -> std::function<void()> {
         auto *files = static_cast<QFileDialog *>(answered);
         std::optional<QString> chosen;
         if (files->result() == QDialog::Accepted && !files->selectedFiles().isEmpty())
-            chosen = files->selectedFiles().constFirst();
+            chosen = link->heldPath(files->selectedFiles().constFirst());
         if (!then)
             return {};
         return [then, chosen] { then(chosen); };

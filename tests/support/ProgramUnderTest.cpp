@@ -301,4 +301,22 @@ void ProgramCopy::start(QProcess &process, const QStringList &arguments, const Q
     process.waitForStarted(5000);
 }
 
+void ProgramCopy::startOnBytes(QProcess &process, const QList<QByteArray> &arguments,
+                               const QString &workingFolder) const
+{
+    QByteArray script = "exec '" + QFile::encodeName(binary_) + "'";
+    for (const QByteArray &argument : arguments)
+        script += " '" + argument + "'";
+    script += '\n';
+    const QString launcher = filePath(QStringLiteral("launch.sh"));
+    QFile file(launcher);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return;
+    file.close();
+    process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("/bin/sh"), {launcher});
+    process.waitForStarted(5000);
+}
+
 } // namespace programtest

@@ -131,6 +131,11 @@ public:
     QString binary() const { return binary_; }
 
     void start(QProcess &process, const QStringList &arguments = {}, const QString &workingFolder = {}) const;
+    // Started on arguments given as the bytes the system passes, also ones
+    // that are not UTF-8 (the toolkit's process start would re-encode
+    // them): through a launcher script that holds them. No argument may
+    // hold a single quote.
+    void startOnBytes(QProcess &process, const QList<QByteArray> &arguments, const QString &workingFolder = {}) const;
 
 private:
     QTemporaryDir dir_;
