@@ -1,10 +1,12 @@
 #include "core/NativePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 
 #include <array>
 #include <climits>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +284,31 @@ QString openablePath(const QString &entry)
         return entry;
     const QString reading = cp932ReadingOf(entry);
     return pathKind(reading) != PathKind::Missing ? reading : entry;
+}
+
+QString heldPathOfToolkitName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || !path.contains(QChar::ReplacementCharacter) || pathKind(path) != PathKind::Missing)
+        return path;
+    const QString folder = path.left(slash);
+    const QString name = path.mid(slash + 1);
+    DIR *dir = ::opendir(nativeFromPath(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
+    if (!dir)
+        return path;
+    QString found;
+    int matches = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        // The toolkit's own decoding, lossy on purpose: it is the name its
+        // dialog showed.
+        if (QFile::decodeName(bytes) == name) {
+            found = folder + QLatin1Char('/') + pathFromNative(bytes);
+            ++matches;
+        }
+    }
+    ::closedir(dir);
+    return matches == 1 ? found : path;
 }
 
 QString absolutePathOf(const QString &path)

@@ -46,6 +46,12 @@ QString cp932ReadingOf(const QString &path);
 // under UTF-8 names).
 QString openablePath(const QString &entry);
 
+// The path held for a name the toolkit's own widgets give back (its file
+// dialog lists a name that is not UTF-8 with U+FFFD in it): when `path`
+// names nothing, the entry of its folder that the toolkit names so;
+// otherwise, or when none or more than one does, `path` itself.
+QString heldPathOfToolkitName(const QString &path);
+
 // What the system holds at a path, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind pathKind(const QString &path);

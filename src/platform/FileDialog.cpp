@@ -41,16 +41,16 @@ public:
     }
     // Where the dialog opens.
     QString shownFolder(const QString &folder) const { return link_.isEmpty() ? folder : link_; }
-    // The file the dialog's choice names.
+    // The file the dialog's choice names: in the linked folder, and by its
+    // own bytes when the dialog listed its name with U+FFFD.
     QString heldPath(const QString &chosen) const
     {
-        if (link_.isEmpty())
-            return chosen;
-        if (chosen == link_)
-            return folder_;
-        if (chosen.startsWith(link_ + QLatin1Char('/')))
-            return folder_ + chosen.mid(link_.size());
-        return chosen;
+        QString held = chosen;
+        if (!link_.isEmpty() && chosen == link_)
+            held = folder_;
+        else if (!link_.isEmpty() && chosen.startsWith(link_ + QLatin1Char('/')))
+            held = folder_ + chosen.mid(link_.size());
+        return heldPathOfToolkitName(held);
     }
 
 private:

@@ -3,7 +3,11 @@
 #include "core/NativePath.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quorvid;
 
@@ -104,4 +108,26 @@ TEST(NativePathTest, TheCp932ReadingKeepsWhatItCannotRead)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cp932ReadingOf(pathFromNative(c.bytes)), c.reading);
     }
+}
+
+TEST(NativePathTest, ANameTheToolkitShowsWithReplacementsLeadsToItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    // "テスト.mxd" in CP932, and two names the toolkit shows alike.
+    for (const QByteArray &name : {QByteArray("/\x83\x65\x83\x58\x83\x67.mxd"), QByteArray("/a\xfe.mxd"),
+                                   QByteArray("/a\xff.mxd")}) {
+        const int fd = ::open((root + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QString toolkitName = dir.path() + QLatin1Char('/') + QFile::decodeName("\x83\x65\x83\x58\x83\x67.mxd");
+    EXPECT_EQ(nativeFromPath(heldPathOfToolkitName(toolkitName)), root + "/\x83\x65\x83\x58\x83\x67.mxd");
+    // Two entries the toolkit names alike: neither is guessed.
+    const QString twice = dir.path() + QLatin1Char('/') + QFile::decodeName("a\xff.mxd");
+    EXPECT_EQ(heldPathOfToolkitName(twice), twice);
+    // A name the user typed for a new file stays as typed.
+    const QString typed = dir.path() + QStringLiteral("/new\uFFFD.mxd");
+    EXPECT_EQ(heldPathOfToolkitName(typed), typed);
 }

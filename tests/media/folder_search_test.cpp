@@ -1,3 +1,4 @@
+#include "core/NativePath.h"
 #include "media/FolderScan.h"
 #include "media/FolderSearch.h"
 #include "media/SearchListModel.h"
@@ -124,6 +125,37 @@ TEST_F(FolderSearchTest, NamesComeInTheBrowsersOrder)
     Recorder recorder;
     search(recorder);
     EXPECT_EQ(recorder.entries, paths(expected));
+}
+
+TEST_F(FolderSearchTest, NamesThatAreNotUtf8AreFoundAsShownAndKeptByTheirBytes)
+{
+    // "テスト.mpg" and the folder "動画" in CP932, and a name with a byte
+    // that is no character.
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/\x93\xae\x89\xe6").constData(), 0755), 0);
+    for (const QByteArray &name : {QByteArray("/\x83\x65\x83\x58\x83\x67.mpg"), QByteArray("/bad\xff.mpg"),
+                                   QByteArray("/\x93\xae\x89\xe6/\x83\x65\x83\x58\x83\x67.avi")}) {
+        const int fd = ::open((root + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const struct {
+        const char *pattern;
+        QList<QByteArray> found;
+    } cases[] = {
+        {"*テスト*", {root + "/\x93\xae\x89\xe6/\x83\x65\x83\x58\x83\x67.avi", root + "/\x83\x65\x83\x58\x83\x67.mpg"}},
+        {"bad?.mpg", {root + "/bad\xff.mpg"}},
+        {"*.avi", {root + "/\x93\xae\x89\xe6/\x83\x65\x83\x58\x83\x67.avi"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Recorder recorder;
+        EXPECT_EQ(search(recorder, QString::fromUtf8(c.pattern)), SearchOutcome::Completed);
+        QList<QByteArray> found;
+        for (const QString &entry : recorder.entries)
+            found << nativeFromPath(entry);
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST_F(FolderSearchTest, HiddenFilesAndFoldersLeftOut)
