@@ -67,24 +67,6 @@ int utf8SequenceAt(const uchar *bytes, qsizetype size, qsizetype at, char32_t *c
     return length;
 }
 
-bool isValidUtf8(const QByteArray &bytes)
-{
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype size = bytes.size();
-    for (qsizetype at = 0; at < size;) {
-        if (data[at] < 0x80) {
-            ++at;
-            continue;
-        }
-        char32_t code = 0;
-        const int length = utf8SequenceAt(data, size, at, &code);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 // CP932 as the toolkit's converter reads it, one character at a time: the
 // single bytes 0x00-0x7F and 0xA1-0xDF, and the pairs of a lead byte
 // (0x81-0x9F, 0xE0-0xFC) and a trail byte (0x40-0x7E, 0x80-0xFC) that
@@ -196,12 +178,17 @@ QString readNamesAsCp932(const QString &path, bool keepBytes)
 
 } // namespace
 
-QString pathFromNative(const QByteArray &bytes)
+QString pathFromNative(QByteArrayView bytes, bool *foreign)
 {
-    // The toolkit's decoder drops a leading byte order mark, which in a
-    // name is part of the name: such names are decoded here.
-    if (isValidUtf8(bytes) && !bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes);
+    // Valid UTF-8 as the toolkit decodes it, but for a leading byte order
+    // mark, which in a name is part of the name.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (foreign)
+        *foreign = utf8.hasError();
+    if (!utf8.hasError())
+        return text;
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
     QString path;

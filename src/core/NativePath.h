@@ -15,12 +15,14 @@
 // matching; the held path is what is opened.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace quorvid {
 
-// A path the system gave (argv, a folder entry, a list file line).
-QString pathFromNative(const QByteArray &bytes);
+// A path the system gave (argv, a folder entry, a list file line);
+// `foreign`, when given, tells whether it held bytes that are not UTF-8.
+QString pathFromNative(QByteArrayView bytes, bool *foreign = nullptr);
 
 // The bytes to give the system for a path held as pathFromNative() makes
 // it: pathFromNative(nativeFromPath(p)) == p for every such path, and

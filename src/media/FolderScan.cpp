@@ -140,12 +140,13 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
             }
             // A name is held by its bytes, and matched and sorted as the
             // user reads it.
+            bool foreign = false;
             if (type == DT_DIR && options.wantSubfolders) {
-                QString decoded = pathFromNative(QByteArray(name));
-                subfolders.push_back({foldKey(shownPath(decoded)), std::move(decoded)});
+                QString decoded = pathFromNative(QByteArrayView(name), &foreign);
+                subfolders.push_back({foldKey(foreign ? shownPath(decoded) : decoded), std::move(decoded)});
             } else if (type == DT_REG && options.wantFiles) {
-                QString decoded = pathFromNative(QByteArray(name));
-                const QString shown = shownPath(decoded);
+                QString decoded = pathFromNative(QByteArrayView(name), &foreign);
+                const QString shown = foreign ? shownPath(decoded) : decoded;
                 if (pattern.matches(shown))
                     files.push_back({foldKey(shown), std::move(decoded)});
             }
