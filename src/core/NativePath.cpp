@@ -273,29 +273,50 @@ QString openablePath(const QString &entry)
     return pathKind(reading) != PathKind::Missing ? reading : entry;
 }
 
-QString heldPathOfToolkitName(const QString &path)
+namespace {
+
+// The one entry of `folder` shown as `name`, or an empty string.
+QString entryShownAs(const QString &folder, const QString &name)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || !path.contains(QChar::ReplacementCharacter) || pathKind(path) != PathKind::Missing)
-        return path;
-    const QString folder = path.left(slash);
-    const QString name = path.mid(slash + 1);
     DIR *dir = ::opendir(nativeFromPath(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
     if (!dir)
-        return path;
+        return {};
     QString found;
     int matches = 0;
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray bytes(entry->d_name);
+        const QByteArrayView bytes(entry->d_name);
+        bool foreign = false;
+        const QString held = pathFromNative(bytes, &foreign);
         // The toolkit's own decoding, lossy on purpose: it is the name its
         // dialog showed.
-        if (QFile::decodeName(bytes) == name) {
-            found = folder + QLatin1Char('/') + pathFromNative(bytes);
+        if (foreign && (shownPath(held) == name || QFile::decodeName(entry->d_name) == name)) {
+            found = held;
             ++matches;
         }
     }
     ::closedir(dir);
-    return matches == 1 ? found : path;
+    return matches == 1 ? found : QString();
+}
+
+} // namespace
+
+QString heldPathOfShownPath(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || pathKind(path) != PathKind::Missing)
+        return path;
+    const QStringList names = path.split(QLatin1Char('/'));
+    QString held; // the names before the one looked at, as held
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        QString next = held + QLatin1Char('/') + name;
+        if (!name.isEmpty() && pathKind(next) == PathKind::Missing) {
+            const QString entry = entryShownAs(held, name);
+            if (!entry.isEmpty())
+                next = held + QLatin1Char('/') + entry;
+        }
+        held = next;
+    }
+    return held;
 }
 
 QString absolutePathOf(const QString &path)

@@ -48,11 +48,13 @@ QString cp932ReadingOf(const QString &path);
 // under UTF-8 names).
 QString openablePath(const QString &entry);
 
-// The path held for a name the toolkit's own widgets give back (its file
-// dialog lists a name that is not UTF-8 with U+FFFD in it): when `path`
-// names nothing, the entry of its folder that the toolkit names so;
-// otherwise, or when none or more than one does, `path` itself.
-QString heldPathOfToolkitName(const QString &path);
+// The path held for one the user typed or the toolkit's own widgets gave
+// back as text (its file dialog lists a name that is not UTF-8 with U+FFFD
+// in it, and a user types a name as it is shown): each name along the path
+// that names nothing is taken for the one entry of its folder that is
+// shown so, as CP932 or as the toolkit shows it. A name no entry or more
+// than one entry answers to stays as it is (a new file, a missing folder).
+QString heldPathOfShownPath(const QString &path);
 
 // What the system holds at a path, links followed.
 enum class PathKind { Missing, File, Folder, Other };

@@ -41,8 +41,9 @@ public:
     }
     // Where the dialog opens.
     QString shownFolder(const QString &folder) const { return link_.isEmpty() ? folder : link_; }
-    // The file the dialog's choice names: in the linked folder, and by its
-    // own bytes when the dialog listed its name with U+FFFD.
+    // The file the dialog's choice names: in the linked folder, and by the
+    // bytes of the names along it that the dialog showed or the user typed
+    // as they are shown.
     QString heldPath(const QString &chosen) const
     {
         QString held = chosen;
@@ -50,7 +51,7 @@ public:
             held = folder_;
         else if (!link_.isEmpty() && chosen.startsWith(link_ + QLatin1Char('/')))
             held = folder_ + chosen.mid(link_.size());
-        return heldPathOfToolkitName(held);
+        return heldPathOfShownPath(held);
     }
 
 private:

@@ -1,7 +1,8 @@
 // The built program on files named as old Japanese disks name them: CP932
 // bytes, and a name with a byte that is no character at all. They are
 // played from the command line and from a list written by the old system,
-// shown under names a user can read, saved back to a list byte for byte,
+// shown under names a user can read, saved back to a list byte for byte
+// (also into a CP932 folder typed as it is shown),
 // dropped from another program, catalogued, and a cut of one is saved
 // into its CP932 folder through the real dialog. No message box comes up.
 
@@ -142,6 +143,7 @@ class NamesRunTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir media_;
+    TreeRemoval clearMedia_{media_.path()};
     QString root_;         // the media folder, a UTF-8 name
     QByteArray rootBytes_; // the same as the system names it
 
@@ -208,6 +210,12 @@ private slots:
         const QString saved = root_ + QStringLiteral("/saved.mxd");
         QVERIFY(answerDialog(program, clickForDialog(program, main, SaveButton), saved));
         QVERIFY(pollUntil([&] { return readFile(saved) == list; }, 10000));
+        // Saved again into the CP932 folder, typed as it is shown.
+        QVERIFY(answerDialog(program, clickForDialog(program, main, SaveButton),
+                             root_ + QLatin1Char('/') + PhotoFolder.shown + QStringLiteral("/in-folder.mxd")));
+        const QByteArray inFolderList = rootBytes_ + '/' + PhotoFolder.bytes + "/in-folder.mxd";
+        QVERIFY2(pollUntil([&] { return readFileBytes(inFolderList) == list; }, 10000),
+                 "the list is not in the CP932 folder");
         QVERIFY(clickAt(windowRect(program, MainTitle).topLeft() + RunButton));
         QVERIFY(waitForCaption(program, QStringLiteral(" 1/ 3  ") + shownAt(Photo)));
         QVERIFY(waitForCaption(program, QStringLiteral(" 2/ 3  ") + shownAt(Stray)));
@@ -262,6 +270,7 @@ private slots:
     void aCatalogHasACellForEach()
     {
         ProgramCopy copy;
+        const TreeRemoval clear(copy.folder());
         QVERIFY(writeSettings(copy, 300));
         const QByteArray folder = QFile::encodeName(copy.folder());
         for (const Name *name : {&Photo, &Clip, &Stray})

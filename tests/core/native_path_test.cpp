@@ -1,5 +1,6 @@
 // File names as bytes: held, given back, shown.
 
+#include "support/TestFiles.h"
 #include "core/NativePath.h"
 
 #include <QFile>
@@ -110,24 +111,40 @@ TEST(NativePathTest, TheCp932ReadingKeepsWhatItCannotRead)
     }
 }
 
-TEST(NativePathTest, ANameTheToolkitShowsWithReplacementsLeadsToItsFile)
+TEST(NativePathTest, APathTypedOrListedAsShownLeadsToItsFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray root = QFile::encodeName(dir.path());
-    // "テスト.mxd" in CP932, and two names the toolkit shows alike.
-    for (const QByteArray &name : {QByteArray("/\x83\x65\x83\x58\x83\x67.mxd"), QByteArray("/a\xfe.mxd"),
-                                   QByteArray("/a\xff.mxd")}) {
-        const int fd = ::open((root + name).constData(), O_WRONLY | O_CREAT, 0644);
+    const testsupport::TreeRemoval clear(dir.path());
+    const QString root = dir.path();
+    const QByteArray bytes = QFile::encodeName(root);
+    // The folder "写真" and in it "テスト.mxd" in CP932, and two names the
+    // toolkit shows alike.
+    ASSERT_EQ(::mkdir((bytes + "/\x8e\xca\x90\x5e").constData(), 0755), 0);
+    for (const QByteArray &name : {QByteArray("/\x8e\xca\x90\x5e/\x83\x65\x83\x58\x83\x67.mxd"),
+                                   QByteArray("/a\xfe.mxd"), QByteArray("/a\xff.mxd")}) {
+        const int fd = ::open((bytes + name).constData(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const QString toolkitName = dir.path() + QLatin1Char('/') + QFile::decodeName("\x83\x65\x83\x58\x83\x67.mxd");
-    EXPECT_EQ(nativeFromPath(heldPathOfToolkitName(toolkitName)), root + "/\x83\x65\x83\x58\x83\x67.mxd");
-    // Two entries the toolkit names alike: neither is guessed.
-    const QString twice = dir.path() + QLatin1Char('/') + QFile::decodeName("a\xff.mxd");
-    EXPECT_EQ(heldPathOfToolkitName(twice), twice);
-    // A name the user typed for a new file stays as typed.
-    const QString typed = dir.path() + QStringLiteral("/new\uFFFD.mxd");
-    EXPECT_EQ(heldPathOfToolkitName(typed), typed);
+    const struct {
+        const char *name;
+        QString typed;
+        QByteArray held;
+    } cases[] = {
+        {"a file in a CP932 folder, typed as shown", root + QStringLiteral("/写真/テスト.mxd"),
+         bytes + "/\x8e\xca\x90\x5e/\x83\x65\x83\x58\x83\x67.mxd"},
+        {"a new file there", root + QStringLiteral("/写真/new.mxd"), bytes + "/\x8e\xca\x90\x5e/new.mxd"},
+        {"as the toolkit lists it",
+         root + QLatin1Char('/') + QFile::decodeName("\x8e\xca\x90\x5e") + QLatin1Char('/')
+             + QFile::decodeName("\x83\x65\x83\x58\x83\x67.mxd"),
+         bytes + "/\x8e\xca\x90\x5e/\x83\x65\x83\x58\x83\x67.mxd"},
+        // Two entries shown alike: neither is guessed.
+        {"ambiguous", root + QStringLiteral("/a\uFFFD.mxd"), bytes + "/a\xef\xbf\xbd.mxd"},
+        {"a missing folder", root + QStringLiteral("/gone/x.mxd"), bytes + "/gone/x.mxd"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nativeFromPath(heldPathOfShownPath(c.typed)), c.held);
+    }
 }

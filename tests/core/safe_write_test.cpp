@@ -221,6 +221,7 @@ std::vector<std::string> nativeEntries(const QByteArray &folder)
 TEST(SafeWriteTest, WritesUnderTheNamesOwnBytesWithTheRightsANewFileGets)
 {
     QTemporaryDir dir;
+    const testsupport::TreeRemoval clear(dir.path());
     const QByteArray root = QFile::encodeName(dir.path());
     // A folder and a file named in CP932 ("動画/テスト.mxd"), and one with
     // a byte that is no character at all.

@@ -1,4 +1,5 @@
 #include "core/NativePath.h"
+#include "support/TestFiles.h"
 #include "media/FolderScan.h"
 #include "media/FolderSearch.h"
 #include "media/SearchListModel.h"
@@ -78,6 +79,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Clears names that are not UTF-8 too.
+    testsupport::TreeRemoval clear{dir.path()};
 };
 
 TEST_F(FolderSearchTest, SubfoldersLastToFirstThenOwnFiles)

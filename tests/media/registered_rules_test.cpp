@@ -112,6 +112,7 @@ TEST(DroppedPaths, NamesThatAreNotUtf8ArriveByTheirBytes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const testsupport::TreeRemoval clear(dir.path());
     const QByteArray root = QFile::encodeName(QDir(dir.path()).canonicalPath());
     // "動画/テスト.jpg" and "bad<FF>.bmp" in CP932, as a file manager sends
     // them: percent-encoded bytes in text/uri-list.

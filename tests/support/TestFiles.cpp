@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <filesystem>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +101,14 @@ bool SmallFileSystem::makeReadOnly()
 {
     const QByteArray where = QFile::encodeName(folder_.path());
     return ::mount("tmpfs", where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+TreeRemoval::~TreeRemoval()
+{
+    if (folder_.isEmpty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder_).toStdString()), ignored);
 }
 
 } // namespace testsupport

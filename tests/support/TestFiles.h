@@ -13,6 +13,20 @@ namespace testsupport {
 // went out.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Removes the folder and all below it, names that are not UTF-8 included
+// (the toolkit's own removal cannot name those), when it goes out of
+// scope: declared after the QTemporaryDir it clears.
+class TreeRemoval {
+public:
+    explicit TreeRemoval(QString folder) : folder_(std::move(folder)) {}
+    ~TreeRemoval();
+    TreeRemoval(const TreeRemoval &) = delete;
+    TreeRemoval &operator=(const TreeRemoval &) = delete;
+
+private:
+    QString folder_;
+};
+
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 
