@@ -86,6 +86,9 @@ QByteArray bmpOfQuarters(int width, int height)
 // window opens (a file dialog, titled in the user's language): its id.
 QString clickForDialog(const QProcess &process, const QString &main, const QPoint &button)
 {
+    // A dialog answered just before may still be going: the click waits
+    // until the main window is alone.
+    pollUntil([&] { return visibleWindowIds(process) == QStringList{main}; }, 10000);
     QString id;
     pollUntil(
         [&] {

@@ -1,5 +1,6 @@
 #include "ProgramUnderTest.h"
 
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -152,8 +153,13 @@ bool typeIn(const QString &windowId, const QString &text)
     focus.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
     if (!focus.waitForFinished(5000) || focus.exitCode() != 0)
         return false;
+    // A character the keyboard map lacks is typed through a key the tool
+    // maps to it for the moment: a program slow to read the new map (one
+    // built with the sanitizers) would see another character at 5 ms a key.
+    const bool beyondAscii = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7E; });
     QProcess type;
-    type.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+    type.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                           beyondAscii ? QStringLiteral("150") : QStringLiteral("5"), text});
     return type.waitForFinished(30000) && type.exitCode() == 0;
 }
 
