@@ -1,6 +1,5 @@
 #include "media/RegisteredListEditor.h"
 
-#include "media/ShownPathDelegate.h"
 #include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "media/Browser.h"
@@ -8,6 +7,7 @@
 #include "media/ListFile.h"
 #include "media/RegisteredListRules.h"
 #include "media/RegisteredListTexts.h"
+#include "media/ShownPathDelegate.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -15,7 +15,7 @@
 
 #include <QAbstractButton>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QLabel>
 #include <QListWidget>
@@ -37,6 +37,8 @@ RegisteredListEditor::RegisteredListEditor(const RegisteredListControls &control
     connect(c_.SSCommand5, &QAbstractButton::clicked, this, &RegisteredListEditor::save);
     connect(c_.SSCommand3, &QAbstractButton::clicked, this, &RegisteredListEditor::load);
     connect(&browser_, &Browser::registerRequested, this, &RegisteredListEditor::appendOne);
+    // Delete on the list does what "削 除" does, while that is enabled.
+    c_.List2->installEventFilter(this);
     // Drops arrive at the list's viewport and are taken here: the list's
     // own drop handling (inserting at the drop position, moving rows) never
     // sees them, and the list starts no drags of its own.
@@ -56,6 +58,15 @@ bool RegisteredListEditor::takesDrop(const QDropEvent *event) const
 
 bool RegisteredListEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == c_.List2 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (c_.SSCommand12->isEnabled())
+                c_.SSCommand12->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     // By address only: the list may be half destroyed when its viewport
     // sends its last events.
     if (watched != dropTarget_)

@@ -278,6 +278,15 @@ private slots:
         QTest::mouseClick(w_->SSCommand12, Qt::LeftButton);
         QCOMPARE(texts(w_->List2), QStringList({at("a.mpg"), at("z.MPG"), at("a.mpg")}));
         QCOMPARE(w_->Label7->text(), QStringLiteral(" 3"));
+        // Delete on the list does the same; Return does nothing new.
+        w_->List2->setFocus();
+        w_->List2->clearSelection();
+        w_->List2->item(1)->setSelected(true);
+        QTest::keyClick(w_->List2, Qt::Key_Return);
+        QCOMPARE(w_->List2->count(), 3);
+        QTest::keyClick(w_->List2, Qt::Key_Delete);
+        QCOMPARE(texts(w_->List2), QStringList({at("a.mpg"), at("a.mpg")}));
+        QCOMPARE(w_->Label7->text(), QStringLiteral(" 2"));
         QTest::mouseClick(w_->SSCommand13, Qt::LeftButton);
         QCOMPARE(w_->List2->count(), 0);
         QCOMPARE(w_->Label7->text(), QStringLiteral(" 0"));
