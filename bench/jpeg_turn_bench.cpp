@@ -9,6 +9,7 @@
 
 #include "imaging/ImagingKit.h"
 #include "support/TestImages.h"
+#include "BenchPhotos.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,29 +29,6 @@ namespace {
 constexpr int Photos = 12;
 constexpr int Rounds = 3;
 
-QImage photo(int index)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 4000, 3000);
-    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 180, 220));
-    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 120) % 360, 200, 90));
-    painter.fillRect(image.rect(), gradient);
-    QRandomGenerator random(index + 1);
-    for (int i = 0; i < 300; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)), random.bounded(20, 300),
-                            random.bounded(20, 300));
-    }
-    painter.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] ^= random.generate() & 0x000f0f0f;
-    }
-    return image;
-}
 
 double median(std::vector<double> values)
 {
@@ -70,7 +48,7 @@ int main(int argc, char **argv)
     };
     std::vector<Forms> photos;
     for (int i = 0; i < Photos; ++i) {
-        const QImage picture = photo(i);
+        const QImage picture = bench::photo(i);
         const QByteArray jpeg = encodeJpeg(picture, 90, JpegColour::Colour);
         photos.push_back({testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(1)),
                           testsupport::withSegmentAfterSoi(jpeg, testsupport::exifOrientationSegment(6)),

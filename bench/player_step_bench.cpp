@@ -24,6 +24,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestImages.h"
+#include "BenchPhotos.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,29 +99,6 @@ private:
 
 // A photo-like picture: gradients, shapes and noise, so the JPEG is of
 // realistic size (a few megabytes).
-QImage photo(int index)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 4000, 3000);
-    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 180, 220));
-    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 120) % 360, 200, 90));
-    painter.fillRect(image.rect(), gradient);
-    QRandomGenerator random(index + 1);
-    for (int i = 0; i < 300; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)), random.bounded(20, 300),
-                            random.bounded(20, 300));
-    }
-    painter.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] ^= random.generate() & 0x000f0f0f;
-    }
-    return image;
-}
 
 } // namespace
 
@@ -147,7 +125,7 @@ int main(int argc, char **argv)
         return path;
     };
     for (int i = 0; i < Photos; ++i) {
-        const QImage picture = photo(i);
+        const QImage picture = bench::photo(i);
         const QByteArray jpeg = encodeJpeg(picture, 90, JpegColour::Colour);
         const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
         files << writeTagged(name, jpeg, 1);

@@ -33,52 +33,11 @@ const QPoint LoadButton(392, 20);
 const QPoint SaveButton(440, 20);
 const QPoint RegisterAllButton(292, 327);
 
-// Clicks `button` in the main window until a window opens beside `main`
-// (a file dialog, whose title is the toolkit's own in the user's language):
-// a click that comes while the program is still busy with the command
-// before finds the button disabled. Its id, or "".
-QString clickForDialog(const QProcess &process, const QString &main, const QPoint &button)
-{
-    QString id;
-    pollUntil(
-        [&] {
-            if (!clickAt(windowRect(process, MainTitle).topLeft() + button))
-                return true;
-            // Once the program is done with what came before the click, the
-            // dialog shows at once.
-            pollUntil(
-                [&] {
-                    for (const QString &candidate : visibleWindowIds(process)) {
-                        if (candidate != main)
-                            id = candidate;
-                    }
-                    return !id.isEmpty();
-                },
-                3000);
-            return !id.isEmpty() || process.state() != QProcess::Running;
-        },
-        30000, 0);
-    return id;
-}
-
 // Clicks `button` and types `path` into the file dialog that opens, then
-// Return; true once the dialog has gone. The name box's completion list,
-// when it has opened for a file of that name, takes the first Return; the
-// next one reaches the dialog (a key is only pressed in the dialog while it
-// shows).
+// Return; true once the dialog has gone.
 bool chooseInDialog(const QProcess &process, const QString &main, const QPoint &button, const QString &path)
 {
-    const QString dialog = clickForDialog(process, main, button);
-    if (dialog.isEmpty() || !typeIn(dialog, path))
-        return false;
-    const auto gone = [&] { return !visibleWindowIds(process).contains(dialog); };
-    for (int press = 0; press < 3; ++press) {
-        if (!pressKeyIn(dialog, QStringLiteral("Return")))
-            return gone();
-        if (pollUntil(gone, 3000))
-            return true;
-    }
-    return false;
+    return answerFileDialog(process, clickForDialog(process, MainTitle, main, button), path);
 }
 
 constexpr uid_t Nobody = 65534;

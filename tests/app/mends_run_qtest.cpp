@@ -191,22 +191,6 @@ private:
     QProcess process_;
 };
 
-// Types `name` into a file dialog and presses Return until the dialog
-// has gone (the name box's completion list takes the first Return when it
-// has opened).
-bool answerFileDialog(const QProcess &process, const QString &dialog, const QString &name)
-{
-    if (!typeIn(dialog, name))
-        return false;
-    const auto gone = [&] { return !visibleWindowIds(process).contains(dialog); };
-    for (int press = 0; press < 3; ++press) {
-        if (!pressKeyIn(dialog, QStringLiteral("Return")))
-            return gone();
-        if (pollUntil(gone, 3000))
-            return true;
-    }
-    return false;
-}
 
 
 // What assistive technology reads of the program's windows: a message bus

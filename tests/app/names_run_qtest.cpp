@@ -82,49 +82,6 @@ QByteArray bmpOfQuarters(int width, int height)
     return bytes;
 }
 
-// Clicks `button` in the main window until a window other than the main
-// window opens (a file dialog, titled in the user's language): its id.
-QString clickForDialog(const QProcess &process, const QString &main, const QPoint &button)
-{
-    // A dialog answered just before may still be going: the click waits
-    // until the main window is alone.
-    pollUntil([&] { return visibleWindowIds(process) == QStringList{main}; }, 10000);
-    QString id;
-    pollUntil(
-        [&] {
-            if (!clickAt(windowRect(process, MainTitle).topLeft() + button))
-                return true;
-            pollUntil(
-                [&] {
-                    for (const QString &candidate : visibleWindowIds(process)) {
-                        if (candidate != main)
-                            id = candidate;
-                    }
-                    return !id.isEmpty();
-                },
-                3000);
-            return !id.isEmpty() || process.state() != QProcess::Running;
-        },
-        30000, 0);
-    return id;
-}
-
-// Types `text` into the dialog and presses Return until the dialog goes
-// (the name box's completion list may take the first Return).
-bool answerDialog(const QProcess &process, const QString &dialog, const QString &text)
-{
-    if (dialog.isEmpty() || !typeIn(dialog, text))
-        return false;
-    const auto gone = [&] { return !visibleWindowIds(process).contains(dialog); };
-    for (int press = 0; press < 3; ++press) {
-        if (!pressKeyIn(dialog, QStringLiteral("Return")))
-            return gone();
-        if (pollUntil(gone, 3000))
-            return true;
-    }
-    return false;
-}
-
 // Presses or lets go of the first pointer button where the pointer is.
 bool pointerButton(const char *what)
 {
@@ -209,12 +166,12 @@ private slots:
         copy.start(program);
         const QString main = waitForWindowId(program, MainTitle);
         QVERIFY(!main.isEmpty());
-        QVERIFY(answerDialog(program, clickForDialog(program, main, LoadButton), root_ + QStringLiteral("/old.mxd")));
+        QVERIFY(answerFileDialog(program, clickForDialog(program, MainTitle, main, LoadButton), root_ + QStringLiteral("/old.mxd")));
         const QString saved = root_ + QStringLiteral("/saved.mxd");
-        QVERIFY(answerDialog(program, clickForDialog(program, main, SaveButton), saved));
+        QVERIFY(answerFileDialog(program, clickForDialog(program, MainTitle, main, SaveButton), saved));
         QVERIFY(pollUntil([&] { return readFile(saved) == list; }, 10000));
         // Saved again into the CP932 folder, typed as it is shown.
-        QVERIFY(answerDialog(program, clickForDialog(program, main, SaveButton),
+        QVERIFY(answerFileDialog(program, clickForDialog(program, MainTitle, main, SaveButton),
                              root_ + QLatin1Char('/') + PhotoFolder.shown + QStringLiteral("/in-folder.mxd")));
         const QByteArray inFolderList = rootBytes_ + '/' + PhotoFolder.bytes + "/in-folder.mxd";
         QVERIFY2(pollUntil([&] { return readFileBytes(inFolderList) == list; }, 10000),
@@ -262,7 +219,7 @@ private slots:
         QVERIFY(source.waitForFinished(20000));
         QCOMPARE(source.exitCode(), 0);
         const QString saved = root_ + QStringLiteral("/dropped.mxd");
-        QVERIFY(answerDialog(program, clickForDialog(program, main, SaveButton), saved));
+        QVERIFY(answerFileDialog(program, clickForDialog(program, MainTitle, main, SaveButton), saved));
         QVERIFY(pollUntil([&] { return !readFile(saved).isEmpty(); }, 10000));
         QCOMPARE(readFile(saved), at(Photo) + "\r\n" + inFolder() + "\r\n");
         QVERIFY(windowIds(program, BoxTitle).isEmpty());
@@ -318,7 +275,7 @@ private slots:
         const QString dialog = waitForWindowId(program, QStringLiteral("ﾋﾟｲｸﾁｬｰの保存"), 20000);
         QVERIFY(!dialog.isEmpty());
         // The dialog opens in the cut's own folder: a bare name goes there.
-        QVERIFY(answerDialog(program, dialog, QStringLiteral("cut.bmp")));
+        QVERIFY(answerFileDialog(program, dialog, QStringLiteral("cut.bmp")));
         const QByteArray cut = rootBytes_ + '/' + PhotoFolder.bytes + "/cut.bmp";
         QVERIFY2(pollUntil([&] { return existsByBytes(cut); }, 10000), "the cut is not in the folder of its source");
         QVERIFY(windowIds(program, QStringLiteral("書き込みエラー")).isEmpty());

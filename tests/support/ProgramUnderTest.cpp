@@ -163,6 +163,45 @@ bool typeIn(const QString &windowId, const QString &text)
     return type.waitForFinished(30000) && type.exitCode() == 0;
 }
 
+bool answerFileDialog(const QProcess &process, const QString &dialog, const QString &text)
+{
+    if (dialog.isEmpty() || !typeIn(dialog, text))
+        return false;
+    const auto gone = [&] { return !visibleWindowIds(process).contains(dialog); };
+    for (int press = 0; press < 3; ++press) {
+        if (!pressKeyIn(dialog, QStringLiteral("Return")))
+            return gone();
+        if (pollUntil(gone, 3000))
+            return true;
+    }
+    return false;
+}
+
+QString clickForDialog(const QProcess &process, const QString &mainTitle, const QString &main, const QPoint &button)
+{
+    pollUntil([&] { return visibleWindowIds(process) == QStringList{main}; }, 10000);
+    QString id;
+    pollUntil(
+        [&] {
+            if (!clickAt(windowRect(process, mainTitle).topLeft() + button))
+                return true;
+            // Once the program is done with what came before the click, the
+            // dialog shows at once.
+            pollUntil(
+                [&] {
+                    for (const QString &candidate : visibleWindowIds(process)) {
+                        if (candidate != main)
+                            id = candidate;
+                    }
+                    return !id.isEmpty();
+                },
+                3000);
+            return !id.isEmpty() || process.state() != QProcess::Running;
+        },
+        30000, 0);
+    return id;
+}
+
 bool clickAt(const QPoint &point)
 {
     QProcess click;

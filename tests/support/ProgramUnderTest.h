@@ -70,6 +70,19 @@ bool movePointerTo(const QPoint &point);
 // Types `text` into the window `windowId` (focused first).
 bool typeIn(const QString &windowId, const QString &text);
 
+// Types `text` into a file dialog and presses Return until the dialog has
+// gone (the name box's completion list takes the first Return when it has
+// opened): true once it has.
+bool answerFileDialog(const QProcess &process, const QString &dialog, const QString &text);
+
+// Clicks `button` (a place in the client area of the window titled
+// `mainTitle`, whose id is `main`) until a window of the program other
+// than that one opens (a file dialog, titled in the user's language): its
+// id, or "". A dialog answered just before may still be going: the click
+// waits until the main window is alone, and a click that comes while the
+// program is still busy finds the button disabled and is made again.
+QString clickForDialog(const QProcess &process, const QString &mainTitle, const QString &main, const QPoint &button);
+
 // Puts the window above its siblings (as a window manager does when it is
 // clicked), so that clicks and window images reach it and not a window
 // lying over it.
