@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     // What writeListFile writes of them.
-    fuzz::MemoryFile written(encodeTextLines(load.entries));
+    fuzz::MemoryFile written(encodeTextLines(load.entries, LineText::Path));
     const ListFileLoad again = readListFile(written.device(), present);
     FUZZ_CHECK(again.outcome == ListFileLoad::Ok && again.entries == load.entries
           && again.capacityReached == load.capacityReached);
