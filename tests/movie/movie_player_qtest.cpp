@@ -527,7 +527,10 @@ void MoviePlayerTest::reportsBrokenFiles()
     QSignalSpy opened(player_, &MoviePlayer::OpenCompleted);
     player_->setSourcePath(full);
     QVERIFY(errors_.isEmpty()); // never inside the setter
-    QTRY_COMPARE_WITH_TIMEOUT(errors_.size(), 1, 10000);
+    // On a loaded machine (a sanitizer build beside other tests) the core
+    // may take long to give up on a file: the wait lasts as long as the
+    // open's own time limit allows it.
+    QTRY_COMPARE_WITH_TIMEOUT(errors_.size(), 1, MoviePlayer::OpenTimeLimitMs + 5000);
     QCOMPARE(errors_[0].code, code);
     QVERIFY(errors_[0].code != MoviePlayer::PartialPlayback);
     QCOMPARE(errors_[0].source, full);
