@@ -84,8 +84,9 @@ QString decodeLocalText(const QByteArray &bytes)
 
 QString decodePathLine(const QByteArray &bytes)
 {
-    const QString path = pathFromNative(bytes);
-    return pathHasForeignBytes(path) ? path : decodeLocalText(bytes);
+    bool foreign = false;
+    const QString path = pathFromNative(bytes, &foreign);
+    return foreign ? path : decodeLocalText(bytes);
 }
 
 TextReadResult readTextLines(const QString &path, int maxLines, qint64 maxLineBytes, LineText kind)

@@ -261,20 +261,4 @@ bool turnRows(const uchar *rows, qsizetype rowsBytesPerLine, const QSize &stored
     }
 }
 
-QImage orientedImage(const QImage &stored, int orientation)
-{
-    if (stored.isNull() || !isExifOrientation(orientation) || orientation == ExifAsStored)
-        return stored;
-    const int pixelBytes = stored.depth() / 8;
-    if (stored.depth() % 8 != 0 || (pixelBytes != 1 && pixelBytes != 4))
-        return orientedImage(stored.convertToFormat(QImage::Format_RGB32), orientation);
-    QImage upright(orientedSize(stored.size(), orientation), stored.format());
-    if (upright.isNull())
-        return {};
-    upright.setColorTable(stored.colorTable());
-    turnRows(stored.constBits(), stored.bytesPerLine(), stored.size(), 0, stored.height(), pixelBytes,
-             upright.bits(), upright.bytesPerLine(), orientation);
-    return upright;
-}
-
 } // namespace quorvid

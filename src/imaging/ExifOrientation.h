@@ -11,7 +11,6 @@
 // it is given and never reads past them; anything it cannot read whole
 // counts as orientation 1.
 
-#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QtGlobal>
@@ -53,10 +52,5 @@ QPoint orientedPoint(const QPoint &at, const QSize &stored, int orientation);
 // pixel size or a value outside 1 to 8. The buffers must not overlap.
 bool turnRows(const uchar *rows, qsizetype rowsBytesPerLine, const QSize &storedSize, int firstRow, int rowCount,
               int pixelBytes, uchar *upright, qsizetype uprightBytesPerLine, int orientation);
-
-// The stored picture turned upright, a new image of the same format: every
-// pixel at orientedPoint(its place). The picture itself for 1 (and values
-// outside 1 to 8); null when there is no memory for the turned copy.
-QImage orientedImage(const QImage &stored, int orientation);
 
 } // namespace quorvid

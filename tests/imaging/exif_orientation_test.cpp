@@ -105,7 +105,9 @@ TEST(ExifOrientationTest, TheTurnedPictureHasEveryPixelWhereItsPlaceSays)
                 stored.setPixel(x, y, format == QImage::Format_RGB32 ? qRgb(x * 50, y * 60, 7) : uint(y * 5 + x) * 12);
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(testing::Message() << "format " << format << ", orientation " << orientation);
-            const QImage turned = orientedImage(stored, orientation);
+            QImage turned(orientedSize(stored.size(), orientation), format);
+            ASSERT_TRUE(turnRows(stored.constBits(), stored.bytesPerLine(), stored.size(), 0, stored.height(),
+                                 stored.depth() / 8, turned.bits(), turned.bytesPerLine(), orientation));
             ASSERT_EQ(turned.size(), orientedSize(stored.size(), orientation));
             EXPECT_EQ(turned.format(), format);
             for (int y = 0; y < stored.height(); ++y)
