@@ -14,6 +14,7 @@
 #include "media/RegisteredListEditor.h"
 #include "media/SearchCommand.h"
 #include "media/MediaKind.h"
+#include "platform/Accessibility.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(ProgramState &state, Settings &settings, const QString &s
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(texts::MainCaption);
     setWindowIcon(programIcon());
+    reportWindowRoles();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(palette);
@@ -96,7 +98,7 @@ void MainWindow::buildControls(const QString &startFolder)
 
     Drive1 = named<DriveList>("Drive1", this);
     Drive1->setFont(listFont);
-    Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+    nameForScreenReaders(Drive1, QStringLiteral("ドライブ"));
     place(Drive1, {120, 120, 2175, 360});
 
     Dir1 = named<FolderList>("Dir1", this);
@@ -107,7 +109,7 @@ void MainWindow::buildControls(const QString &startFolder)
     Combo1 = named<QComboBox>("Combo1", this);
     Combo1->setEditable(false);
     Combo1->setFont(listFont);
-    Combo1->setAccessibleName(QStringLiteral("ファイルの種類"));
+    nameForScreenReaders(Combo1, QStringLiteral("ファイルの種類"));
     for (const FilterEntry &entry : FilterTable())
         Combo1->addItem(entry.text);
     place(Combo1, {120, 4200, 2175, 360});

@@ -1,5 +1,7 @@
 #include "app/SplashWindow.h"
 
+#include "platform/Accessibility.h"
+
 #include "app/MainWindowTexts.h"
 #include "platform/Fonts.h"
 #include "platform/PendingEvents.h"
@@ -39,6 +41,7 @@ SplashWindow::SplashWindow(float tppX, float tppY)
     , tppY_(tppY)
 {
     setObjectName(QStringLiteral("Form4"));
+    reportWindowRoles();
     setWindowTitle(texts::Title.trimmed());
     setWindowIcon(programIcon());
     // Closing deletes the window (closeEvent).

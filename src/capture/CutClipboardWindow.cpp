@@ -8,11 +8,13 @@
 #include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
+#include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandButton.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
+#include "platform/KeyPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
 #include "platform/Screen.h"
@@ -73,7 +75,20 @@ CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, 
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(ut::Caption);
+    reportWindowRoles();
     buildControls();
+    new KeyPreview(this, [this](const QKeyEvent &key) {
+        if (isPlainKey(key, Qt::Key_Escape)) {
+            // Back from the enlarged view, and nothing more: closing the
+            // window drops every cut, and one stray key must not do that.
+            if (enlarged_)
+                enlargeOrReduce();
+            return true;
+        }
+        if (key.matches(QKeySequence::Copy))
+            return clickIfReachable(SSCommand4);
+        return false;
+    });
     // Load: an empty gallery, the first cut selected.
     state_.CutCount = 0;
     state_.CutRowCount = 0;

@@ -12,6 +12,7 @@
 #include "movie/MoviePlayer.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clipboard.h"
+#include "platform/KeyPreview.h"
 #include "platform/CommandButton.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
@@ -53,6 +54,18 @@ StillCapture::StillCapture(PlayerWindow &window, ProgramState &state, Settings &
     connect(w_.SSCommand10, &QAbstractButton::clicked, this, &StillCapture::leaveRangeMode);
     snapshotBox_ = w_.Picture4;
     snapshotBox_->installEventFilter(this);
+    // In range mode, ahead of the window's own keys: the step keys wait
+    // while a range is marked (the snapshot and its band belong to the item
+    // shown), and Escape does what "解除" does.
+    new KeyPreview(&w_, [this](const QKeyEvent &key) {
+        if (!rangeMode_)
+            return false;
+        if (isPlainKey(key, Qt::Key_Escape)) {
+            leaveRangeMode();
+            return true;
+        }
+        return key.key() == Qt::Key_PageDown || key.key() == Qt::Key_PageUp;
+    }, this);
 }
 
 QImage StillCapture::still() const
@@ -205,9 +218,7 @@ void StillCapture::enterRangeMode()
     showNormalPointer();
     rangeState_ = 0;
     rangeMode_ = true;
-    // The step keys wait while a range is marked: the snapshot and its
-    // band belong to the item shown.
-    w_.installEventFilter(this);
+    w_.reachRangeTools(true);
 }
 
 bool StillCapture::eventFilter(QObject *watched, QEvent *event)
@@ -216,11 +227,6 @@ bool StillCapture::eventFilter(QObject *watched, QEvent *event)
     // touched before that is known: the snapshot's last events come while
     // the window is being destroyed.
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress && rangeMode_ && watched == &w_) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp)
-            return true;
-    }
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
     if (!mouse || !rangeMode_ || watched != snapshotBox_)
@@ -372,9 +378,9 @@ void StillCapture::leaveRangeMode()
     if (!rangeMode_)
         return;
     rangeMode_ = false;
-    w_.removeEventFilter(this);
     resumeAfterTool();
     w_.SSPanel1->raise();
+    w_.reachRangeTools(false);
     rangeState_ = 0;
     w_.Picture4->hide();
     w_.Picture4->unsetCursor();

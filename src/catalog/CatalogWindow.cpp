@@ -6,8 +6,10 @@
 #include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "imaging/StretchCopy.h"
+#include "platform/Accessibility.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
+#include "platform/KeyPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
 #include "platform/Screen.h"
@@ -38,7 +40,10 @@ CatalogWindow::CatalogWindow(ProgramState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(ct::Caption);
+    reportWindowRoles();
     buildControls();
+    // During a build the close event asks whether to stop it.
+    closeOnEscape(this);
     // Load: an empty catalog, the first cell chosen.
     discard();
     selectedCell_ = 0;

@@ -1,9 +1,11 @@
 #include "playback/PlayerWindow.h"
 
 #include "core/Twips.h"
+#include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
+#include "platform/KeyPreview.h"
 #include "imaging/ImgKitDisp.h"
 #include "movie/MoviePlayer.h"
 #include "platform/PendingEvents.h"
@@ -95,8 +97,28 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     , registeredCount_(context.registeredCount)
 {
     setObjectName(QStringLiteral("Form1"));
+    reportWindowRoles();
     // Closing deletes the window, through deleteWhenSafe (closeEvent).
     buildControls();
+    // Key preview: the step keys step the list whatever control has the
+    // focus, and Ctrl+C copies as the copy button does.
+    new KeyPreview(this, [this](const QKeyEvent &key) {
+        if (key.matches(QKeySequence::Copy)) {
+            clickIfReachable(SSCommand4);
+            return true;
+        }
+        if (state_.runMode != RunMode::ListPlay)
+            return false;
+        if (isPlainKey(key, Qt::Key_PageDown)) {
+            sequencer_->NextItem();
+            return true;
+        }
+        if (isPlainKey(key, Qt::Key_PageUp)) {
+            sequencer_->PreviousItem();
+            return true;
+        }
+        return false;
+    });
     preloader_ = std::make_unique<Preloader>();
     movie_ = std::make_unique<MovieAdapter>(*ActiveMovie1);
     sequencer_ = std::make_unique<Sequencer>(static_cast<PlayerView &>(*this), *movie_, *preloader_, state_, settings_, registeredCount_);
@@ -184,7 +206,7 @@ void PlayerWindow::buildControls()
     Combo1->addItem(pt::UnitDot, 3);
     Combo1->addItem(pt::UnitInch, 5);
     Combo1->addItem(pt::UnitCentimetre, 7);
-    Combo1->setAccessibleName(QStringLiteral("単位"));
+    nameForScreenReaders(Combo1, QStringLiteral("単位"));
     place(Combo1, {3480, 120, 855, 300});
 
     SSPanel1 = named<QFrame>("SSPanel1", this);
@@ -231,6 +253,9 @@ void PlayerWindow::buildControls()
     };
     SSRibbon1 = ribbon("SSRibbon1", pt::CutRangeRibbon, {3250, 60, 180, 195});
     SSRibbon2 = ribbon("SSRibbon2", pt::PrintRangeRibbon, {3900, 60, 180, 195});
+
+    // The range panel lies under the toolbar until range mode raises it.
+    reachRangeTools(false);
 
     SSPanel3 = named<QFrame>("SSPanel3", this);
     SSPanel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -286,6 +311,14 @@ void PlayerWindow::buildControls()
     connect(HScroll1, &QScrollBar::valueChanged, this,
             [this](int value) { followScrollBar(Qt::Horizontal, value); });
     connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) { followScrollBar(Qt::Vertical, value); });
+}
+
+void PlayerWindow::reachRangeTools(bool reach)
+{
+    setTabReach(SSPanel4, reach);
+    setTabReach(SSPanel1, !reach, SSPanel4->geometry());
+    if (reach && SSCommand10->isVisible())
+        SSCommand10->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *PlayerWindow::shownSurface() const
@@ -728,21 +761,6 @@ void PlayerWindow::mouseReleaseEvent(QMouseEvent *event)
     if (state_.runMode == RunMode::CatalogBuild)
         state_.CatalogInterrupt = 1;
     QWidget::mouseReleaseEvent(event);
-}
-
-void PlayerWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (state_.runMode == RunMode::ListPlay) {
-        if (event->key() == Qt::Key_PageDown) {
-            sequencer_->NextItem();
-            return;
-        }
-        if (event->key() == Qt::Key_PageUp) {
-            sequencer_->PreviousItem();
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void PlayerWindow::onSurfaceClicked(bool kitDisplay)

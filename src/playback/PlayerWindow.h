@@ -89,6 +89,9 @@ public:
     // A tool takes a still: playing stops, PausedForTool set (the tool's
     // end resumes it).
     void pauseForTool();
+    // The keyboard reaches the range panel (range mode) or the toolbar
+    // controls it covers then (otherwise), whichever lies on top.
+    void reachRangeTools(bool reach);
 
     // Toolbar
     QFrame *SSPanel1;
@@ -149,7 +152,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();

@@ -7,12 +7,15 @@
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
 #include "imaging/StretchCopy.h"
+#include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
+#include "platform/KeyPreview.h"
 #include "platform/PendingEvents.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
+#include "platform/SpinBar.h"
 #include "platform/WindowPlacement.h"
 #include "playback/PlayLayout.h"
 #include "print/PrintRules.h"
@@ -49,7 +52,9 @@ PrintWindow::PrintWindow(ProgramState &state, Settings &settings, QWidget *paren
     , settings_(settings)
 {
     setObjectName(QStringLiteral("Form6"));
+    reportWindowRoles();
     buildControls();
+    closeOnEscape(this);
 }
 
 PrintWindow::~PrintWindow() = default;
@@ -119,11 +124,11 @@ void PrintWindow::buildControls()
     place(Text2, {1080, 1080, 615, 405});
     Text1->setAccessibleName(pt::Right);
     Text2->setAccessibleName(pt::Down);
-    VScroll1 = new QScrollBar(Qt::Vertical, Frame1);
+    VScroll1 = new SpinBar(Frame1);
     named(VScroll1, "VScroll1");
     place(VScroll1, {1695, 645, 255, 375});
     VScroll1->setAccessibleName(pt::RightSpin);
-    VScroll2 = new QScrollBar(Qt::Vertical, Frame1);
+    VScroll2 = new SpinBar(Frame1);
     named(VScroll2, "VScroll2");
     place(VScroll2, {1695, 1080, 255, 405});
     VScroll2->setAccessibleName(pt::DownSpin);
@@ -145,7 +150,7 @@ void PrintWindow::buildControls()
     Label8 = label("Label8", pt::Percent, Frame2, {1260, 330, 300, 300});
     for (QLabel *l : {Label10, Label8})
         l->setStyleSheet(QStringLiteral("color: palette(window-text);"));
-    VScroll3 = new QScrollBar(Qt::Vertical, Frame2);
+    VScroll3 = new SpinBar(Frame2);
     named(VScroll3, "VScroll3");
     place(VScroll3, {1695, 270, 255, 375});
     VScroll3->setAccessibleName(pt::MagnificationSpin);

@@ -9,6 +9,7 @@
 #include "movie/MoviePlayer.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Screen.h"
+#include "platform/SpinBar.h"
 #include "platform/WindowPlacement.h"
 #include "platform/WrappingCheckBox.h"
 #include "settings/SettingsDialogTexts.h"
@@ -102,7 +103,7 @@ void SettingsDialog::build()
     };
     const auto spin = [&](QWidget *parent, const char *name, TwipsRect rect, int min, int max, int step,
                           const QString &accessible, bool page) {
-        auto *bar = new QScrollBar(Qt::Vertical);
+        auto *bar = new SpinBar;
         bar->setRange(min, max);
         bar->setSingleStep(step);
         bar->setPageStep(step);

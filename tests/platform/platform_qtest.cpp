@@ -1,19 +1,30 @@
 // The platform seams on a real X display: the message box and its answers,
-// the Japanese font names, buttons as assistive technology sees them.
+// the Japanese font names, buttons and windows as assistive technology sees
+// them, what the keyboard reaches.
 
+#include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
+#include "platform/KeyPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
+#include "platform/SpinBar.h"
 #include "platform/StandardIcons.h"
 #include "platform/TerminationRequests.h"
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +64,26 @@ QImage drawn(const QIcon &icon, int size, QIcon::Mode mode)
 }
 
 } // namespace
+
+namespace quorvid::test {
+
+// A window and a dialog of the program's own, as its windows are made.
+class OwnWindow : public QWidget {
+    Q_OBJECT
+public:
+    OwnWindow() { reportWindowRoles(); }
+};
+
+class OwnDialog : public QDialog {
+    Q_OBJECT
+public:
+    OwnDialog() { reportWindowRoles(); }
+};
+
+} // namespace quorvid::test
+
+using quorvid::test::OwnDialog;
+using quorvid::test::OwnWindow;
 
 class PlatformTest : public QObject {
     Q_OBJECT
@@ -207,6 +238,204 @@ private slots:
         QVERIFY(face->actionInterface());
         face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(clicked.count(), 1);
+    }
+
+    // A spin bar of the settings (step 100, as the catalog's wait) moves
+    // with the keys as its arrows do: the lower arrow and Down raise it.
+    void spinBarMovesWithTheKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Down raises") << int(Qt::Key_Down) << 3100;
+        QTest::newRow("Up lowers") << int(Qt::Key_Up) << 2900;
+        QTest::newRow("Page Down raises") << int(Qt::Key_PageDown) << 3100;
+        QTest::newRow("Page Up lowers") << int(Qt::Key_PageUp) << 2900;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+        QTest::newRow("End") << int(Qt::Key_End) << 10000;
+    }
+    void spinBarMovesWithTheKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *bar = new SpinBar(&window);
+        bar->setGeometry(200, 0, 23, 22);
+        bar->setRange(0, 10000);
+        bar->setSingleStep(100);
+        bar->setPageStep(100);
+        bar->setValue(3000);
+        bar->setAccessibleName(QStringLiteral("描画待ち時間"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key(key));
+        QCOMPARE(bar->value(), expected);
+        // What a screen reader reads: its name and, as its value, the value.
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("描画待ち時間"));
+        QVERIFY(face->valueInterface());
+        QCOMPARE(face->valueInterface()->currentValue().toInt(), expected);
+        QVERIFY(face->state().focusable);
+    }
+
+    void spinBarTakesTheFocusByClickAndShowsIt()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        before->setGeometry(40, 10, 50, 20);
+        auto *bar = new SpinBar(&window);
+        bar->setGeometry(10, 10, 23, 22);
+        bar->setRange(0, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QVERIFY(!bar->hasFocus());
+        const QImage unfocused = bar->grab().toImage();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(11, 16)); // the lower arrow
+        QCOMPARE(bar->value(), 1);
+        QVERIFY(bar->hasFocus());
+        const QImage focused = bar->grab().toImage();
+        const QColor frame = bar->palette().color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(focused.pixelColor(1, 11), frame);
+        QVERIFY(unfocused.pixelColor(1, 11) != frame);
+    }
+
+    // The window sees a key before the control that has the focus; a key
+    // it takes is used up, others go on; a newer preview is asked first;
+    // the keys of another window are not its own.
+    void keyPreviewSeesKeysBeforeTheFocus()
+    {
+        QWidget window;
+        auto *box = new QLineEdit(&window);
+        QWidget other;
+        auto *otherBox = new QLineEdit(&other);
+        QStringList asked;
+        new KeyPreview(&window, [&](const QKeyEvent &key) {
+            asked << QStringLiteral("window ") + key.text();
+            return key.key() == Qt::Key_A;
+        });
+        auto *mode = new KeyPreview(&window, [&](const QKeyEvent &key) {
+            asked << QStringLiteral("mode ") + key.text();
+            return key.key() == Qt::Key_B;
+        });
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        QCOMPARE(box->text(), QStringLiteral("c"));
+        QCOMPARE(asked, QStringList({QStringLiteral("mode a"), QStringLiteral("window a"), QStringLiteral("mode b"),
+                                     QStringLiteral("mode c"), QStringLiteral("window c")}));
+        asked.clear();
+        delete mode;
+        QTest::keyClicks(box, QStringLiteral("b"));
+        QCOMPARE(asked, QStringList(QStringLiteral("window b")));
+        asked.clear();
+        QTest::keyClicks(otherBox, QStringLiteral("a"));
+        QCOMPARE(otherBox->text(), QStringLiteral("a"));
+        QVERIFY(asked.isEmpty());
+    }
+
+    void escapeClosesAsTheCloseBoxDoes()
+    {
+        struct Refusing : QWidget {
+            bool refuse = true;
+            int asked = 0;
+            void closeEvent(QCloseEvent *event) override
+            {
+                ++asked;
+                event->setAccepted(!refuse);
+            }
+        } window;
+        auto *box = new QLineEdit(&window);
+        closeOnEscape(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(box, Qt::Key_Escape, Qt::ShiftModifier);
+        QCOMPARE(window.asked, 0);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(window.asked, 1);
+        QVERIFY(window.isVisible());
+        window.refuse = false;
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+
+    // A panel under another: out of the Tab order, its controls' own
+    // policies back when it is on top again; the focus leaves a control
+    // taken out for the next one that Tab reaches.
+    void coveredControlsLeaveTheTabOrder()
+    {
+        QWidget window;
+        auto *first = new QLineEdit(&window);
+        first->setGeometry(0, 0, 50, 20);
+        auto *panel = new QWidget(&window);
+        panel->setGeometry(0, 30, 200, 30);
+        auto *covered = new QLineEdit(panel);
+        covered->setGeometry(100, 0, 50, 20);
+        auto *clickOnly = new QLineEdit(panel);
+        clickOnly->setGeometry(150, 0, 50, 20);
+        clickOnly->setFocusPolicy(Qt::ClickFocus);
+        auto *uncovered = new QLineEdit(panel);
+        uncovered->setGeometry(0, 0, 50, 20);
+        auto *last = new QLineEdit(&window);
+        last->setGeometry(0, 70, 50, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        covered->setFocus();
+        setTabReach(panel, false, QRect(90, 30, 200, 30));
+        QCOMPARE(covered->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(clickOnly->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(uncovered->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!covered->hasFocus());
+        QVERIFY(QApplication::focusWidget() == uncovered || QApplication::focusWidget() == last);
+        setTabReach(panel, false, QRect(90, 30, 200, 30)); // twice is once
+        setTabReach(panel, true, QRect(90, 30, 200, 30));
+        QCOMPARE(covered->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(clickOnly->focusPolicy(), Qt::ClickFocus);
+        setTabReach(panel, false);
+        for (QLineEdit *box : {covered, clickOnly, uncovered})
+            QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(last->hasFocus());
+    }
+
+    void windowsAndDialogsReportTheirRoles()
+    {
+        OwnWindow window;
+        OwnDialog dialog;
+        QWidget plain;
+        QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
+        // A control of the program's window keeps its own role.
+        auto *child = new OwnWindow;
+        child->setParent(&window, Qt::Widget);
+        QCOMPARE(QAccessible::queryAccessibleInterface(child)->role(), QAccessible::Client);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Client);
+    }
+
+    // A combo box is read by the label that names it: its accessible name
+    // is the chosen entry.
+    void comboBoxIsNamedByItsLabel()
+    {
+        QWidget window;
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("ｍｍ"), QStringLiteral("dot")});
+        nameForScreenReaders(combo, QStringLiteral("単位"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(combo);
+        const auto labels = face->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("単位"));
+        QVERIFY(labels.first().first->state().invisible);
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("ｍｍ"));
     }
 
     void busyPointerIsOneStateNotACount()
