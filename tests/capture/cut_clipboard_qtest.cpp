@@ -11,6 +11,7 @@
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
 #include "media/HandOver.h"
+#include "platform/Clipboard.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/FileDialog.h"
@@ -348,6 +349,22 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(g->enlarged());
         QVERIFY(g->Picture3[6]->isVisible());
+        // Ctrl+C copies the selected cut as コピー does, and Escape leaves
+        // the enlarged view; a second Escape leaves the window and its
+        // cuts as they are.
+        QImage other(7, 5, QImage::Format_RGB32);
+        other.fill(Qt::black);
+        putImageOnClipboard(other);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QImage::fromData(testsupport::readClipboard(QStringLiteral("image/png")), "PNG").size(),
+                 QSize(160, 120));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Escape);
+        QVERIFY(!g->enlarged());
+        QVERIFY(g->Picture1->isVisible());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Escape);
+        QVERIFY(g->isVisible());
+        QCOMPARE(g->Picture4.size(), 7);
+        QCOMPARE(state_.CutCount, 7);
     }
 
     void savingGoesByTheSettingsFormatAndAsksBeforeOverwriting_data()

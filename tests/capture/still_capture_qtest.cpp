@@ -368,21 +368,61 @@ private slots:
         QCOMPARE(capture_->still().size(), QSize(40, 20));
     }
 
-    void theStepKeysWaitWhileARangeIsMarked()
+    // The window sees keys before its controls: the step keys step the
+    // list and Ctrl+C copies whatever control has the focus. In range mode
+    // the step keys wait and Escape does what "解除" does. Only the panel on
+    // top is in the Tab order.
+    void theWindowsKeysReachItWhateverHasTheFocus()
     {
-        settings_.CutRange = 1;
         open({"small.bmp", "wide.bmp"});
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        w_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_));
+        const auto inTabOrder = [](QWidget *control) { return bool(control->focusPolicy() & Qt::TabFocus); };
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key(key), modifiers);
+        };
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first && first->isVisible() && first->parentWidget() == w_->SSPanel1);
+        QVERIFY(!inTabOrder(w_->SSCommand10) && !inTabOrder(w_->Combo1));
+        QVERIFY(inTabOrder(w_->SSCommand4) && inTabOrder(w_->SSRibbon1));
+
+        // A control that would take the key itself (as the unit box would
+        // choose another unit) does not get it.
+        w_->Combo1->setFocus();
+        press(Qt::Key_PageDown);
+        QCOMPARE(state_.CurrentIndex, 1);
+        press(Qt::Key_PageUp);
+        QCOMPARE(state_.CurrentIndex, 0);
+        QCOMPARE(w_->Combo1->currentIndex(), 0);
+        w_->SSCommand8->setFocus();
+        QTRY_COMPARE(state_.CurrentPath, path("small.bmp"));
+        QTRY_VERIFY(w_->Picture2->isVisible());
+        press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboardImage().size(), QSize(200, 100));
+        QVERIFY(!capture_->inRangeMode());
+
+        QTest::mouseClick(w_->SSRibbon1, Qt::LeftButton);
+        QCOMPARE(settings_.CutRange, 1);
+        press(Qt::Key_C, Qt::ControlModifier);
         QVERIFY(capture_->inRangeMode());
+        QVERIFY(w_->SSCommand10->hasFocus());
+        QVERIFY(inTabOrder(w_->SSCommand10) && inTabOrder(w_->Combo1));
+        QVERIFY(!inTabOrder(w_->SSCommand4) && !inTabOrder(w_->SSRibbon1) && !inTabOrder(w_->SSCommand2));
+        QVERIFY(inTabOrder(w_->SSCommand1)); // beside the range panel
+        w_->Combo1->setFocus();
         for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
-            QTest::keyClick(w_, key);
+            press(key);
             QCOMPARE(state_.CurrentIndex, 0);
             QCOMPARE(state_.CurrentPath, path("small.bmp"));
         }
-        // Out of range mode they step again.
-        QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        press(Qt::Key_Escape);
         QVERIFY(!capture_->inRangeMode());
-        QTest::keyClick(w_, Qt::Key_PageDown);
+        QVERIFY(!inTabOrder(w_->SSCommand10) && !inTabOrder(w_->Combo1));
+        QVERIFY(inTabOrder(w_->SSCommand4) && inTabOrder(w_->SSRibbon1));
+        QVERIFY(QApplication::focusWidget() != w_->Combo1);
+        press(Qt::Key_PageDown);
         QCOMPARE(state_.CurrentIndex, 1);
     }
 

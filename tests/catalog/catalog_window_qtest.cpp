@@ -44,6 +44,9 @@ QString cellName(int i)
 
 } // namespace
 
+// The ways a user closes the window.
+enum class Closing { Button, CloseBox, Escape };
+
 class CatalogWindowTest : public QObject {
     Q_OBJECT
 
@@ -371,7 +374,7 @@ private slots:
     void closing_data()
     {
         QTest::addColumn<bool>("building");
-        QTest::addColumn<bool>("closeBox"); // else the "終了" button
+        QTest::addColumn<int>("way"); // Closing
         QTest::addColumn<int>("cells");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
@@ -380,20 +383,25 @@ private slots:
         QTest::addColumn<int>("interruptAfter");
         const int yes = int(MsgAnswer::Yes);
         const int no = int(MsgAnswer::No);
-        QTest::newRow("button, no build") << false << false << 2 << yes << false << false << true << 0;
-        QTest::newRow("close box, no build") << false << true << 2 << yes << false << false << true << 0;
-        QTest::newRow("button, build, No") << true << false << 2 << no << true << false << false << 0;
+        const int button = int(Closing::Button), closeBox = int(Closing::CloseBox), escape = int(Closing::Escape);
+        QTest::newRow("button, no build") << false << button << 2 << yes << false << false << true << 0;
+        QTest::newRow("close box, no build") << false << closeBox << 2 << yes << false << false << true << 0;
+        QTest::newRow("button, build, No") << true << button << 2 << no << true << false << false << 0;
         // The player's close clears the interrupt.
-        QTest::newRow("button, build, Yes, cells stay") << true << false << 2 << yes << true << true << false << 1;
-        QTest::newRow("button, build, Yes, no cell") << true << false << 0 << yes << true << true << true << 1;
-        QTest::newRow("close box, build, No") << true << true << 2 << no << true << false << false << 0;
-        QTest::newRow("close box, build, Yes, cells go") << true << true << 2 << yes << true << true << true << 0;
+        QTest::newRow("button, build, Yes, cells stay") << true << button << 2 << yes << true << true << false << 1;
+        QTest::newRow("button, build, Yes, no cell") << true << button << 0 << yes << true << true << true << 1;
+        QTest::newRow("close box, build, No") << true << closeBox << 2 << no << true << false << false << 0;
+        QTest::newRow("close box, build, Yes, cells go") << true << closeBox << 2 << yes << true << true << true << 0;
+        // Escape, wherever the focus is, as the close box.
+        QTest::newRow("Escape, no build") << false << escape << 2 << yes << false << false << true << 0;
+        QTest::newRow("Escape, build, No") << true << escape << 2 << no << true << false << false << 0;
+        QTest::newRow("Escape, build, Yes, cells go") << true << escape << 2 << yes << true << true << true << 0;
     }
 
     void closing()
     {
         QFETCH(bool, building);
-        QFETCH(bool, closeBox);
+        QFETCH(int, way);
         QFETCH(int, cells);
         QFETCH(int, answer);
         QFETCH(bool, asked);
@@ -405,10 +413,17 @@ private slots:
         state_.runMode = building ? RunMode::CatalogBuild : RunMode::Idle;
         answer_ = MsgAnswer(answer);
         QSignalSpy stops(w_.data(), &CatalogWindow::buildStopRequested);
-        if (closeBox)
-            w_->close();
-        else
+        switch (Closing(way)) {
+        case Closing::Button:
             QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
+            break;
+        case Closing::CloseBox:
+            w_->close();
+            break;
+        case Closing::Escape:
+            QTest::keyClick(sheet(0), Qt::Key_Escape);
+            break;
+        }
         QCOMPARE(messages_.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(messages_[0].text, ct::StopQuestion);

@@ -259,6 +259,37 @@ private slots:
         QCOMPARE(closed.first().at(0).toBool(), true);
     }
 
+    // The panel's spin bars are reached by Tab and moved by the keys as by
+    // their arrows, and Escape closes the window as its close box does.
+    void theKeyboardWorksThePanelAndEscapeCloses()
+    {
+        openFromPlayer(halves(320, 240));
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        w_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_));
+        QList<QWidget *> stops;
+        w_->Text1->setFocus();
+        for (int i = 0; i < 12 && !stops.contains(QApplication::focusWidget()); ++i) {
+            stops << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget *bar : {static_cast<QWidget *>(w_->VScroll1), static_cast<QWidget *>(w_->VScroll2),
+                             static_cast<QWidget *>(w_->VScroll3)})
+            QVERIFY2(stops.contains(bar), qPrintable(bar->objectName() + QStringLiteral(" is not a Tab stop")));
+        w_->VScroll3->setFocus();
+        QTest::keyClick(w_->VScroll3, Qt::Key_Down);
+        QCOMPARE(w_->Label10->text(), QStringLiteral(" 101"));
+        QTest::keyClick(w_->VScroll3, Qt::Key_End);
+        QCOMPARE(w_->Label10->text(), QStringLiteral(" 999"));
+        w_->VScroll1->setFocus();
+        QTest::keyClick(w_->VScroll1, Qt::Key_PageDown);
+        QCOMPARE(w_->Text1->text(), QStringLiteral(" 6"));
+        QSignalSpy closed(w_.data(), &PrintWindow::closed);
+        QTest::keyClick(w_->Text1, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!w_);
+    }
+
     void aHugeZoomMakesNoImageAndNoCrash()
     {
         settings_.PrintZoom = 30000;

@@ -11,6 +11,7 @@
 #include "settings/SettingsDialog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,41 @@ private slots:
         QCOMPARE(settings_.ListFontSize, 11);
         QCOMPARE(fonts.count(), 1);
         QCOMPARE(fonts.at(0).at(0).toInt(), 11);
+    }
+
+    // Every spin bar is a Tab stop of its page, and the keys move it as its
+    // arrows do, its value label following.
+    void spinBarsByTheKeyboard()
+    {
+        settings_.CatalogDrawWait = 3000;
+        open();
+        struct Case {
+            QScrollBar *bar;
+            int key;
+            QLabel *label;
+            QString shown;
+        } cases[] = {
+            {dialog_->VScroll2, Qt::Key_Down, dialog_->Label15, QStringLiteral("6")},
+            {dialog_->VScroll1, Qt::Key_Up, dialog_->Label13, QStringLiteral("11")},
+            {dialog_->VScroll3, Qt::Key_PageDown, dialog_->Label20, QStringLiteral("3.1")},
+            {dialog_->VScroll4, Qt::Key_End, dialog_->Label9, QStringLiteral("60")},
+        };
+        for (const Case &c : cases) {
+            QWidget *page = c.bar->parentWidget();
+            while (page && dialog_->SSTab1->indexOf(page) < 0)
+                page = page->parentWidget();
+            QVERIFY(page);
+            dialog_->SSTab1->setCurrentWidget(page);
+            dialog_->SSTab1->setFocus();
+            bool reached = false;
+            for (int i = 0; i < 40 && !reached; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                reached = QApplication::focusWidget() == c.bar;
+            }
+            QVERIFY2(reached, qPrintable(c.bar->objectName() + QStringLiteral(" is not a Tab stop")));
+            QTest::keyClick(c.bar, Qt::Key(c.key));
+            QCOMPARE(c.label->text(), c.shown);
+        }
     }
 
     void enableRules()
