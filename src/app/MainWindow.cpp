@@ -74,7 +74,7 @@ MainWindow::MainWindow(ProgramState &state, Settings &settings, const QString &s
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(texts::MainCaption);
     setWindowIcon(programIcon());
-    reportWindowRoles();
+    reportAsWindow(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(palette);

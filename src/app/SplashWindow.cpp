@@ -41,7 +41,7 @@ SplashWindow::SplashWindow(float tppX, float tppY)
     , tppY_(tppY)
 {
     setObjectName(QStringLiteral("Form4"));
-    reportWindowRoles();
+    reportAsWindow(this);
     setWindowTitle(texts::Title.trimmed());
     setWindowIcon(programIcon());
     // Closing deletes the window (closeEvent).

@@ -75,7 +75,7 @@ CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, 
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(ut::Caption);
-    reportWindowRoles();
+    reportAsWindow(this);
     buildControls();
     new KeyPreview(this, [this](const QKeyEvent &key) {
         if (isPlainKey(key, Qt::Key_Escape)) {

@@ -9,6 +9,8 @@
 #include "imaging/PictureBox.h"
 #include "imaging/StretchCopy.h"
 #include "movie/MoviePlayer.h"
+#include "platform/Accessibility.h"
+#include "platform/CommandButton.h"
 #include "platform/BusyPointer.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
@@ -453,6 +455,9 @@ void CatalogBuilder::ending()
         w.ActiveMovie1->hide();
         w.SSPanel3->raise();
         w.SSPanel3->show();
+        // The panel covers the toolbar: the keyboard is on its button.
+        setTabReach(w.SSPanel1, false, w.SSPanel3->geometry());
+        w.SSCommand9->setFocus(Qt::OtherFocusReason);
         emit finished();
         return;
     }

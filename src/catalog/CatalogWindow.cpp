@@ -40,7 +40,7 @@ CatalogWindow::CatalogWindow(ProgramState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(ct::Caption);
-    reportWindowRoles();
+    reportAsWindow(this);
     buildControls();
     // During a build the close event asks whether to stop it.
     closeOnEscape(this);

@@ -12,26 +12,30 @@ namespace quorvid {
 
 namespace {
 
+// Marks the windows that report the window role. A mark, not a test of
+// isWindow(): a control made without a parent is a window until it is
+// placed.
+const char *const WindowRole = "quorvidWindowRole";
+
 QAccessibleInterface *windowInterface(const QString &className, QObject *object)
 {
-    if (!object || !object->isWidgetType())
+    if (!object || !object->isWidgetType() || !object->property(WindowRole).toBool())
         return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
     // Asked once for each class the object is, most derived first: only
-    // that first question is answered, for the program's own windows.
-    const QLatin1StringView ownClass(object->metaObject()->className());
-    if (className != ownClass || !ownClass.startsWith(QLatin1StringView("quorvid::")) || !widget->isWindow()
-        || qobject_cast<QDialog *>(widget))
+    // that first question is answered.
+    if (className != QLatin1StringView(object->metaObject()->className()))
         return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::Window);
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
 }
 
 } // namespace
 
-void reportWindowRoles()
+void reportAsWindow(QWidget *window)
 {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(windowInterface); });
+    if (!qobject_cast<QDialog *>(window))
+        window->setProperty(WindowRole, true);
 }
 
 QLabel *nameForScreenReaders(QWidget *control, const QString &name)

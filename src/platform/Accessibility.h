@@ -10,11 +10,11 @@ class QWidget;
 
 namespace quorvid {
 
-// The program's own top-level windows report the role of a window (a
-// frame to a screen reader); the toolkit calls a plain widget a "client".
-// Dialogs stay dialogs. Called by each window as it is made; the first call
-// does the work.
-void reportWindowRoles();
+// `window`, one of the program's own top-level windows, reports the role
+// of a window (a frame to a screen reader); the toolkit calls a plain
+// widget a "client". Called by each window as it is made, before anything
+// asks for its accessible interface.
+void reportAsWindow(QWidget *window);
 
 // A screen reader names a combo box by the label that names it, not by
 // its accessible name (it reads the chosen entry there). A label that

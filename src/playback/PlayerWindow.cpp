@@ -97,7 +97,7 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     , registeredCount_(context.registeredCount)
 {
     setObjectName(QStringLiteral("Form1"));
-    reportWindowRoles();
+    reportAsWindow(this);
     // Closing deletes the window, through deleteWhenSafe (closeEvent).
     buildControls();
     // Key preview: the step keys step the list whatever control has the
@@ -267,6 +267,7 @@ void PlayerWindow::buildControls()
     Label2->setPalette(yellow);
     place(Label2, {120, 120, 4335, 300});
     List1 = named<QListWidget>("List1", SSPanel3);
+    List1->setAccessibleName(pt::Unreadable.trimmed());
     place(List1, {120, 480, 4335, 2040});
     SSCommand9 = new CommandButton(pt::Confirm, QIcon(), SSPanel3);
     SSCommand9->setObjectName(QStringLiteral("SSCommand9"));
@@ -820,7 +821,18 @@ void PlayerWindow::showPlayState(bool playing)
 
 void PlayerWindow::enablePlayToggle(bool enabled)
 {
+    // The toolkit passes a disabled button's focus on to the next control;
+    // it comes back when the button does, unless the user moved it since.
+    if (!enabled && SSCommand8->hasFocus()) {
+        SSCommand8->setEnabled(false);
+        focusLentBy_ = QApplication::focusWidget();
+        return;
+    }
     SSCommand8->setEnabled(enabled);
+    if (enabled && focusLentBy_ && QApplication::focusWidget() == focusLentBy_)
+        SSCommand8->setFocus(Qt::OtherFocusReason);
+    if (enabled)
+        focusLentBy_ = nullptr;
 }
 
 void PlayerWindow::clearForPicture(MediaKind previous)

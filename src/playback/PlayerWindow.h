@@ -190,6 +190,8 @@ private:
     void onSurfaceClicked(bool kitDisplay);
     void onSettingsButton();
 
+    // Where the focus went when the play toggle was disabled under it.
+    QPointer<QWidget> focusLentBy_;
     ProgramState &state_;
     Settings &settings_;
     ScreenSaverControl *screenSaver_;

@@ -52,7 +52,7 @@ PrintWindow::PrintWindow(ProgramState &state, Settings &settings, QWidget *paren
     , settings_(settings)
 {
     setObjectName(QStringLiteral("Form6"));
-    reportWindowRoles();
+    reportAsWindow(this);
     buildControls();
     closeOnEscape(this);
 }

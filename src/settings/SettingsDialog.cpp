@@ -61,6 +61,7 @@ void SettingsDialog::build()
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setAccessibleName(st::Pages);
     setTwipsGeometry(SSTab1, {0, 0, 5775, 3735}, tx, ty);
     QWidget *pages[3];
     for (int i = 0; i < 3; ++i) {

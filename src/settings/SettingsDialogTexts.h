@@ -6,6 +6,8 @@
 namespace quorvid::settingstexts {
 
 inline const QString Caption = QStringLiteral("Quorvidの設定");
+// What assistive technology calls the page control.
+inline const QString Pages = QStringLiteral("設定のページ");
 inline const QString Ok = QStringLiteral(" Ｏ  Ｋ");
 inline const QString Save = QStringLiteral("保  存");
 inline const QString Cancel = QStringLiteral("ｷｬﾝｾﾙ");

@@ -6,6 +6,7 @@
 // a copy of the program, a HOME and settings of its own, and ends the
 // program.
 
+#include "support/AccessibilityBus.h"
 #include "support/PrintedPage.h"
 #include "support/ProgramUnderTest.h"
 #include "support/TestFiles.h"
@@ -13,18 +14,11 @@
 #include "core/Version.h"
 #include "settings/Settings.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +132,7 @@ public:
 
     bool ok() const { return copy_.ok() && home_.isValid(); }
     void setVariable(const QString &name, const QString &value) { environment_.insert(name, value); }
+    QProcessEnvironment &environment() { return environment_; }
     QProcess &process() { return process_; }
 
     bool start(const Settings &settings, const QStringList &arguments, const QString &folder)
@@ -189,153 +184,6 @@ private:
     QTemporaryDir home_;
     QProcessEnvironment environment_;
     QProcess process_;
-};
-
-
-
-// What assistive technology reads of the program's windows: a message bus
-// of the test's own (a dbus-daemon without service activation), on which
-// this test answers for the accessibility bus's launcher, naming the same
-// bus as the accessibility bus. A program given it as its session bus,
-// with the accessibility bridge always on, publishes its widget tree there.
-class AccessibilityBus : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
-
-public:
-    AccessibilityBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            why_ = QStringLiteral("dbus-daemon is not installed");
-            return;
-        }
-        const QString config = folder_.filePath(QStringLiteral("bus.conf"));
-        const QByteArray text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig><type>session</type><listen>unix:path=" +
-                                QFile::encodeName(folder_.filePath(QStringLiteral("bus"))) +
-                                "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                "<allow own=\"*\"/></policy></busconfig>\n";
-        if (!testsupport::writeFile(config, text)) {
-            why_ = QStringLiteral("cannot write ") + config;
-            return;
-        }
-        daemon_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(10000) || !pollUntil([&] { return daemon_.canReadLine(); }, 10000, 50)) {
-            why_ = QStringLiteral("dbus-daemon did not start");
-            return;
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, QStringLiteral("mends-a11y")));
-        if (!bus_->isConnected() ||
-            !bus_->registerObject(QStringLiteral("/org/a11y/bus"), this, QDBusConnection::ExportAllSlots) ||
-            !bus_->registerService(QStringLiteral("org.a11y.Bus")))
-            why_ = QStringLiteral("cannot serve org.a11y.Bus on the test's bus: ") + bus_->lastError().message();
-    }
-
-    ~AccessibilityBus() override
-    {
-        if (bus_)
-            QDBusConnection::disconnectFromBus(QStringLiteral("mends-a11y"));
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
-
-    // Empty when the bus is there; else why it is not.
-    QString unavailable() const { return why_; }
-
-    void prepare(Run &run) const
-    {
-        run.setVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-        run.setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    }
-
-    // The names of the combo boxes in the top-level window titled `title`
-    // of the process `pid`, in the order of its tree; empty when that
-    // window is not (yet) published.
-    QStringList comboBoxNames(qint64 pid, const QString &title) const
-    {
-        QStringList names;
-        for (const QString &service : bus_->interface()->registeredServiceNames().value()) {
-            if (!service.startsWith(QLatin1Char(':')) || bus_->interface()->servicePid(service).value() != pid)
-                continue;
-            for (const QString &window : children(service, QStringLiteral("/org/a11y/atspi/accessible/root"))) {
-                if (name(service, window) == title)
-                    collect(service, window, QStringLiteral("combo box"), 4, names);
-            }
-        }
-        return names;
-    }
-
-public slots:
-    QString GetAddress() const { return address_; }
-
-private:
-    QDBusMessage call(const QString &service, const QString &path, const QString &interface, const QString &method,
-                      const QVariantList &arguments = {}) const
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(arguments);
-        return bus_->call(message, QDBus::Block, 5000);
-    }
-
-    QStringList children(const QString &service, const QString &path) const
-    {
-        const QDBusMessage reply = call(service, path, QStringLiteral("org.a11y.atspi.Accessible"),
-                                        QStringLiteral("GetChildren"));
-        QStringList paths;
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return paths;
-        const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString owner;
-            QDBusObjectPath child;
-            list.beginStructure();
-            list >> owner >> child;
-            list.endStructure();
-            paths << child.path();
-        }
-        list.endArray();
-        return paths;
-    }
-
-    QString name(const QString &service, const QString &path) const
-    {
-        const QDBusMessage reply =
-            call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
-        return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
-    }
-
-    QString role(const QString &service, const QString &path) const
-    {
-        const QDBusMessage reply =
-            call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
-        return reply.arguments().value(0).toString();
-    }
-
-    void collect(const QString &service, const QString &path, const QString &wanted, int depth,
-                 QStringList &names) const
-    {
-        for (const QString &child : children(service, path)) {
-            if (role(service, child) == wanted)
-                names << name(service, child);
-            else if (depth > 0)
-                collect(service, child, wanted, depth - 1, names);
-        }
-    }
-
-    QTemporaryDir folder_;
-    QProcess daemon_;
-    QString address_;
-    QString why_;
-    std::unique_ptr<QDBusConnection> bus_;
 };
 } // namespace
 
@@ -642,7 +490,7 @@ private slots:
         settings.ImageSeconds = 60;
         Run run;
         if (accessibility)
-            accessibility->prepare(run);
+            accessibility->prepare(run.environment());
         QVERIFY(run.start(settings, {picture, picture}, elsewhere));
         const QString caption = QStringLiteral(" 1/ 2  ") + picture;
         QVERIFY(!waitForWindowId(run.process(), caption).isEmpty());

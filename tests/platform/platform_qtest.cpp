@@ -71,13 +71,13 @@ namespace quorvid::test {
 class OwnWindow : public QWidget {
     Q_OBJECT
 public:
-    OwnWindow() { reportWindowRoles(); }
+    OwnWindow() { reportAsWindow(this); }
 };
 
 class OwnDialog : public QDialog {
     Q_OBJECT
 public:
-    OwnDialog() { reportWindowRoles(); }
+    OwnDialog() { reportAsWindow(this); }
 };
 
 } // namespace quorvid::test
@@ -413,10 +413,12 @@ private slots:
         QWidget plain;
         QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
         QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
-        // A control of the program's window keeps its own role.
-        auto *child = new OwnWindow;
-        child->setParent(&window, Qt::Widget);
-        QCOMPARE(QAccessible::queryAccessibleInterface(child)->role(), QAccessible::Client);
+        // A control made without a parent and placed afterwards (a window
+        // until then) keeps its own role.
+        auto *bar = new SpinBar;
+        bar->setAccessibleName(QStringLiteral("秒"));
+        bar->setParent(&window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::ScrollBar);
         QCOMPARE(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Client);
     }
 
