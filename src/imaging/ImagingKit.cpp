@@ -1,6 +1,5 @@
 #include "imaging/ImagingKit.h"
 
-#include "imaging/DecodeTarget.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/JpegTurnDecode.h"
 
@@ -267,7 +266,7 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     // size it is decoded at (the DCT-scaled one when that is what is
     // shown), before anything else sees it.
     const bool turned = header.orientation != ExifAsStored;
-    QImage image = decodeTarget(turned ? upright : size, formatFor(pixelFormat));
+    QImage image(turned ? upright : size, formatFor(pixelFormat));
     if (image.isNull()) {
         setError(error, QStringLiteral("no memory for %1 x %2 pixels").arg(upright.width()).arg(upright.height()));
         return {};
