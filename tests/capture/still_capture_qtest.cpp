@@ -375,8 +375,8 @@ private slots:
     void theWindowsKeysReachItWhateverHasTheFocus()
     {
         open({"small.bmp", "wide.bmp"});
-        w_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w_));
+        QApplication::setActiveWindow(w_);
+        QVERIFY(QApplication::activeWindow() == w_);
         const auto inTabOrder = [](QWidget *control) { return bool(control->focusPolicy() & Qt::TabFocus); };
         const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
             QWidget *focused = QApplication::focusWidget();

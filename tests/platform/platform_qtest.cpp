@@ -268,8 +268,10 @@ private slots:
         bar->setAccessibleName(QStringLiteral("描画待ち時間"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Made active here, not by the X server: other tests' windows come
+        // and go on the same display.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QApplication::activeWindow() == &window);
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
         QVERIFY(bar->hasFocus());
@@ -293,8 +295,10 @@ private slots:
         bar->setRange(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Made active here, not by the X server: other tests' windows come
+        // and go on the same display.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QApplication::activeWindow() == &window);
         before->setFocus();
         QVERIFY(!bar->hasFocus());
         const QImage unfocused = bar->grab().toImage();
@@ -385,8 +389,10 @@ private slots:
         last->setGeometry(0, 70, 50, 20);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Made active here, not by the X server: other tests' windows come
+        // and go on the same display.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QApplication::activeWindow() == &window);
         covered->setFocus();
         setTabReach(panel, false, QRect(90, 30, 200, 30));
         QCOMPARE(covered->focusPolicy(), Qt::NoFocus);

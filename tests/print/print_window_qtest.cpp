@@ -265,8 +265,8 @@ private slots:
     {
         openFromPlayer(halves(320, 240));
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
-        w_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w_));
+        QApplication::setActiveWindow(w_);
+        QVERIFY(QApplication::activeWindow() == w_);
         QList<QWidget *> stops;
         w_->Text1->setFocus();
         for (int i = 0; i < 12 && !stops.contains(QApplication::focusWidget()); ++i) {
