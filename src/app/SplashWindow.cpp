@@ -1,8 +1,7 @@
 #include "app/SplashWindow.h"
 
-#include "platform/Accessibility.h"
-
 #include "app/MainWindowTexts.h"
+#include "platform/Accessibility.h"
 #include "platform/Fonts.h"
 #include "platform/PendingEvents.h"
 #include "platform/ProgramIcon.h"

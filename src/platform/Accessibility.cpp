@@ -38,13 +38,12 @@ void reportAsWindow(QWidget *window)
         window->setProperty(WindowRole, true);
 }
 
-QLabel *nameForScreenReaders(QWidget *control, const QString &name)
+void nameForScreenReaders(QWidget *control, const QString &name)
 {
     auto *label = new QLabel(name, control->parentWidget());
     label->setBuddy(control);
     label->hide();
     control->setAccessibleName(name);
-    return label;
 }
 
 void setTabReach(QWidget *panel, bool reachable, const QRect &covered)

@@ -5,7 +5,6 @@
 #include <QRect>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 namespace quorvid {
@@ -19,7 +18,7 @@ void reportAsWindow(QWidget *window);
 // A screen reader names a combo box by the label that names it, not by
 // its accessible name (it reads the chosen entry there). A label that
 // is never shown, naming `control` as its buddy, gives it that name.
-QLabel *nameForScreenReaders(QWidget *control, const QString &name);
+void nameForScreenReaders(QWidget *control, const QString &name);
 
 // Takes the controls of `panel` (its own, not theirs) that lie in
 // `covered` out of the Tab order while something lies over them, or puts

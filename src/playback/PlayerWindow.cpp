@@ -823,16 +823,15 @@ void PlayerWindow::enablePlayToggle(bool enabled)
 {
     // The toolkit passes a disabled button's focus on to the next control;
     // it comes back when the button does, unless the user moved it since.
-    if (!enabled && SSCommand8->hasFocus()) {
-        SSCommand8->setEnabled(false);
-        focusLentBy_ = QApplication::focusWidget();
-        return;
-    }
+    const bool lendsFocus = !enabled && SSCommand8->hasFocus();
     SSCommand8->setEnabled(enabled);
-    if (enabled && focusLentBy_ && QApplication::focusWidget() == focusLentBy_)
+    if (lendsFocus)
+        focusLentTo_ = QApplication::focusWidget();
+    if (!enabled)
+        return;
+    if (focusLentTo_ && QApplication::focusWidget() == focusLentTo_)
         SSCommand8->setFocus(Qt::OtherFocusReason);
-    if (enabled)
-        focusLentBy_ = nullptr;
+    focusLentTo_ = nullptr;
 }
 
 void PlayerWindow::clearForPicture(MediaKind previous)

@@ -89,8 +89,8 @@ public:
     // A tool takes a still: playing stops, PausedForTool set (the tool's
     // end resumes it).
     void pauseForTool();
-    // The keyboard reaches the range panel (range mode) or the toolbar
-    // controls it covers then (otherwise), whichever lies on top.
+    // In range mode the keyboard reaches the range panel, not the toolbar
+    // controls it covers; otherwise the other way round.
     void reachRangeTools(bool reach);
 
     // Toolbar
@@ -191,7 +191,7 @@ private:
     void onSettingsButton();
 
     // Where the focus went when the play toggle was disabled under it.
-    QPointer<QWidget> focusLentBy_;
+    QPointer<QWidget> focusLentTo_;
     ProgramState &state_;
     Settings &settings_;
     ScreenSaverControl *screenSaver_;

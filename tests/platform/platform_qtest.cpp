@@ -63,6 +63,17 @@ QImage drawn(const QIcon &icon, int size, QIcon::Mode mode)
     return icon.pixmap(QSize(size, size), mode).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Shown, and made active here, not by the X server: other tests' windows
+// come and go on the same display.
+bool showActive(QWidget &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QApplication::setActiveWindow(&window);
+    return QApplication::activeWindow() == &window;
+}
+
 } // namespace
 
 namespace quorvid::test {
@@ -266,12 +277,7 @@ private slots:
         bar->setPageStep(100);
         bar->setValue(3000);
         bar->setAccessibleName(QStringLiteral("描画待ち時間"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Made active here, not by the X server: other tests' windows come
-        // and go on the same display.
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QApplication::activeWindow() == &window);
+        QVERIFY(showActive(window));
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
         QVERIFY(bar->hasFocus());
@@ -293,12 +299,7 @@ private slots:
         auto *bar = new SpinBar(&window);
         bar->setGeometry(10, 10, 23, 22);
         bar->setRange(0, 60);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Made active here, not by the X server: other tests' windows come
-        // and go on the same display.
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QApplication::activeWindow() == &window);
+        QVERIFY(showActive(window));
         before->setFocus();
         QVERIFY(!bar->hasFocus());
         const QImage unfocused = bar->grab().toImage();
@@ -387,12 +388,7 @@ private slots:
         uncovered->setGeometry(0, 0, 50, 20);
         auto *last = new QLineEdit(&window);
         last->setGeometry(0, 70, 50, 20);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Made active here, not by the X server: other tests' windows come
-        // and go on the same display.
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QApplication::activeWindow() == &window);
+        QVERIFY(showActive(window));
         covered->setFocus();
         setTabReach(panel, false, QRect(90, 30, 200, 30));
         QCOMPARE(covered->focusPolicy(), Qt::NoFocus);

@@ -22,6 +22,24 @@ const QString AccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString RootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 constexpr quint32 LabelledBy = 2; // the relation type's number
 
+// An array of node references, a(so): each node's service (empty for
+// `service` itself) and object path.
+QList<std::pair<QString, QString>> references(const QDBusArgument &array, const QString &service)
+{
+    QList<std::pair<QString, QString>> nodes;
+    array.beginArray();
+    while (!array.atEnd()) {
+        QString owner;
+        QDBusObjectPath path;
+        array.beginStructure();
+        array >> owner >> path;
+        array.endStructure();
+        nodes.append({owner.isEmpty() ? service : owner, path.path()});
+    }
+    array.endArray();
+    return nodes;
+}
+
 // The state set comes as two 32-bit words.
 quint64 stateBits(const QVariant &reply)
 {
@@ -148,18 +166,7 @@ QList<std::pair<QString, QString>> AccessibilityBus::childPaths(const QString &s
     QList<std::pair<QString, QString>> paths;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return paths;
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString owner;
-        QDBusObjectPath child;
-        list.beginStructure();
-        list >> owner >> child;
-        list.endStructure();
-        paths.append({owner.isEmpty() ? service : owner, child.path()});
-    }
-    list.endArray();
-    return paths;
+    return references(reply.arguments().constFirst().value<QDBusArgument>(), service);
 }
 
 QString AccessibilityBus::nameOf(const QString &service, const QString &path) const
@@ -187,17 +194,9 @@ QStringList AccessibilityBus::labelsOf(const QString &service, const QString &pa
         quint32 type = 0;
         relations.beginStructure();
         relations >> type;
-        relations.beginArray();
-        while (!relations.atEnd()) {
-            QString owner;
-            QDBusObjectPath target;
-            relations.beginStructure();
-            relations >> owner >> target;
-            relations.endStructure();
-            if (type == LabelledBy)
-                targets.append({owner.isEmpty() ? service : owner, target.path()});
-        }
-        relations.endArray();
+        const QList<std::pair<QString, QString>> nodes = references(relations, service);
+        if (type == LabelledBy)
+            targets << nodes;
         relations.endStructure();
     }
     relations.endArray();
@@ -317,13 +316,6 @@ QRect AccessibilityBus::extents(const AccessibleNode &n) const
     box >> x >> y >> width >> height;
     box.endStructure();
     return {x, y, width, height};
-}
-
-bool AccessibilityBus::press(const AccessibleNode &n) const
-{
-    const QDBusMessage reply = call(n.service, n.path, QStringLiteral("org.a11y.atspi.Action"),
-                                    QStringLiteral("DoAction"), {QVariant::fromValue(0)});
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
 } // namespace programtest

@@ -90,8 +90,6 @@ public:
     QRect extents(const AccessibleNode &node) const;
     // Its children, in order (their depth one more than its own).
     QList<AccessibleNode> children(const AccessibleNode &node) const;
-    // Does its first action (a button's press), as a screen reader does.
-    bool press(const AccessibleNode &node) const;
 
 public slots:
     QString GetAddress() const { return address_; }
