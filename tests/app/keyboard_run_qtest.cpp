@@ -139,12 +139,16 @@ public:
     QString folder() const { return copy_.folder(); }
     QString filePath(const QString &name) const { return copy_.filePath(name); }
 
-    // Started on `arguments` in `folder` (its own when empty), staying 300 s
-    // on each picture.
+    // What start() writes as the settings file: 300 s on each picture.
+    Settings settings = [] {
+        Settings s;
+        s.ImageSeconds = 300;
+        return s;
+    }();
+
+    // Started on `arguments` in `folder` (its own when empty).
     bool start(const QStringList &arguments, const QString &folder = {})
     {
-        Settings settings;
-        settings.ImageSeconds = 300;
         if (!ok() || !quorvid::WriteSettingsFile(copy_.folder(), settings))
             return false;
         copy_.start(process_, arguments, folder);
@@ -790,6 +794,41 @@ private slots:
         QCOMPARE(run.process().state(), QProcess::Running);
         QVERIFY(!windowId(run.process(), MainTitle).isEmpty());
         QVERIFY2(treeFaults_.isEmpty(), qPrintable(treeFaultsSeen()));
+        QVERIFY(run.end());
+    }
+
+    void escapeDuringACatalogBuildAsksWhetherToStop()
+    {
+        // A build of 2000 small pictures still runs when Escape comes to the
+        // catalog window, and waits while its question is up. The real box
+        // is answered by key: No builds on, Yes stops and closes the window.
+        Run run(*bus_);
+        QVERIFY(run.ok());
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(writeBmp(run.filePath(QStringLiteral("p%1.bmp").arg(i, 4, 10, QLatin1Char('0'))), {16, 12},
+                             colours_[i % 3]));
+        QVERIFY(run.start({}));
+        QVERIFY(waitForSettledWindow(run.process(), MainTitle).isValid());
+        QVERIFY(run.click(run.findNamed(MainTitle, quorvid::texts::Catalog)));
+        const QString catalog = waitForWindowId(run.process(), CatalogTitle, 30000);
+        QVERIFY2(!catalog.isEmpty(), "ｶﾀﾛｸﾞ opened no catalog window");
+        const QString stopTitle = quorvid::catalogtexts::StopTitle;
+        for (const QString &answer : {QStringLiteral("n"), QStringLiteral("y")}) {
+            QVERIFY(pressKeyIn(catalog, QStringLiteral("Escape")));
+            const QString box = waitForWindowId(run.process(), stopTitle, 10000);
+            QVERIFY2(!box.isEmpty(), "Escape during the build asked nothing");
+            // The main window comes back only when the build has ended.
+            QVERIFY2(windowId(run.process(), MainTitle).isEmpty(), "the build ended before the question");
+            QVERIFY(pressKeyIn(box, answer));
+            QVERIFY2(pollUntil([&] { return windowIds(run.process(), stopTitle).isEmpty(); }, 10000),
+                     "the question stayed up");
+            if (answer == QStringLiteral("n"))
+                QVERIFY2(!windowId(run.process(), CatalogTitle).isEmpty(), "No closed the catalog window");
+        }
+        QVERIFY2(pollUntil([&] { return windowIds(run.process(), CatalogTitle).isEmpty(); }, 10000),
+                 "Yes left the catalog window open");
+        QVERIFY2(!waitForWindowId(run.process(), MainTitle, 10000).isEmpty(), "Yes left the build running");
+        QCOMPARE(run.process().state(), QProcess::Running);
         QVERIFY(run.end());
     }
 
