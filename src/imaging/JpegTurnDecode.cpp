@@ -2,9 +2,15 @@
 
 #include "imaging/ExifOrientation.h"
 
+#include <QThread>
+
+#include <condition_variable>
 #include <csetjmp>
-#include <memory>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -55,6 +61,81 @@ void limitScans(j_common_ptr common)
     }
 }
 
+// The turn of a large picture runs on a thread of its own beside the
+// decoder: two strips take turns, one being decoded while the other is
+// turned.
+constexpr int Strips = 2;
+constexpr qint64 TurnBesideFrom = 4'000'000; // pixels
+
+struct Strip {
+    uchar *rows = nullptr;
+    int first = 0;
+    int count = 0;
+};
+
+class TurnBeside {
+public:
+    template <typename Turn>
+    explicit TurnBeside(Turn turn)
+        : thread_([this, turn] {
+            for (int k = 0;; ++k) {
+                Strip strip;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return handedOver_ > k || ended_; });
+                    if (handedOver_ <= k)
+                        return;
+                    strip = strips_[k % Strips];
+                }
+                turn(strip);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    turned_ = k + 1;
+                }
+                changed_.notify_all();
+            }
+        })
+    {
+    }
+    ~TurnBeside() { end(); }
+
+    // Strip k may be written into once strip k - Strips is turned.
+    void waitForStrip(int k)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return turned_ >= k - Strips + 1; });
+    }
+    void handOver(int k, const Strip &strip)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            strips_[k % Strips] = strip;
+            handedOver_ = k + 1;
+        }
+        changed_.notify_all();
+    }
+    // Every strip handed over is turned once this returns.
+    void end()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Strip strips_[Strips];
+    int handedOver_ = 0;
+    int turned_ = 0;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
 // Everything the decode touches after its jump point lives here, outside
 // the frame that may be jumped back to, so no object with a destructor is
 // skipped.
@@ -66,8 +147,10 @@ struct Job {
     int orientation;
     uchar *upright;
     qsizetype uprightBytesPerLine;
-    uchar *strip;
+    uchar *strip[Strips];
     qsizetype stripBytesPerLine;
+    // The thread that turns the strips, or none: they are turned here.
+    TurnBeside *beside;
     jpeg_decompress_struct decoder;
     Failure failure;
     ScanLimit limit;
@@ -122,15 +205,21 @@ bool run(Job *job)
         return false;
     }
     JSAMPROW rows[StripRows];
-    for (int i = 0; i < StripRows; ++i)
-        rows[i] = job->strip + i * job->stripBytesPerLine;
-    while (decoder->output_scanline < decoder->output_height) {
+    for (int k = 0; decoder->output_scanline < decoder->output_height; ++k) {
+        uchar *strip = job->strip[job->beside ? k % Strips : 0];
+        if (job->beside)
+            job->beside->waitForStrip(k);
+        for (int i = 0; i < StripRows; ++i)
+            rows[i] = strip + i * job->stripBytesPerLine;
         const int first = int(decoder->output_scanline);
         int filled = 0;
         while (filled < StripRows && decoder->output_scanline < decoder->output_height)
             filled += int(jpeg_read_scanlines(decoder, rows + filled, JDIMENSION(StripRows - filled)));
-        turnRows(job->strip, job->stripBytesPerLine, job->stored, first, filled, job->pixelBytes,
-                 job->upright, job->uprightBytesPerLine, job->orientation);
+        if (job->beside)
+            job->beside->handOver(k, {strip, first, filled});
+        else
+            turnRows(strip, job->stripBytesPerLine, job->stored, first, filled, job->pixelBytes, job->upright,
+                     job->uprightBytesPerLine, job->orientation);
     }
     jpeg_finish_decompress(decoder);
     jpeg_destroy_decompress(decoder);
@@ -155,7 +244,9 @@ bool decodeJpegTurned(const QByteArray &data, const QSize &stored, JpegPixels pi
     else if (pixels == JpegPixels::Rgb32)
         colourSpace = Q_BYTE_ORDER == Q_BIG_ENDIAN ? JCS_EXT_XRGB : JCS_EXT_BGRX;
     const qsizetype stripBytesPerLine = qsizetype(stored.width()) * pixelBytes;
-    std::vector<uchar> strip(size_t(stripBytesPerLine) * StripRows);
+    const bool turnBeside = qint64(stored.width()) * stored.height() >= TurnBesideFrom
+                            && QThread::idealThreadCount() > 1;
+    std::vector<uchar> strips(size_t(stripBytesPerLine) * StripRows * (turnBeside ? Strips : 1));
     auto job = std::make_unique<Job>();
     job->data = &data;
     job->stored = stored;
@@ -164,9 +255,27 @@ bool decodeJpegTurned(const QByteArray &data, const QSize &stored, JpegPixels pi
     job->orientation = orientation;
     job->upright = upright->bits();
     job->uprightBytesPerLine = upright->bytesPerLine();
-    job->strip = strip.data();
+    for (int i = 0; i < Strips; ++i)
+        job->strip[i] = strips.data() + (turnBeside ? i : 0) * stripBytesPerLine * StripRows;
     job->stripBytesPerLine = stripBytesPerLine;
-    if (run(job.get()))
+    std::unique_ptr<TurnBeside> beside;
+    if (turnBeside) {
+        Job *plain = job.get();
+        try {
+            beside = std::make_unique<TurnBeside>([plain](const Strip &strip) {
+                turnRows(strip.rows, plain->stripBytesPerLine, plain->stored, strip.first, strip.count,
+                         plain->pixelBytes, plain->upright, plain->uprightBytesPerLine, plain->orientation);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the strips are turned here.
+        }
+    }
+    job->beside = beside.get();
+    const bool decoded = run(job.get());
+    // The strips and the picture are let go only after their last turn.
+    if (beside)
+        beside->end();
+    if (decoded)
         return true;
     if (error)
         *error = QString::fromLocal8Bit(job->failure.message);

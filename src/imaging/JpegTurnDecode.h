@@ -2,7 +2,9 @@
 // Decoding a JPEG that is not stored upright straight into its upright
 // image: the decoder hands over a few rows at a time, and each strip is
 // turned into place while it is still in the cache. A whole photo is never
-// held twice, and the turn costs about as little as a copy of the strips.
+// held twice. From 4 megapixels the turn runs on a second thread while the
+// decoder fills the next strip, so that a photo taken on its side is shown
+// about as fast as one taken upright.
 
 #include <QByteArray>
 #include <QImage>

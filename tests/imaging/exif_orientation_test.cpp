@@ -278,6 +278,34 @@ TEST(ExifOrientationTest, ATurnedDecodeIsTheStoredDecodePixelForPixelTurned)
     }
 }
 
+TEST(ExifOrientationTest, ALargePictureTurnedBesideItsDecodeIsTheSame)
+{
+    // From 4 megapixels the turn runs on a thread beside the decoder, two
+    // strips taking turns: every pixel lands as the stored decode's, and a
+    // file cut in its scan is an error there too.
+    const QSize size(2003, 2001);
+    const QByteArray plain = encodeJpeg(detailedPicture(size.width(), size.height()), 90, JpegColour::Colour);
+    const QImage stored = decodeJpeg(plain, QSize());
+    ASSERT_EQ(stored.size(), size);
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const QByteArray jpeg = withSegmentAfterSoi(plain, exifOrientationSegment(orientation));
+        QString error;
+        const QImage turned = decodeJpeg(jpeg, QSize(), &error);
+        ASSERT_EQ(turned.size(), orientedSize(size, orientation)) << error.toStdString();
+        qint64 wrong = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(stored.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                wrong += turned.pixel(orientedPoint({x, y}, size, orientation)) != row[x];
+        }
+        EXPECT_EQ(wrong, 0);
+        QString cutError;
+        EXPECT_TRUE(decodeJpeg(jpeg.left(jpeg.size() / 2), QSize(), &cutError).isNull());
+        EXPECT_FALSE(cutError.isEmpty());
+    }
+}
+
 TEST(ExifOrientationTest, ADamagedTurnedJpegIsAnErrorNotAPicture)
 {
     const QByteArray jpeg
