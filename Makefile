@@ -17,20 +17,29 @@ all: build
 deps:
 	@./tools/install-deps
 
+# Compiler warnings fail the build when WERROR=ON, as `make test` and
+# `make test-asan` set it; when unset, the build folder keeps its choice
+# (off in a new one).
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DQUORVID_WERROR=$(WERROR))
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD).configure.log 2>&1 \
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR_FLAG) > $(BUILD).configure.log 2>&1 \
 	  || { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone, not the tests and benchmarks, then the program.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvid
 	@./tools/run-quorvid $(BUILD)/bin/quorvid
 
 # The printing tests print through a private print queue that
 # tools/cups-queue starts for the run and stops after it.
 QUEUE = $(CURDIR)/tools/cups-queue run
 
+test: WERROR = ON
 test: build
 	@cd $(BUILD) && $(QUEUE) xvfb-run $(XVFB_ARGS) ctest --output-on-failure -j $(JOBS)
 
@@ -39,7 +48,7 @@ test: build
 # tools/lsan.supp names the leaks that belong to other libraries.
 test-asan: deps
 	@mkdir -p build-asan && cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUORVID_SANITIZE=ON > build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
+	  -DQUORVID_SANITIZE=ON -DQUORVID_WERROR=ON > build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && \
 	  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \

@@ -6,6 +6,7 @@
 #include "core/Version.h"
 #include "imaging/PictureLoader.h"
 #include "playback/Preloader.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramIcon.h"
 #include "platform/TerminationRequests.h"
@@ -61,6 +62,14 @@ int main(int argc, char **argv)
         std::fputs(answer, stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
+    const quorvid::DisplayEnvironment display = quorvid::displayEnvironment();
+    const quorvid::DisplayDecision decision = quorvid::decideDisplay(display);
+    if (decision.none) {
+        std::fputs(quorvid::noDisplayLine(display).c_str(), stderr);
+        return quorvid::ExitNoDisplay;
+    }
+    if (!decision.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", decision.platform);
     // The metafile converters run in a process of their own, forked while
     // this process has no other thread.
     quorvid::startMetafileConverter();
@@ -79,10 +88,16 @@ int main(int argc, char **argv)
     // the program's own folder.
     const QString startFolder = quorvid::currentFolder();
     quorvid::FontConfigurationReader fontConfiguration;
+    quorvid::ToolkitStart toolkitStart(display);
     QApplication app(toolkitArgc, toolkitArgv);
+    toolkitStart.finished();
     quorvid::startup::mark("application");
     fontConfiguration.wait();
+    if (!fontConfiguration.japaneseFontFound())
+        std::fputs(quorvid::NoJapaneseFontLine, stderr);
     QApplication::setApplicationName(QStringLiteral("Quorvid"));
+    // The desktop entry's name: docks match the windows to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvid.Quorvid"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVID_VERSION));
     QApplication::setWindowIcon(quorvid::programIcon());
     quorvid::installFontSubstitutions();

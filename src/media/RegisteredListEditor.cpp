@@ -14,7 +14,9 @@
 #include "platform/ProgramFolder.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QLabel>
@@ -188,7 +190,7 @@ void RegisteredListEditor::save()
     enterProgramFolder();
     FileDialogRequest request;
     request.kind = FileDialogRequest::Save;
-    request.folder = programFolder();
+    request.folder = dialogFolder();
     request.filter = listtexts::ListFileFilter;
     openFileDialog(c_.dialogParent, request, this, [this](const std::optional<QString> &chosen) {
         if (!chosen)
@@ -219,25 +221,41 @@ void RegisteredListEditor::writeChosen(const QString &name)
         if (!writeListFile(name, entries(), &leftOut))
             return; // a failed write ends the command silently
     }
+    lastListFolder_ = QFileInfo(name).absolutePath();
     // The entries stay in the list; the file holds the others.
     if (!leftOut.isEmpty())
         showMessage(c_.dialogParent, unsavableNamesMessage(leftOut), MsgIcon::Exclamation,
                     listtexts::UnsavableNamesTitle);
 }
 
+QString RegisteredListEditor::dialogFolder() const
+{
+    ListDialogPlaces places;
+    places.installedCopy = isInstalledCopy();
+    places.lastListFolder = lastListFolder_;
+    places.programFolder = programFolder();
+    places.home = QDir::homePath();
+    if (places.installedCopy && places.lastListFolder.isEmpty())
+        places.programFolderHoldsLists =
+            !QDir(places.programFolder).entryList({QStringLiteral("*.mxd")}, QDir::Files).isEmpty();
+    return listDialogFolder(places);
+}
+
 void RegisteredListEditor::load()
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Open;
-    request.folder = programFolder();
+    request.folder = dialogFolder();
     request.filter = listtexts::ListFileFilter;
     openFileDialog(c_.dialogParent, request, this, [this](const std::optional<QString> &chosen) {
         bool capacityMessage = false;
         if (chosen) {
             const BusyPointer busy;
             const ListFileLoad loaded = readListFile(*chosen, c_.List2->count());
-            if (loaded.outcome == ListFileLoad::Ok)
+            if (loaded.outcome == ListFileLoad::Ok) {
                 append(loaded.entries);
+                lastListFolder_ = QFileInfo(*chosen).absolutePath();
+            }
             capacityMessage = loaded.showsCapacityMessage();
         }
         updateCounter();

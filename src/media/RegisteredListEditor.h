@@ -67,8 +67,11 @@ private:
     void updateCounter();
     void setListButtons(bool enabled);
     void writeChosen(const QString &name);
+    // Where the list dialogs open (listDialogFolder).
+    QString dialogFolder() const;
 
     RegisteredListControls c_;
+    QString lastListFolder_; // of the last list loaded or saved
     QObject *dropTarget_ = nullptr; // the list's viewport, where drops land
     Browser &browser_;
 };

@@ -118,4 +118,15 @@ QString unsavableNamesMessage(const QStringList &leftOut)
     return text;
 }
 
+QString listDialogFolder(const ListDialogPlaces &places)
+{
+    if (!places.installedCopy)
+        return places.programFolder;
+    if (!places.lastListFolder.isEmpty())
+        return places.lastListFolder;
+    if (places.programFolderHoldsLists)
+        return places.programFolder;
+    return places.home;
+}
+
 } // namespace quorvid

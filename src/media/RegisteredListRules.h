@@ -50,4 +50,18 @@ constexpr qsizetype MaxListedUnsavableNames = 10;
 // that each name keeps to its line.
 QString unsavableNamesMessage(const QStringList &leftOut);
 
+// Where the list files' open and save dialogs open. A copy run from its
+// build tree: the program's folder. An installed copy, whose program folder
+// is a configuration folder: the folder of the last list loaded or saved in
+// this run; else the program's folder when it holds list files already
+// (as lists saved by earlier versions do); else the user's home folder.
+struct ListDialogPlaces {
+    bool installedCopy = false;
+    QString lastListFolder; // empty before the first load or save
+    QString programFolder;
+    bool programFolderHoldsLists = false;
+    QString home;
+};
+QString listDialogFolder(const ListDialogPlaces &places);
+
 } // namespace quorvid

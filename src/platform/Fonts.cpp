@@ -14,8 +14,32 @@ void installFontSubstitutions()
     QFont::insertSubstitution(FontPMincho, QStringLiteral("IPAPMincho"));
 }
 
+namespace {
+
+bool someFontCoversJapanese()
+{
+    FcPattern *pattern = FcPatternCreate();
+    FcLangSet *languages = FcLangSetCreate();
+    FcLangSetAdd(languages, reinterpret_cast<const FcChar8 *>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, languages);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcLangSetDestroy(languages);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+} // namespace
+
 FontConfigurationReader::FontConfigurationReader()
-    : thread_([] { FcInit(); })
+    : thread_([this] {
+          FcInit();
+          japaneseFound_ = someFontCoversJapanese();
+      })
 {
 }
 

@@ -21,7 +21,8 @@ void installFontSubstitutions();
 // caches, about 7 ms) on a thread of its own while the toolkit connects to
 // the display. Made before the application object; wait() before the first
 // text is measured or drawn, so the toolkit finds the configuration read
-// instead of reading it a second time beside this thread.
+// instead of reading it a second time beside this thread. It also looks
+// whether any installed font covers Japanese.
 class FontConfigurationReader {
 public:
     FontConfigurationReader();
@@ -30,10 +31,20 @@ public:
     FontConfigurationReader &operator=(const FontConfigurationReader &) = delete;
 
     void wait();
+    // After wait(): some installed font covers Japanese.
+    bool japaneseFontFound() const { return japaneseFound_; }
 
 private:
+    bool japaneseFound_ = false;
     std::thread thread_;
 };
+
+// The line (with its newline) said on standard error when no installed
+// font covers Japanese: the program then draws its texts with the fonts
+// there are, as boxes where they have no glyph.
+inline constexpr char NoJapaneseFontLine[] =
+    "quorvid: 日本語のフォントがありません。fonts-ipafont-gothic と fonts-ipafont-mincho"
+    "（または fonts-noto-cjk）をインストールしてください。\n";
 
 // A font of the given family (its installed stand-in, for the three names
 // above) and size in points.

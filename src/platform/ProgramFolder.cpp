@@ -7,21 +7,33 @@
 namespace quorvid {
 
 namespace {
-QString &overrideFolder()
+struct Override {
+    QString folder;
+    bool installed = false;
+};
+
+Override &programOverride()
 {
-    static QString folder;
-    return folder;
+    static Override o;
+    return o;
 }
 
-bool isInstalledCopy(const QString &exeFolder)
+bool isInstalledCopyIn(const QString &exeFolder)
 {
     return QFileInfo(QDir::cleanPath(exeFolder + QStringLiteral("/../") + QLatin1String(InstalledMarker))).isFile();
 }
 } // namespace
 
-void setProgramFolderOverride(const QString &folder)
+void setProgramFolderOverride(const QString &folder, bool installed)
 {
-    overrideFolder() = folder;
+    programOverride() = {folder, installed && !folder.isEmpty()};
+}
+
+bool isInstalledCopy()
+{
+    if (!programOverride().folder.isEmpty())
+        return programOverride().installed;
+    return isInstalledCopyIn(QCoreApplication::applicationDirPath());
 }
 
 QString userConfigFolder()
@@ -36,15 +48,15 @@ QString userConfigFolder()
 
 QString programFolderFor(const QString &exeFolder)
 {
-    if (exeFolder.isEmpty() || isInstalledCopy(exeFolder) || !QFileInfo(exeFolder).isWritable())
+    if (exeFolder.isEmpty() || isInstalledCopyIn(exeFolder) || !QFileInfo(exeFolder).isWritable())
         return userConfigFolder();
     return exeFolder;
 }
 
 QString programFolder()
 {
-    if (!overrideFolder().isEmpty())
-        return overrideFolder();
+    if (!programOverride().folder.isEmpty())
+        return programOverride().folder;
     return programFolderFor(QCoreApplication::applicationDirPath());
 }
 

@@ -24,9 +24,14 @@ QString userConfigFolder();
 // override. Needs a QCoreApplication.
 QString programFolder();
 
-// Tests point the program at a folder of their own; an empty text restores
-// the normal rule.
-void setProgramFolderOverride(const QString &folder);
+// Tests point the program at a folder of their own, as a copy run from its
+// build tree or (installed true) as an installed copy; an empty text
+// restores the normal rule.
+void setProgramFolderOverride(const QString &folder, bool installed = false);
+
+// The running executable is an installed copy (see programFolderFor), or a
+// test's override says so.
+bool isInstalledCopy();
 
 // Makes the program's folder the process's current folder. False on failure.
 bool enterProgramFolder();

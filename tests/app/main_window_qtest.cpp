@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -422,6 +423,44 @@ private slots:
         QCOMPARE(w_->List2->count(), 3);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, QStringLiteral("これ以上登録リストに登録できません。"));
+    }
+
+    void anInstalledCopyOpensItsListDialogsWhereTheListsAre()
+    {
+        // An installed copy's program folder is a configuration folder:
+        // its dialogs open in the user's home folder, or where lists of
+        // earlier versions lie, and then where this run last loaded or
+        // saved one. A copy of its own keeps its program folder (the test
+        // above).
+        QTemporaryDir home;
+        QTemporaryDir lists;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        setProgramFolderOverride(programDir_.path(), true);
+        const auto restore = qScopeGuard([&] {
+            setProgramFolderOverride(programDir_.path());
+            qputenv("HOME", oldHome);
+            dialogAnswer_.reset();
+        });
+        const auto opensIn = [&](QAbstractButton *command) {
+            dialogs_.clear();
+            QTest::mouseClick(command, Qt::LeftButton);
+            return dialogs_.size() == 1 ? dialogs_[0].folder : QStringLiteral("(no dialog)");
+        };
+        for (const QString &name : QDir(programDir_.path()).entryList({QStringLiteral("*.mxd")}, QDir::Files))
+            QVERIFY(QFile::remove(QDir(programDir_.path()).filePath(name)));
+        QCOMPARE(opensIn(w_->SSCommand3), QDir::homePath());
+        QVERIFY(writeFile(QDir(programDir_.path()).filePath(QStringLiteral("old.MXD")), "/m/1.mpg\r\n"));
+        QCOMPARE(opensIn(w_->SSCommand3), programDir_.path());
+
+        w_->registeredList()->append({"/m/a.mpg"});
+        w_->SSCommand5->setEnabled(true);
+        dialogAnswer_ = QDir(lists.path()).filePath(QStringLiteral("saved"));
+        QCOMPARE(opensIn(w_->SSCommand5), programDir_.path());
+        QVERIFY(QFileInfo::exists(QDir(lists.path()).filePath(QStringLiteral("saved.mxd"))));
+        dialogAnswer_.reset();
+        QCOMPARE(opensIn(w_->SSCommand3), lists.path());
+        QCOMPARE(opensIn(w_->SSCommand5), lists.path());
     }
 
     void loadCancelledStillEnablesTheListButtonsAndRunDoesNothing()
