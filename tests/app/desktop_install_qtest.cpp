@@ -1,8 +1,10 @@
 // The program as installed: the install rules put their files into a
-// scratch DESTDIR, the desktop entry and the metainfo pass their
-// validators, the installed binary answers --help and --version without a
-// display, plays a file named "--help", keeps its settings files in
-// $XDG_CONFIG_HOME/quorvid, and `make uninstall` takes the files away.
+// scratch DESTDIR, the desktop entry, the metainfo and the manual page pass
+// their checkers, the metainfo lists the releases of NEWS, the installed
+// binary answers --help and --version without a display, plays a file
+// named "--help", shows its windows under the entry's window class, keeps
+// its settings files in $XDG_CONFIG_HOME/quorvid, and `make uninstall`
+// takes the files away.
 
 #include "core/Version.h"
 #include "media/MediaKind.h"
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -31,6 +34,13 @@ namespace {
 
 constexpr char Prefix[] = "/usr/local";
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The desktop entry's name, the metainfo's component and the icon's name.
+constexpr char Id[] = "org.quorvid.Quorvid";
+
+QString iconPng(int size)
+{
+    return QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(Id));
+}
 
 // The build folder this test was built in: the nearest folder above it
 // that holds a CMakeCache.txt.
@@ -93,6 +103,57 @@ QString desktopValue(const QByteArray &file, const QString &key)
     return re.match(QString::fromUtf8(file)).captured(1);
 }
 
+struct Release {
+    QString version;
+    QString date;
+    QStringList changes;
+};
+
+// One line a release, to compare lists of them.
+QStringList lines(const QList<Release> &releases)
+{
+    QStringList out;
+    for (const Release &r : releases)
+        out << r.version + QLatin1Char(' ') + r.date + QStringLiteral(": ") + r.changes.join(QStringLiteral(" | "));
+    return out;
+}
+
+// NEWS, newest first: "Quorvid 1.3 (2026-12-25)", then its changes as
+// "  - text" lines, continued on lines indented further.
+QList<Release> newsReleases(const QByteArray &news)
+{
+    static const QRegularExpression header(QStringLiteral("^Quorvid (\\S+) \\((\\d{4}-\\d\\d-\\d\\d)\\)$"));
+    QList<Release> releases;
+    for (const QString &line : QString::fromUtf8(news).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = header.match(line);
+        if (m.hasMatch())
+            releases.append({m.captured(1), m.captured(2), {}});
+        else if (line.startsWith(QLatin1String("  - ")) && !releases.isEmpty())
+            releases.last().changes << line.mid(4).trimmed();
+        else if (line.startsWith(QLatin1String("    ")) && !releases.isEmpty() && !releases.last().changes.isEmpty())
+            releases.last().changes.last() += QLatin1Char(' ') + line.trimmed();
+    }
+    return releases;
+}
+
+// The <releases> of a metainfo file, in their order.
+QList<Release> metainfoReleases(const QByteArray &metainfo)
+{
+    QList<Release> releases;
+    QXmlStreamReader xml(metainfo);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("release"))
+            releases.append({xml.attributes().value(QLatin1String("version")).toString(),
+                             xml.attributes().value(QLatin1String("date")).toString(),
+                             {}});
+        else if (xml.name() == QLatin1String("li") && !releases.isEmpty())
+            releases.last().changes << xml.readElementText();
+    }
+    return xml.hasError() ? QList<Release>() : releases;
+}
+
 } // namespace
 
 class DesktopInstallTest : public QObject {
@@ -144,21 +205,29 @@ private slots:
         QStringList expected = {
             QStringLiteral("bin/quorvid"),
             QStringLiteral("share/applications/org.quorvid.Quorvid.desktop"),
-            QStringLiteral("share/icons/hicolor/scalable/apps/quorvid.svg"),
+            QStringLiteral("share/icons/hicolor/scalable/apps/org.quorvid.Quorvid.svg"),
+            QStringLiteral("share/man/man1/quorvid.1.gz"),
             QStringLiteral("share/metainfo/org.quorvid.Quorvid.metainfo.xml"),
             QStringLiteral("share/quorvid/installed"),
         };
         for (int size : IconSizes)
-            expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/quorvid.png").arg(size);
+            expected << iconPng(size);
         for (QString &file : expected)
             file = QLatin1String(Prefix).mid(1) + QLatin1Char('/') + file;
         expected.sort();
         QCOMPARE(filesBelow(destDir_.path()), expected);
         QVERIFY(QFileInfo(binary()).isExecutable());
         for (int size : IconSizes) {
-            const QImage png(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/quorvid.png").arg(size)));
+            const QImage png(installed(iconPng(size)));
             QCOMPARE(png.size(), QSize(size, size));
         }
+        // The entry and the metainfo name the icon as it is installed.
+        const QByteArray entry =
+            testsupport::readFile(installed(QStringLiteral("share/applications/org.quorvid.Quorvid.desktop")));
+        QCOMPARE(desktopValue(entry, QStringLiteral("Icon")), QLatin1String(Id));
+        const QByteArray metainfo =
+            testsupport::readFile(installed(QStringLiteral("share/metainfo/org.quorvid.Quorvid.metainfo.xml")));
+        QVERIFY(metainfo.contains("<icon type=\"stock\">" + QByteArray(Id) + "</icon>"));
     }
 
     void theProgramDrawsTheInstalledIcon()
@@ -166,8 +235,7 @@ private slots:
         // One source for both: the program's own drawing and the rendered
         // PNG differ only by the two renderers' edge smoothing.
         for (int size : {16, 48, 256}) {
-            const QImage png = QImage(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/quorvid.png").arg(size)))
-                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage png = QImage(installed(iconPng(size))).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const QImage drawn = quorvid::programIconPixmap(size).toImage().convertToFormat(
                 QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(drawn.size(), png.size());
@@ -188,21 +256,78 @@ private slots:
     void desktopEntryAndMetainfoValidate()
     {
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Not even a hint (such as a second main category, with which the
+        // program would show in two places of a menu).
         const Run entry = run(QStringLiteral("desktop-file-validate"),
                               {installed(QStringLiteral("share/applications/org.quorvid.Quorvid.desktop"))}, env);
         QVERIFY2(entry.finished && entry.exitCode == 0, entry.out.constData());
-        // Hints (such as the two main categories the entry is asked to
-        // name) are allowed; errors and warnings are not.
-        QVERIFY2(!entry.out.contains("error:") && !entry.out.contains("warning:"), entry.out.constData());
-        const Run meta = run(QStringLiteral("appstreamcli"),
-                             {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                              installed(QStringLiteral("share/metainfo/org.quorvid.Quorvid.metainfo.xml"))},
-                             env);
-        QVERIFY2(meta.finished && meta.exitCode == 0, (meta.out + meta.err).constData());
-        // Over the installed tree: the launchable names the installed entry.
-        const Run tree = run(QStringLiteral("appstreamcli"),
-                             {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), installed(QString())}, env);
-        QVERIFY2(tree.finished && tree.exitCode == 0, (tree.out + tree.err).constData());
+        QVERIFY2(entry.out.isEmpty() && entry.err.isEmpty(), (entry.out + entry.err).constData());
+        // The metainfo alone, and over the installed tree (the launchable
+        // names the installed entry, the icon is there). Of the notes the
+        // pedantic check makes, only the one on the capital letter in the
+        // component's id may stand: the id is the desktop entry's name,
+        // which the program gives its windows.
+        const QList<QStringList> validations = {
+            {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
+             installed(QStringLiteral("share/metainfo/org.quorvid.Quorvid.metainfo.xml"))},
+            {QStringLiteral("validate-tree"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
+             installed(QString())},
+        };
+        static const QRegularExpression note(QStringLiteral("^\\s*[EWIP]: \\S+ (\\S+)"),
+                                             QRegularExpression::MultilineOption);
+        for (const QStringList &arguments : validations) {
+            const Run meta = run(QStringLiteral("appstreamcli"), arguments, env);
+            const QByteArray said = meta.out + meta.err;
+            QVERIFY2(meta.finished && meta.exitCode == 0, said.constData());
+            QStringList notes;
+            for (auto it = note.globalMatch(QString::fromUtf8(said)); it.hasNext();)
+                notes << it.next().captured(1);
+            notes.removeAll(QStringLiteral("cid-contains-uppercase-letter"));
+            QVERIFY2(notes.isEmpty(), said.constData());
+        }
+    }
+
+    void theMetainfoListsTheReleasesOfNews()
+    {
+        const QList<Release> news = newsReleases(testsupport::readFile(sourceFolder() + QStringLiteral("/NEWS")));
+        QVERIFY(!news.isEmpty());
+        QCOMPARE(news.first().version, QStringLiteral(QUORVID_VERSION));
+        for (const Release &r : news)
+            QVERIFY2(!r.changes.isEmpty(), qPrintable(r.version));
+        const QList<Release> listed = metainfoReleases(
+            testsupport::readFile(installed(QStringLiteral("share/metainfo/org.quorvid.Quorvid.metainfo.xml"))));
+        QCOMPARE(lines(listed), lines(news));
+    }
+
+    void theManualPagePassesTheFormattersChecks()
+    {
+        const QString page = installed(QStringLiteral("share/man/man1/quorvid.1.gz"));
+        // gzip -n: neither the file's name nor a time in the header, so
+        // every build gives the same bytes.
+        const QByteArray gz = testsupport::readFile(page);
+        QVERIFY(gz.size() > 10);
+        QCOMPARE(gz.mid(0, 3), QByteArray("\x1f\x8b\x08"));
+        QCOMPARE(gz.mid(3, 5), QByteArray(5, '\0')); // flags, time
+        // As the Debian package checks read a page: every groff warning on.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("MANROFFSEQ"), QString());
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        const Run man = run(QStringLiteral("man"),
+                            {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                             QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page},
+                            env);
+        QVERIFY2(man.finished && man.exitCode == 0, man.err.constData());
+        QVERIFY2(man.err.isEmpty(), man.err.constData());
+        QVERIFY(!man.out.isEmpty());
+        // The page's header carries the version and the newest release's
+        // date.
+        const Run text = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page}, env);
+        QVERIFY(text.finished && text.exitCode == 0);
+        const QList<Release> news = newsReleases(testsupport::readFile(sourceFolder() + QStringLiteral("/NEWS")));
+        QVERIFY(!news.isEmpty());
+        const QByteArray th = ".TH QUORVID 1 " + news.first().date.toLatin1() + " \"Quorvid " QUORVID_VERSION "\"";
+        QVERIFY2(text.out.contains("\n" + th), text.out.left(400).constData());
     }
 
     void theEntryOpensTheTypesTheProgramPlays()
@@ -302,7 +427,7 @@ private slots:
         QVERIFY(endedCleanly(program));
     }
 
-    void theMainWindowWritesItsLayoutIntoTheConfigFolder()
+    void theMainWindowHasTheEntrysClassAndWritesItsLayoutIntoTheConfigFolder()
     {
         QProcess program;
         program.setProcessEnvironment(userEnvironment());
@@ -312,6 +437,16 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString id = waitForWindowId(program, QStringLiteral("Ｑｕｏｒｖｉｄ ver." QUORVID_VERSION));
         QVERIFY2(!id.isEmpty(), "the main window did not show");
+        // A desktop that starts the program from its entry finds the window
+        // by the class part of WM_CLASS (WM_CLASS(STRING) = "quorvid", "Quorvid").
+        const QString wmClass =
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_CLASS")});
+        const QRegularExpressionMatch names =
+            QRegularExpression(QStringLiteral("= \"[^\"]*\", \"([^\"]*)\"")).match(wmClass);
+        QVERIFY2(names.hasMatch(), qPrintable(wmClass));
+        const QByteArray entry =
+            testsupport::readFile(installed(QStringLiteral("share/applications/org.quorvid.Quorvid.desktop")));
+        QCOMPARE(names.captured(1), desktopValue(entry, QStringLiteral("StartupWMClass")));
         QVERIFY(requestClose(id));
         QVERIFY(endedCleanly(program));
         QVERIFY(QFileInfo(configHome() + QStringLiteral("/quorvid/QUORVID.INI")).isFile());
