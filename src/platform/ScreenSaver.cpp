@@ -1,10 +1,14 @@
 #include "platform/ScreenSaver.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusObjectPath>
 #include <QDBusPendingReply>
 #include <QFileInfo>
+#include <QPointer>
+#include <QVariantMap>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -17,6 +21,11 @@ const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString MainPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString OldPath = QStringLiteral("/ScreenSaver");
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString PortalInterface = QStringLiteral("org.freedesktop.portal.Inhibit");
+const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+constexpr uint PortalIdleFlag = 8; // the session counts as idle; suspending is left alone
 constexpr int BusTimeoutMs = 3000;
 
 bool canSuspend(Display *display)
@@ -84,6 +93,26 @@ bool ScreenSaverSwitch::busServicePresent()
     return reply.isValid() && reply.value();
 }
 
+bool ScreenSaverSwitch::portalPresent()
+{
+    QDBusConnectionInterface *daemon = bus_.isConnected() ? bus_.interface() : nullptr;
+    if (!daemon)
+        return false;
+    const QDBusReply<bool> running = daemon->isServiceRegistered(PortalService);
+    if (!(running.isValid() && running.value())) {
+        const QDBusReply<QStringList> startable = daemon->activatableServiceNames();
+        if (!startable.isValid() || !startable.value().contains(PortalService))
+            return false;
+    }
+    // The portal answers for the inhibit interface only when the desktop
+    // behind it implements it.
+    QDBusMessage ask = QDBusMessage::createMethodCall(PortalService, PortalPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    ask << PortalInterface << QStringLiteral("version");
+    return bus_.call(ask, QDBus::Block, BusTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
 bool ScreenSaverSwitch::isActive()
 {
     bool x11Active = false;
@@ -94,7 +123,7 @@ bool ScreenSaverSwitch::isActive()
         if (display != display_)
             XCloseDisplay(display);
     }
-    return x11Active || busServicePresent();
+    return x11Active || busServicePresent() || portalPresent();
 }
 
 ScreenSaverSwitch::Report ScreenSaverSwitch::switchOff()
@@ -121,58 +150,120 @@ ScreenSaverSwitch::Report ScreenSaverSwitch::switchOff()
 
     if (!bus_.isConnected()) {
         report.note += QStringLiteral("no session bus");
-    } else if (!busServicePresent()) {
-        report.note += QStringLiteral("no screen saver service on the bus");
-    } else {
-        ++generation_;
-        inhibitPending_ = true;
-        unInhibitWhenAnswered_ = false;
-        cookie_ = 0;
-        requestInhibit(MainPath, generation_);
+    } else if (portalPresent()) {
+        startInhibit(Means::Portal, PortalPath);
+        report.portalDone = true;
+    } else if (busServicePresent()) {
+        startInhibit(Means::Service, MainPath);
         report.busDone = true;
+    } else {
+        report.note += QStringLiteral("no portal inhibit or screen saver service on the bus");
     }
-    switchedOff_ = report.x11Done || report.busDone;
+    switchedOff_ = report.x11Done || report.portalDone || report.busDone;
     return report;
 }
 
-void ScreenSaverSwitch::requestInhibit(const QString &path, quint64 generation)
+void ScreenSaverSwitch::startInhibit(Means means, const QString &path)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(Service, path, Interface,
-                                                          QStringLiteral("Inhibit"));
-    message << QStringLiteral("Quorvid") << QStringLiteral("Playing media");
-    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, BusTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, path, generation](QDBusPendingCallWatcher *w) {
+    ++generation_;
+    inhibitPending_ = true;
+    unInhibitWhenAnswered_ = false;
+    held_.reset();
+    requestInhibit(means, path, generation_);
+}
+
+void ScreenSaverSwitch::requestInhibit(Means means, const QString &path, quint64 generation)
+{
+    pendingMeans_ = means;
+    QDBusMessage message;
+    if (means == Means::Portal) {
+        message = QDBusMessage::createMethodCall(PortalService, path, PortalInterface,
+                                                 QStringLiteral("Inhibit"));
+        message << QString() << PortalIdleFlag
+                << QVariantMap{{QStringLiteral("reason"), QStringLiteral("再生中")}};
+    } else {
+        message = QDBusMessage::createMethodCall(Service, path, Interface, QStringLiteral("Inhibit"));
+        message << QStringLiteral("Quorvid") << QStringLiteral("Playing media");
+    }
+    // The watcher outlives this object, so that an inhibit answered after
+    // it has gone is still ended.
+    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, BusTimeoutMs),
+                                                QCoreApplication::instance());
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [self = QPointer(this), bus = bus_, means, path, generation](QDBusPendingCallWatcher *w) {
                 w->deleteLater();
-                const QDBusPendingReply<quint32> reply = *w;
-                if (reply.isError() && path == MainPath) {
-                    requestInhibit(OldPath, generation); // older services offer only this path
-                    return;
-                }
-                const quint32 cookie = reply.isError() ? 0 : reply.value();
-                if (generation != generation_) {
-                    // The answer to an inhibit switched on (and off) again since.
-                    if (cookie)
-                        sendUnInhibit(path, cookie);
-                    return;
-                }
-                inhibitPending_ = false;
-                if (cookie && unInhibitWhenAnswered_)
-                    sendUnInhibit(path, cookie);
-                else if (cookie) {
-                    cookie_ = cookie;
-                    servicePath_ = path;
-                }
-                emit inhibitAnswered(!reply.isError());
+                const std::optional<Inhibit> granted = grantedBy(means, path, *w);
+                if (self)
+                    self->answered(means, path, generation, granted);
+                else if (granted)
+                    endInhibit(bus, *granted);
             });
 }
 
-void ScreenSaverSwitch::sendUnInhibit(const QString &path, quint32 cookie)
+std::optional<ScreenSaverSwitch::Inhibit> ScreenSaverSwitch::grantedBy(Means means, const QString &path,
+                                                                       const QDBusPendingCall &answer)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(Service, path, Interface,
+    if (means == Means::Portal) {
+        const QDBusPendingReply<QDBusObjectPath> request = answer;
+        if (request.isError() || request.value().path().isEmpty())
+            return std::nullopt;
+        return Inhibit{means, request.value().path(), 0};
+    }
+    const QDBusPendingReply<quint32> cookie = answer;
+    if (cookie.isError() || cookie.value() == 0)
+        return std::nullopt;
+    return Inhibit{means, path, cookie.value()};
+}
+
+void ScreenSaverSwitch::answered(Means means, const QString &path, quint64 generation,
+                                 const std::optional<Inhibit> &granted)
+{
+    if (!granted && generation == generation_ && !unInhibitWhenAnswered_) {
+        // Still wanted: the next means down.
+        if (means == Means::Portal && busServicePresent()) {
+            requestInhibit(Means::Service, MainPath, generation);
+            return;
+        }
+        if (means == Means::Service && path == MainPath) {
+            requestInhibit(Means::Service, OldPath, generation); // older services offer only this path
+            return;
+        }
+    }
+    if (generation != generation_) {
+        // The answer to an inhibit switched on (and off) again since.
+        if (granted)
+            endInhibit(bus_, *granted);
+        return;
+    }
+    inhibitPending_ = false;
+    if (granted && unInhibitWhenAnswered_)
+        endInhibit(bus_, *granted);
+    else
+        held_ = granted;
+    emit inhibitAnswered(granted.has_value());
+}
+
+void ScreenSaverSwitch::endInhibit(const QDBusConnection &bus, const Inhibit &inhibit)
+{
+    if (inhibit.means == Means::Portal) {
+        bus.send(QDBusMessage::createMethodCall(PortalService, inhibit.path, RequestInterface,
+                                                QStringLiteral("Close")));
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(Service, inhibit.path, Interface,
                                                           QStringLiteral("UnInhibit"));
-    message << cookie;
-    bus_.call(message, QDBus::NoBlock);
+    message << inhibit.cookie;
+    bus.send(message);
+}
+
+quint32 ScreenSaverSwitch::inhibitCookie() const
+{
+    return held_ && held_->means == Means::Service ? held_->cookie : 0;
+}
+
+QString ScreenSaverSwitch::inhibitRequest() const
+{
+    return held_ && held_->means == Means::Portal ? held_->path : QString();
 }
 
 ScreenSaverSwitch::Report ScreenSaverSwitch::switchOn()
@@ -190,14 +281,17 @@ ScreenSaverSwitch::Report ScreenSaverSwitch::switchOn()
         display_ = nullptr;
         report.x11Done = true;
     }
-    if (cookie_ != 0) {
-        sendUnInhibit(servicePath_, cookie_);
-        cookie_ = 0;
-        report.busDone = true;
+    std::optional<Means> ended;
+    if (held_) {
+        endInhibit(bus_, *held_);
+        ended = held_->means;
+        held_.reset();
     } else if (inhibitPending_) {
         unInhibitWhenAnswered_ = true;
-        report.busDone = true;
+        ended = pendingMeans_;
     }
+    if (ended)
+        (*ended == Means::Portal ? report.portalDone : report.busDone) = true;
     return report;
 }
 
