@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD ?= build-install
 
-.PHONY: all deps configure build run test test-asan bench fuzz-smoke install-build install uninstall clean
+.PHONY: all deps configure build run test test-asan bench fuzz-smoke install-build install uninstall package clean
 
 all: build
 
@@ -69,6 +69,12 @@ install-build:
 
 install: install-build
 	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the program alone, built in $(INSTALL_BUILD):
+# quorvid_<version>-<revision>_<architecture>.deb there.
+package: install-build
+	@cd $(INSTALL_BUILD) && cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(INSTALL_BUILD)/quorvid_*.deb
 
 # The files the install rules name are found by installing into a scratch
 # folder; each is then removed from $(DESTDIR)$(PREFIX), and so is the

@@ -4,10 +4,27 @@
 # changelog, which is written from NEWS.
 set(QUORVID_MAINTAINER "Quorvid maintainers <maintainers@users.noreply.c-seed-4701ad96.example>")
 
+set(QUORVID_DEBIAN_REVISION 1)
+
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.Debian)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS "-DMAINTAINER=${QUORVID_MAINTAINER}"
+          -DREVISION=${QUORVID_DEBIAN_REVISION} -DOUT=${changelog}
+          -P ${PROJECT_SOURCE_DIR}/packaging/DebianChangelog.cmake
+  # Compressed without a name or a time: the same NEWS gives the same file.
+  COMMAND gzip -9nf ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/packaging/DebianChangelog.cmake
+          ${PROJECT_SOURCE_DIR}/desktop/News.cmake
+  COMMENT "Writing the package's changelog from NEWS"
+  VERBATIM)
+add_custom_target(quorvid_debian_changelog ALL DEPENDS ${changelog}.gz)
+
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION share/doc/quorvid COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+install(FILES ${changelog}.gz
         DESTINATION share/doc/quorvid COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME quorvid COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvid)
@@ -19,8 +36,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};Quorvid;ALL;/"
     "${CMAKE_BINARY_DIR};Quorvid;debian;/")
-# The first Debian revision of the release: quorvid_1.3-1_amd64.deb.
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The Debian revision of the release: quorvid_1.3-1_amd64.deb.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORVID_DEBIAN_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -3,10 +3,11 @@
 # named quorvid_<version>_<architecture>.deb, extracted into a scratch root
 # (nothing is installed on the system), its program answering --version
 # there, its control fields, its files, and lintian finding no error.
-# Usage: package_test.sh <build folder> <version>
+# Usage: package_test.sh <build folder> <version> <Debian revision>
 set -u
 build=$1
 version=$2
+debian_version=$2-$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -18,7 +19,7 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log
     echo "FAIL: cpack"
     exit 1
 fi
-deb="$work/out/quorvid_${version}_${arch}.deb"
+deb="$work/out/quorvid_${debian_version}_${arch}.deb"
 if [ ! -f "$deb" ]; then
     ls "$work/out"
     echo "FAIL: no $deb"
@@ -27,7 +28,7 @@ fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quorvid ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$debian_version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = video ] || fail "Section: $(field Section)"
 depends=$(field Depends)
@@ -57,7 +58,9 @@ if readelf -S "$root/usr/bin/quorvid" | grep -q -e '\.debug_' -e '\.symtab'; the
 fi
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quorvid" --version 2>&1)
 [ "$out" = "Quorvid $version" ] || fail "--version of the extracted program: $out"
-gzip -t "$root/usr/share/doc/quorvid/changelog.Debian.gz" || fail "changelog.Debian.gz"
+# The changelog's newest entry is this release.
+head=$(gzip -dc "$root/usr/share/doc/quorvid/changelog.Debian.gz" | head -n 1)
+[ "$head" = "quorvid ($debian_version) unstable; urgency=medium" ] || fail "changelog.Debian.gz begins: $head"
 
 # lintian's errors fail; its warnings are shown.
 lintian --fail-on error --no-tag-display-limit "$deb" > "$work/lintian.log" 2>&1
