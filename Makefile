@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Quorvid: `make run` installs what is missing, builds and starts the program;
 # `make test` installs, builds and runs every test under a virtual X server.
 BUILD ?= build

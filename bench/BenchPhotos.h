@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The photos the stepping benchmarks decode: 12 megapixels (4000 x 3000)
 // of a gradient, 300 discs and a little noise, different for each index,

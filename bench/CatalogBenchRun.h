@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the catalog benchmarks share: a whole catalog build run in this
 // process (a player window in CatalogBuild, its sequencer starting the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resident memory of this process (VmRSS from /proc/self/status), or of
 // another, for the memory benchmarks; 0 when it cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Still capture in the player window, on a screen where the frames fit
 // (run it on an X screen of 1920 x 1080: Xvfb -screen 0 1920x1080x24):
 //   - range mode following the pointer: 1,000 pointer moves over the

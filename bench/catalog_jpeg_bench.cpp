@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalog of 200 JPEG photos of 4000 x 3000 (12 megapixels, quality 90):
 // the whole build, from BuildCatalog to its end, against vipsthumbnail
 // making the same 89 x 81 thumbnails of the same files in the same run.

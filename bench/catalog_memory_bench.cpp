@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalog of 10,000 small pictures (64 x 48 BMPs, names of their own,
 // hard links of a few files): the resident memory the catalog holds per
 // cell (VmRSS after the build minus VmRSS with the empty catalog window

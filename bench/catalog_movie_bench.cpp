@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalog of 50 MPEG-1 clips (10 s, 320 x 240, key frames every 12
 // frames, each its own colours, turning over time) at CatalogGrabSecond 5:
 // the whole build, from BuildCatalog to its end, against ffmpegthumbnailer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 240 cuts of a 1920 x 1080 picture at CutZoom 100 (run it on an X screen of
 // 1920 x 1080: Xvfb -screen 0 1920x1080x24): the resident memory each cut
 // adds (goal: the full-size image, 8.3 MB at 4 bytes a pixel, plus at most

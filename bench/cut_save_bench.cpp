@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a cut of 1920 x 1080 as a colour JPEG at quality 90 through the
 // program's still writer, beside `cjpeg -quality 90` compressing the same
 // pixels (handed to it as a PPM file) in the same run. Alternating runs;

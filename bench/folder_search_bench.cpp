@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder search against find(1) on the same tree, in the same run.
 //
 // Builds 100,000 files in 10,000 folders in a temporary folder, then times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of showing a photo upright, without the window around it: the
 // whole decode of 12-megapixel JPEGs as the player does it, three ways in
 // turn on the same pictures: stored 4000 x 3000 tagged with orientation 1,

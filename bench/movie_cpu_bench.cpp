@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU cost of playing a movie with the movie player component, against the
 // mpv command (--vo=x11 --ao=null) on the same clip, in the same run.
 //

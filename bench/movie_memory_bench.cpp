@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory of the movie player component over many opened files.
 //
 // Makes small files with ffmpeg (an MPEG-1 movie with sound, a 640 x 480

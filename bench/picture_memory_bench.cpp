@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak resident memory of the built program playing a list of four WMFs
 // whose headers say 8000 x 8000 pixels (80 bytes each, 256 MB of pixels
 // each at their own size), once at PlaySize 0 and once at PlaySize 1 (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through 50 JPEG photos of 12 megapixels at a quarter of the
 // screen: the time from NextItem to the picture painted, with the next
 // photo preloaded (the item was shown for a while first) and without (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: the player window plays one list of 200 damaged media files, a few
 // intact ones and three large pictures (a 6000 x 4000 JPEG, a 4000 x 4000
 // BMP and an 8000 x 8000 WMF, each also damaged a few ways) over and over,

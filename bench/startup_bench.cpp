@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark: how long Quorvid takes to put its main window on the
 // screen, against a bare Qt window (bench/startup_bare_window.cpp) started
 // the same way, in the same run.

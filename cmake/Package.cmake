@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make package`: a Debian package of the program, made by CPack from the
 # install rules (the program stripped, its desktop files, the manual page)
 # and the two files Debian wants beside them: the copyright and the

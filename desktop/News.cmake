@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads NEWS, for the build's scripts (include() it in a cmake -P script).
 #
 # NEWS holds one entry per release, newest first:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by the build (cmake -P) whenever NEWS, the desktop entry, the metainfo
 # template or the manual page changes, so that each fact about a release
 # and the menu categories is written once:

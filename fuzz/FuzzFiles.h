@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers the text-file fuzz targets share: the bytes as an open device for
 // the readers, and the line split the readers promise, written out plainly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind into the imaging kit's JPEG reader, at a small shown
 // size (a scaled decode) and at the image's own (upright) size; and into
 // the EXIF orientation reader as the data of an APP1 segment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind as QUORVID.INI. A file of seven lines whose first six
 // are numbers must be read whole, with the window's place and size within
 // ±10,000,000 twips, the file type 0-6, the window state 0-2 and the own

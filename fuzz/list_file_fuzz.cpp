@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind as a list file (.mxd), read for a list that already
 // holds a number of entries taken from the first byte. The outcome and the
 // entries must follow ListFile.h: lines up to the first empty one, no more

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind as a file name. Held as a path and given back to the
 // system, they must come back byte for byte; a path held from them must
 // survive the trip to bytes and back; valid UTF-8 must be held as its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind into the picture loader: it must fail with a reason or
 // give a picture within the size limits, and never crash, hang or take the
 // memory a header claims.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture loader as the program runs it, with a GUI application
 // object: metafiles that draw text reach the toolkit's font look-up, which
 // needs one. Converted in this process (no converter process is started),

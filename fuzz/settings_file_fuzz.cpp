@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind as QUORVID.CSF. The settings read must be the defaults
 // when the file is short or holds a line that is no number, else each
 // number brought into its field's range (README, "Settings files"); and

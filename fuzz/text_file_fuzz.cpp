@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of any kind as one of the program's text files, read line by line
 // with limits taken from the first byte; and each line's decoding (UTF-8,
 // else CP932). The lines read must be the file's lines as TextFile.h

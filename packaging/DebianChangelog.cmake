@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the package's changelog.Debian from NEWS (run by the build with
 # cmake -P): one entry a release, newest first, each change an item, the
 # release's date as the entry's date. Set NEWS, MAINTAINER, REVISION, OUT.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The composition root: owns the program-wide values, the settings and the
 // windows, runs start-up and wires the windows to each other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of the main window: the layout rule run on every resize, the
 // places in the list header strips, the about panel's title animation and

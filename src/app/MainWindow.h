@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form2: the main window. It builds its controls at their places, runs the
 // layout rule on every resize and, when asked to close, the shutdown that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up marks for the start-up benchmark: with QUORVID_STARTUP_TIMING
 // set, each mark takes the monotonic clock and, once the main window is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work the first picture would otherwise wait for, done on a worker once the
 // main window is on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of taking a still from the player window: where the capture
 // frame goes, the selection band and its size readout, the magnified and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form5, the cut clipboard window: the cuts as a scrolling gallery of two
 // columns (thumbnail, the file it came from, its size), each kept at full

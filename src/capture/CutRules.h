@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of the cut clipboard: where a new cut's cell goes in the
 // two-column gallery, how the gallery grows and scrolls, the texts of a

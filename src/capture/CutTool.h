@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Adding a cut: the still the player's cut button took goes into the cut
 // clipboard window, which the first cut makes and places beside the player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Taking a still of what the player window shows, for its three tools (copy,
 // cut, print): playback paused for the tool, the capture frame over the

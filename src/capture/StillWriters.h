@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving a cut as a still file: BMP through the program's BMP writer, colour
 // or 8-bit grey JPEG through the imaging kit's writer, by the setting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of a catalog build in the player window: how the window is
 // sized round each file it shows while the thumbnail is made. All in twips.

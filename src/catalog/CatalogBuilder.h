@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BuildCatalog: walks the list the main window shows, shows each file in
 // the player window as the player would, and puts its thumbnail with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of the catalog: where a cell's labels, thumbnail and
 // selection frame stand on its sheet, the row counter and the vertical

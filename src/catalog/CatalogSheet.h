@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One sheet of the catalog: 100 rows of two cells on light grey. A cell is
 // its path, its details and its thumbnail, kept as a small image; the sheet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form8, the catalog window: the cells the catalog builder makes, on sheets
 // of 200 stacked at one place; a vertical bar moves every sheet by whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names as the system keeps them: bytes. The program holds every path
 // as a QString; a name that is valid UTF-8 is held as its text, exactly as

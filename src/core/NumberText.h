@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's number texts: Str, Fix and Format, and the number form of
 // its settings files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memory for pixels is counted against one budget, a share of physical
 // memory, kept here: the shown picture and its stretched copy, the pictures

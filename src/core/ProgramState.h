@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Values the whole program shares for its lifetime. One instance is made by
 // the application object and handed to each window; windows come and go,

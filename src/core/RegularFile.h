@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way the program opens an outside file for reading: only a
 // regular file is opened (a folder, device, FIFO or socket is refused at

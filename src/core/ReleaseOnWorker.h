@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Freeing a decoded photo (tens of megabytes) returns its pages to the
 // system, which stalls the user-interface thread for milliseconds. Large

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every file the program writes (settings files, list files, stills) goes
 // through here: the new content is written to a temporary file beside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own text files (settings files, list files): one value or
 // path per line. Written in the locale's encoding (UTF-8) with CR LF line

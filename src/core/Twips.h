@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Places and sizes are kept in twips (1440 to the inch); the screen is
 // addressed in pixels. TwipsPerPixelX/Y (15 at 96 dots per inch) convert.

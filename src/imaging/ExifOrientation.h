@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The EXIF orientation of a JPEG: how the stored pixels are turned to stand
 // the picture upright, as a camera records it (tag 0x0112 of IFD0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The imaging kit: JPEG images on TurboJPEG, kept as memory images named by
 // handles.

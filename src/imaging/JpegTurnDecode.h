@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decoding a JPEG that is not stored upright straight into its upright
 // image: the decoder hands over a few rows at a time, and each strip is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture box: a widget that keeps a picture and paints it, so what it
 // shows stays drawn (and QWidget::grab contains it) until it is cleared.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture loader of the player, the catalog builder and the cut
 // clipboard: BMP (also under the name .dib), ICO, EMF and WMF files, read by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A selection band: a dotted rectangle drawn by the picture box it lies in,
 // each dot the inverse of the picture's pixel under it (a not-XOR pen), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stretching copy of a rectangle of pixels from one picture into
 // another: nearest-neighbour (each target pixel takes one source pixel, no

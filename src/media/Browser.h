@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the main window's browser in step: the drive, folder and file
 // lists, the file-type box and pattern box, the middle pane (file list or

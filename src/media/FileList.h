@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File1: the open folder's files that match the pattern in force, sorted by
 // name, hidden files left out; extended multiple selection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dir1: the chain of parents of the open folder (the root first), the open
 // folder itself and its subfolders. Rows are numbered as the browser counts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading one folder the way the browser shows it: the names of its files
 // that match a pattern and the names of its subfolders, each sorted by name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder search: every file below a folder that matches a pattern, read
 // straight from the file system on a worker thread.

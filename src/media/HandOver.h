@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three commands that hand the main window over to the player window:
 // View (one file of the middle pane), Catalog (a thumbnail sheet of the

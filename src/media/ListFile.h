@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // List files (".mxd"): the registered list saved as text, one full path per
 // line (see core/TextFile.h for the encoding and line ends).

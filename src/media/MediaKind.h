@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a file is shown, told by the last three characters of its path, and
 // the file-type entries of the main window with their wildcard patterns.

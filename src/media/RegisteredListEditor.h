@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registered list (List2) and its commands: register, register all,
 // double-click adding, files dropped from another program, delete, delete

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the register and delete commands of the registered list,
 // apart from any window: which entries a command appends or keeps, and

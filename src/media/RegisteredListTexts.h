@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every text the registered list's commands show: their messages, the list
 // file dialogs' file type and the overwrite question of a save.

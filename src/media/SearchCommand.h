@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search button: every file below the open folder that matches the
 // pattern in force goes into the search list, with the progress panel, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The found paths of a folder search as a list model for the middle pane's
 // search list. Batches are appended with one row insertion each, so a

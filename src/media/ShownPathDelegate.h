@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // List rows that hold file names or paths: each row keeps the name's own
 // bytes (core/NativePath.h) and is drawn, measured and read out as the

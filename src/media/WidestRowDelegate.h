@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For list views with uniform row sizes (fast with a million rows): every
 // row is as wide as the row the list names as its longest, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The movie player's panels below the picture: the tracker (a seek bar),
 // one row of buttons (control panel: play, pause, stop; position controls:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widgets that show the movie player's frames: the picture inside the
 // component and the frameless full-screen view. Both paint the current

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The movie player component: opens a movie or sound file, plays it and
 // shows its picture and its own panels. Built on libmpv (MpvCore); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sizes of the movie player's picture for each size mode, and the place of
 // the picture and the panels inside the component. Pure functions of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The movie player's own texts: panel captions, accessible names and error
 // reports.

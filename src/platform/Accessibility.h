@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the keyboard reaches and assistive technology is told of the
 // program's windows, beyond what the toolkit does by itself.

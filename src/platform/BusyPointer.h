@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's mouse pointer: the busy (hourglass) shape over every window
 // of the program, or the normal arrow. It is one state, not a count: setting

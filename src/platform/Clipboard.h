@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system clipboard as the program uses it: a bitmap put there for
 // other programs to paste.

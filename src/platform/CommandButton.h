@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A push button with a picture and a caption. Narrow, tall buttons show
 // the caption under the picture, wide ones beside it. Screen readers read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one helper process: conversions that a damaged file can
 // send into a loop (the metafile converters) run there, where they can be

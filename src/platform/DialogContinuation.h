@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a box or dialog that runs no loop of its own needs: it goes when the
 // object its continuation belongs to goes, and the continuation runs from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's open and save dialogs. Tests install an answerer that sees
 // each request and answers it without a window.

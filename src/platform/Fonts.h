@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three Japanese font names the program's windows ask for, and the
 // installed fonts that stand in for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window's key preview: the window sees each key pressed in it before
 // the control that has the focus does, and a key it takes is used up. The

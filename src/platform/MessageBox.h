@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one message box of the program. A box never runs an event loop of
 // its own: it opens (application modal) and the program goes on with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one rule for nested event loops: nothing a nested loop
 // could delete lies on the stack beneath it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's printer: the printer, paper and orientation chosen last
 // (the system's default printer until the user picks another in the set-up

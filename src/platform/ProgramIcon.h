@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's icon, a strip of film with a play mark, drawn from the one
 // SVG that is also installed for the desktop (desktop/quorvid.svg, built

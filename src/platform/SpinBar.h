@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A spin bar: the small vertical scroll bar that sits beside a value and
 // changes it. Unlike a scroll bar it takes the focus (Tab and a click),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns SIGTERM, SIGHUP and SIGINT (the session ending, the terminal
 // closing, Ctrl+C) into a Qt signal on the UI thread, so the program closes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Captions that run onto further lines within their width, as the settings
 // dialog's long captions do: a check box (the whole box takes the click)

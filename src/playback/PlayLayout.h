@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of the player window: the play-size table and the resize
 // handler that clamps the window to the screen, adds scroll bars for a

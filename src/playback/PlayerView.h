@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the sequencer needs of the player window and of the movie component,
 // and nothing more: the window shows an item it is handed, the component

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form1: the player window. It shows one item at a time (a picture in
 // Picture2, a JPEG image in the kit display, a movie or sound in the movie

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads and decodes the next pictures or JPEG images of the play queue off
 // the user-interface thread, at the size they will be shown, so stepping

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player needs of the desktop screen saver; the platform switch
 // stands behind it, tests put a recorder in its place.

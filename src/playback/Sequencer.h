@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's sequencer: shows each item by its kind (a picture drawn into
 // the window, a JPEG image through the imaging kit, anything else through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sequencer's decisions apart from any window: where a step lands in
 // the play queue, the window caption, when a movie has ended and what a

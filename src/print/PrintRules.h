@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of the print window: the print image's size, the window's
 // size and place, the print settings panel with its to-scale preview (10

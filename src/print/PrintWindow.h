@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form6, the print window: one still at its print size, the printer set-up,
 // and the print settings panel (start position in millimetres from the

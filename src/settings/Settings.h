@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's settings (QUORVID.CSF) and the main window's layout
 // (QUORVID.INI), both kept in the program's own folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form3: the settings dialog. Three pages of controls over the Settings
 // record; OK applies them (to the main window's lists, and to the movie

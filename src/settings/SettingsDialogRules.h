@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings dialog's arithmetic: the number a box's text starts with,
 // the rounding of the JPEG quality, the mirroring check boxes, the catalog

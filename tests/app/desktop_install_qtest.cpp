@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as installed: the install rules put their files into a
 // scratch DESTDIR, the desktop entry, the metainfo and the manual page pass
 // their checkers, the metainfo lists the releases of NEWS, the installed

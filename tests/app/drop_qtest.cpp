@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped from another program on the main window's registered list,
 // as a file manager drops them (file URLs in the drop's data); and the
 // player window, which takes no drop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and arguments made to trip the program, tried in the built program
 // as a user meets them: a tiny WMF whose bitmap claims 2^31 colours, a
 // metafile that takes a moment to draw, and file names that look like the

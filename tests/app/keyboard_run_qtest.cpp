@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program worked by keys alone and read as a screen reader reads
 // it: Tab reaches the controls of each window and no control it reaches is
 // nameless; the step keys, Ctrl+C, Escape, Return and Delete do in each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program saving list files (.mxd) as a user does, through its
 // real dialogs and boxes: names holding a line break left out with their
 // message, a save killed again and again as a user who may write the list

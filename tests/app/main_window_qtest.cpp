@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user drives it: browsing, searching, registering,
 // saving and loading list files, and the commands that hand over to the
 // player window. Message boxes and file dialogs are answered by script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program run as a user meets it, on what once went wrong: a
 // print on a printer whose printable area lies inside the sheet, a catalog
 // built onto one that ends on a full sheet, range mode against the step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program on files named as old Japanese disks name them: CP932
 // bytes, and a name with a byte that is no character at all. They are
 // played from the command line and from a list written by the old system,

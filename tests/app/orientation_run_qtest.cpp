@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program on a photo taken on its side: a JPEG stored 640 x 480
 // whose EXIF orientation says "a quarter turn clockwise" is a 480 x 640
 // picture to everything a user does with it: copied whole, it reaches

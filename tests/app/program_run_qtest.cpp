@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program as a user starts it: a copy of the executable in a
 // folder of its own (so its settings files land there), started under the
 // test's X server, asked to stop, started again.

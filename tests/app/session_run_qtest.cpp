@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program on the displays and fonts a user's session may give
 // it: no display at all, a Wayland display beside an X one, no font that
 // covers Japanese.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog opened from the main window and from the player
 // window: who is disabled while it is open, and what its OK changes there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the real windows: settings files in a folder of
 // the test's own, the main window's place, state and file-type entry, the
 // two pattern boxes, the about panel and command-line mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that cannot be played, tried in the built program as a user meets
 // them: the player's real message boxes answered by key, lists of bad
 // files with and without the quiet setting, View from the main window and

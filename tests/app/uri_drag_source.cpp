@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drag from another program, as a file manager starts one: a window
 // titled "uri drag source" that, pressed, drags the text/uri-list bytes
 // read from the file named on its command line, then ends, a few seconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cut clipboard through the real player window and the real gallery
 // window: cuts added and laid out, the limit, a failed cut taken back, the
 // selection, the enlarged view, copy and saving (files read back).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Still capture through the real player window: the capture frame of each
 // kind of item, the whole-picture grab, range mode with the band and its
 // readout, and the copy read back from the X clipboard by another client.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving stills on real files: what each format gives back, and that a
 // failed save (missing folder, read-only file system, full disk) reports
 // the system's words, keeps the old file byte for byte and leaves no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalog build on a real player window and catalog window: pictures,
 // JPEGs, movies (their frame at the grab second) and sounds get their
 // cells, unreadable files are listed, the stop question, a new sheet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog window driven as the builder drives it, cell by cell, with
 // small pictures: cells, sizes, sheets and the bars, thumbnails read back
 // from a sheet's surface, choosing a cell with the mouse and the keys, view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as bytes: held, given back, shown.
 
 #include "support/TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory budget for pixels: its arithmetic and its account.
 
 #include "core/PixelBudget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside files are opened only when they are regular files, at once and
 // without blocking, and read whole only up to a limit.
 

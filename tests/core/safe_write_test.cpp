@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one atomic writer under every file the program writes.
 
 #include "core/NativePath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEGs turned upright by their EXIF orientation: the reader of the APP1
 // segment, the turn of sizes and places, and the kit's decode of photos
 // tagged with each of the eight values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kit's display and clipboard effect on a real X display.
 
 #include "imaging/ImagingKit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/RegularFile.h"
 #include "imaging/ImagingKit.h"
 #include "support/TestFiles.h"

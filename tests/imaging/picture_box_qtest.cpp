@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture box as assistive technology sees it: read by its name and
 // pressed like a button.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/PictureLoader.h"
 #include "platform/ConverterProcess.h"
 #include "support/TestFiles.h"

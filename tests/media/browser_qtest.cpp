@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's hold on the middle pane: the right click on the search list
 // and tearing the window down with the browser outliving its lists, as the
 // main window does at every shutdown (the sanitizer build catches any call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie player component on real libmpv with small media files made by
 // ffmpeg at the start of the run.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture sizes per size mode and the component's layout.
 
 #include "movie/MovieSize.h"

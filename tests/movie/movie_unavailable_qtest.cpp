@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie player component when libmpv cannot be loaded: it reports
 // PlayerUnavailable, in its own display, and the rest of it still works.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard seam on a real X display, read back by another X client
 // (xclip) as a program pasting the bitmap would.
 

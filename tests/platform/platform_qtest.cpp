@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform seams on a real X display: the message box and its answers,
 // the Japanese font names, buttons and windows as assistive technology sees
 // them, what the keyboard reaches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen saver switch: without bus and display, against the desktop
 // portal's inhibit and a screen saver service on a private session bus
 // (served from a thread of their own, as the switch asks the portal with a

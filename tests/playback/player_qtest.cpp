@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player window on real files: pictures, JPEG images, a movie, a sound
 // and broken files, played one after another as the program does.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preloader's time budget and its end: a decode that runs too long makes
 // its item unreadable without holding up the next, and a preloader that
 // goes never waits for its workers. Its memory budget: a read-ahead past it

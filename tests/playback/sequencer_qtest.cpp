@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sequencer alone, on a fake window and a fake movie component: stepping,
 // the item timers, the end of a movie, both failure paths and the messages.
 // Pictures and JPEGs are real (tiny) files decoded by the real preloader.

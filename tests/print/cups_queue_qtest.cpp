@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printing chain the print window's tests rely on: a picture drawn with
 // QPainter on a QPrinter on the private queue reaches the queue's folder as
 // a PDF, and read back at 150 dpi it lies where it was drawn, at its size,

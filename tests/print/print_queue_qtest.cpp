@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print window printing on a real print queue (the private scheduler
 // `make test` starts): the page that arrives has the print image at the
 // chosen offsets from the printable area's corner, at the chosen

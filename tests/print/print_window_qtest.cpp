@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print window on a printer that writes a PDF file: loading a still
 // from the player or a cut, the window's sizes, the settings panel (limits,
 // preview, typed offsets, magnification, the size text), the printer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a printed page back: the picture's rectangle in millimetres and
 // the colour under a point, on small drawn pages. At 254 dpi a millimetre
 // is 10 pixels, so every place below is a round number of pixels.

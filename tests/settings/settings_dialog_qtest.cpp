@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog as a user works it: opening, the number boxes, the
 // spin bars, OK, save and cancel.
 

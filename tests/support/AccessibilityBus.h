@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What assistive technology reads of the program's windows: a message bus
 // of the test's own (a dbus-daemon without service activation), on which

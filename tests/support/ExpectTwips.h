@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rectangle in twips compared side by side, for the rule tests (GoogleTest).
 

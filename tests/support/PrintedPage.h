@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the printing tests print and read back: the private print queue
 // that `make test` starts (tools/cups-queue, a scheduler of its own whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built program as a user meets it, for the end-to-end tests: a copy of
 // the executable in a folder of its own (so its settings files land

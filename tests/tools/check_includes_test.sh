@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/check-includes on small planted trees: each bad include or link is
 # reported and fails the check; includes along the direction pass.
 # Usage: check_includes_test.sh <path of check-includes>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: made by CPack from this build,
 # named quorvid_<version>_<architecture>.deb, extracted into a scratch root
 # (nothing is installed on the system), its program answering --version
