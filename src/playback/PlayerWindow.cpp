@@ -363,25 +363,24 @@ TwipsSize PlayerWindow::outerSize() const
 
 double PlayerWindow::outerLeft() const
 {
-    return pixelsToTwips(frameGeometry().x(), state_.TwipsPerPixelX);
+    return outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY).left;
 }
 
 double PlayerWindow::outerTop() const
 {
-    return pixelsToTwips(frameGeometry().y(), state_.TwipsPerPixelY);
+    return outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY).top;
 }
 
 void PlayerWindow::setOuterSize(double width, double height)
 {
-    const int w = std::max(1, twipsToPixels(width - FrameAllowanceWidth, state_.TwipsPerPixelX));
-    const int h = std::max(1, twipsToPixels(height - FrameAllowanceHeight, state_.TwipsPerPixelY));
     // A fixed border: the user cannot drag the window's size.
-    setFixedSize(std::min(w, 32767), std::min(h, 32767));
+    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
+                       state_.TwipsPerPixelY);
 }
 
 void PlayerWindow::moveOuter(double left, double top)
 {
-    move(twipsToPixels(left, state_.TwipsPerPixelX), twipsToPixels(top, state_.TwipsPerPixelY));
+    moveOuterTwips(this, left, top, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
 }
 
 // ---------------------------------------------------------- image display
@@ -404,10 +403,8 @@ TwipsSize PlayerWindow::shownSizeFor(int pixelWidth, int pixelHeight) const
 QSize PlayerWindow::fullScreenClientSize() const
 {
     const ScreenMetrics screen = primaryScreenMetrics();
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const FrameMargins frame{inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                             outer.bottom() - inner.bottom()};
+    const QMargins margins = countedFrameMargins(this);
+    const FrameMargins frame{margins.left(), margins.top(), margins.right(), margins.bottom()};
     const PixelSize client = fullScreenClientPixels({screen.widthPixels, screen.heightPixels}, frame);
     return {client.width, client.height};
 }
@@ -416,9 +413,7 @@ TwipsSize PlayerWindow::coverScreen()
 {
     // The whole screen less the frame the window system really draws; the
     // allowance the play sizes count would leave strips at the edges.
-    const QSize client = fullScreenClientSize();
-    move(0, 0);
-    setFixedSize(std::min(client.width(), 32767), std::min(client.height(), 32767));
+    quorvid::coverScreen(this, fullScreenClientSize());
     return innerSize();
 }
 
