@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 240 cuts of a 1920 x 1080 picture at CutZoom 100 (run it on an X screen of
 // 1920 x 1080: Xvfb -screen 0 1920x1080x24): the resident memory each cut
-// adds (goal: the full-size image, 8.3 MB at 4 bytes a pixel, plus at most
-// 10 %) and the median time per cut, from the click to the cut in the
-// gallery (target: at most 30 ms).
+// adds and the median time per cut, from the click to the cut in the
+// gallery (target: at most 30 ms). A cut is the player's picture area, not
+// the whole picture: on a 1920 x 1080 screen the player's frame leaves
+// 1896 x 988 pixels of it, 7.1 MiB at 4 bytes a pixel. The goal is that
+// still's size, as the run finds it, plus at most 10 %.
 
 #include "capture/CutClipboardWindow.h"
 #include "capture/CutTool.h"
@@ -93,8 +95,9 @@ int main(int argc, char **argv)
     std::sort(times.begin(), times.end());
     const double perCut = (after - before) / 239.0;
     const double image = double(still.width()) * still.height() * 4 / (1024.0 * 1024.0);
-    std::printf("240 cuts of a %d x %d still: %.2f MiB resident per cut (the full-size image is %.2f MiB; goal at "
-                "most %.2f MiB), median %.1f ms per cut (target <= 30 ms), slowest %.1f ms\n",
+    std::printf("240 cuts of a 1920 x 1080 picture, each a %d x %d still (the player's picture area): %.2f MiB "
+                "resident per cut (the still is %.2f MiB; goal at most %.2f MiB), median %.1f ms per cut (target "
+                "<= 30 ms), slowest %.1f ms\n",
                 still.width(), still.height(), perCut, image, image * 1.1, times[times.size() / 2], times.back());
     const bool met = perCut <= image * 1.1 && times[times.size() / 2] <= 30 && state.CutCount == 240;
     std::printf("%s\n", met ? "targets met" : "targets NOT met");
