@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Placing widgets and windows in twips. A window's outer rectangle holds
 // its frame and title bar (none under a bare X server); its inner one is
