@@ -37,6 +37,18 @@ bool waylandPluginInstalled()
     return !platforms.entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty();
 }
 
+// Ends `process` if it still runs: asked first, killed when it does not go.
+void end(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 class Compositor {
 public:
     Compositor()
@@ -57,16 +69,7 @@ public:
         process_.waitForStarted(10000);
     }
 
-    ~Compositor()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    ~Compositor() { end(process_); }
     Compositor(const Compositor &) = delete;
     Compositor &operator=(const Compositor &) = delete;
 
@@ -136,13 +139,7 @@ private slots:
         program.setProcessEnvironment(environment);
         copy.start(program);
         QVERIFY(program.state() == QProcess::Running);
-        const auto end = qScopeGuard([&] {
-            program.terminate();
-            if (!program.waitForFinished(10000)) {
-                program.kill();
-                program.waitForFinished(5000);
-            }
-        });
+        const auto ended = qScopeGuard([&] { end(program); });
 
         // The window is laid out for its size each time it changes: the
         // controls are read once the window shows and its tree stays the
