@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "BenchFigure.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <spawn.h>
@@ -162,5 +164,6 @@ int main(int argc, char **argv)
     const double ratio = median(ours) / median(theirs);
     std::printf("median CPU: component %.2f s, mpv %.2f s; ratio %.2f (target <= 1.5) %s\n", median(ours),
                 median(theirs), ratio, ratio <= 1.5 ? "OK" : "OVER");
+    benchsupport::printFigure("movie playback CPU time", median(ours), "s", "mpv", median(theirs), 1.5);
     return 0;
 }

@@ -18,6 +18,8 @@
 
 #include "app/MainWindowTexts.h"
 
+#include "BenchFigure.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -291,6 +293,7 @@ int main(int argc, char **argv)
     std::printf("  Quorvid main window   %7.3f s   (min %.3f, max %.3f)\n", mainMedian,
                 *std::min_element(mainSeconds.begin(), mainSeconds.end()),
                 *std::max_element(mainSeconds.begin(), mainSeconds.end()));
+    benchsupport::printFigure("start-up to the main window", mainMedian, "s", "a bare Qt window", bareMedian, 2.5);
     std::printf("Quorvid's start-up, median of each step:\n");
     for (size_t i = 0; i < std::size(Steps); ++i) {
         if (stepSeconds[i].empty())
