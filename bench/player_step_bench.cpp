@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through 50 JPEG photos of 12 megapixels at a quarter of the
 // screen: the time from NextItem to the picture painted, with the next
-// photo preloaded (the item was shown for a while first) and without (the
-// user steps at once), beside djpeg decoding the same files whole. The
-// photos are stepped through three ways: tagged with EXIF orientation 1
-// (as stored), the same bytes tagged 6 (a quarter turn clockwise: shown
-// 3000 x 4000, so a box of the screen's shape takes a larger DCT scale),
-// and the same pictures stored 3000 x 4000 upright, tagged 1: the peer
-// that shows the same picture at the same scale, which the photos tagged 6
-// may step at most 1.2 times as slowly as at PlaySize 3. All three again
-// at PlaySize 0, where the whole photo is decoded (and turned), and the
-// photos tagged 6 may step at most 1.2 times as slowly as the same bytes
-// tagged 1. The three sets take turns, in rotating order.
+// photo preloaded (the item was shown for a while first), and for a jump
+// to a photo that was not read ahead (the player had finished reading
+// ahead; the jump goes three items on, past the two it read). Each jump
+// takes turns with its peer, djpeg decoding the same file to /dev/null at
+// the same size: whole at PlaySize 0; at PlaySize 3 at the DCT scale the
+// player decodes at there (1/8 for the photos 4000 x 3000, 1/4 for those
+// shown 3000 x 4000 on a screen of 4:3). The photos are stepped through
+// three ways: tagged with EXIF orientation 1 (as stored), the same bytes
+// tagged 6 (a quarter turn clockwise: shown 3000 x 4000, so a box of the
+// screen's shape may take a larger DCT scale), and the same pictures
+// stored 3000 x 4000 upright, tagged 1: the peer that shows the same
+// picture at the same scale, which the photos tagged 6 may step at most
+// 1.2 times as slowly as at PlaySize 3. All three again at PlaySize 0,
+// where the whole photo is decoded (and turned), and the photos tagged 6
+// may step at most 1.2 times as slowly as the same bytes tagged 1. The
+// three sets take turns, in rotating order.
 // Then Page Down held (30 steps a second) through all 50 at PlaySize 0 and
 // 3: the event loop's stalls (the 99th percentile at most 16 ms), and the
-// last picture shown must be the one stepped to.
+// last picture shown must be the one stepped to. The benchmark waits in
+// an event loop of its own meanwhile, which sleeps until the next event,
+// so that its waiting is no stall.
 
 #include "core/ProgramState.h"
 #include "platform/Fonts.h"
@@ -29,6 +36,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -42,6 +50,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 using namespace quorvid;
 
@@ -98,8 +107,45 @@ private:
     std::vector<double> stalls_;
 };
 
-// A photo-like picture: gradients, shapes and noise, so the JPEG is of
-// realistic size (a few megabytes).
+// Runs an event loop until `done` holds, checked whenever `signal` of
+// `sender` is emitted, or `ms` have passed. The loop sleeps in the
+// system's wait for events, so timers fire on time meanwhile.
+template <typename Sender, typename Signal>
+bool runEventsUntil(const Sender *sender, Signal signal, const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    deadline.start(ms);
+    loop.exec();
+    return done();
+}
+
+// djpeg decoding `file` to /dev/null, whole or at `scale` ("1/8"): the
+// milliseconds from its start to its end.
+double djpegMs(const QString &file, const QString &scale = {})
+{
+    QStringList arguments;
+    if (!scale.isEmpty())
+        arguments << QStringLiteral("-scale") << scale;
+    arguments << QStringLiteral("-outfile") << QStringLiteral("/dev/null") << file;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(QStringLiteral("djpeg"), arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(file));
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
 
 } // namespace
 
@@ -135,16 +181,6 @@ int main(int argc, char **argv)
                                     encodeJpeg(picture.transformed(QTransform().rotate(90)), 90, JpegColour::Colour), 1);
     }
 
-    std::vector<double> djpeg;
-    for (const QString &file : files) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess process;
-        process.start(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), file});
-        process.waitForFinished(-1);
-        djpeg.push_back(timer.nsecsElapsed() / 1e6);
-    }
-
     ProgramState state;
     state.runMode = RunMode::ListPlay;
     state.PlayQueue = files;
@@ -178,44 +214,68 @@ int main(int argc, char **argv)
         return timer.nsecsElapsed() / 1e6;
     };
 
+    // Until the read-ahead has finished: the item was shown for a while.
+    const auto settle = [&](int item) {
+        if (!QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000))
+            std::fprintf(stderr, "photo %d: the preload did not finish within 20 s\n", item + 1);
+    };
     // Both ways of stepping through one set of photos, from its first.
     struct Steps {
         std::vector<double> preloaded;
-        std::vector<double> atOnce;
+        std::vector<double> jumps;
+        std::vector<double> peer; // djpeg on the file of each jump
     };
-    const auto stepThrough = [&](const QStringList &set, int playSize, Steps *into) {
+    // The player reads two items ahead: three on is one it has not read.
+    constexpr int JumpBy = 3;
+    static_assert(Photos % JumpBy != 0, "the jumps go through every photo");
+    // The DCT scale of a photo of `own` pixels (upright) at PlaySize 3: of
+    // the size shown, a quarter of the screen.
+    const QSize screen = window->screen()->size();
+    const auto quarterScale = [&screen](const QSize &own) {
+        const QSize decoded = jpegDecodeSizeFor(own, screen / 2);
+        return QStringLiteral("%1/8").arg(decoded.width() * 8 / own.width());
+    };
+    const auto stepThrough = [&](const QStringList &set, const QSize &own, int playSize, Steps *into) {
         settings.PlaySize = playSize;
+        const QString peerScale = playSize == 3 ? quarterScale(own) : QString();
         for (int i = 0; i < Photos; ++i)
             state.PlayQueue[i] = set[i];
         state.CurrentIndex = Photos - 1;
         step(); // wraps to photo 0 of the set
         for (int i = 0; i < Photos; ++i) {
-            // The item stays on the screen for a while: the preload finishes.
-            if (!QTest::qWaitFor([&] { return !window->preloader().busy(); }, 20000))
-                std::fprintf(stderr, "photo %d: the preload did not finish within 20 s\n", i + 1);
+            settle(i);
             into->preloaded.push_back(step());
         }
-        for (int i = 0; i < Photos; ++i)
-            into->atOnce.push_back(step());
+        // A jump, then djpeg on the same file, with nothing else at work.
+        for (int i = 0; i < Photos; ++i) {
+            settle(state.CurrentIndex);
+            state.CurrentIndex = (state.CurrentIndex + JumpBy - 1) % Photos;
+            into->jumps.push_back(step());
+            const QString jumpedTo = state.CurrentPath;
+            settle(state.CurrentIndex);
+            into->peer.push_back(djpegMs(jumpedTo, peerScale));
+        }
     };
     // The three sets take turns, three rounds in a rotating order, so that
     // each sees the machine as the others do.
     constexpr int Rounds = 3;
     struct Medians {
         double preloaded = 0;
-        double atOnce = 0;
+        double jump = 0;
+        double peer = 0;
     };
     const auto alternate = [&](int playSize) {
         const QStringList *sets[] = {&files, &turnedFiles, &uprightFiles};
+        const QSize own[] = {QSize(4000, 3000), QSize(3000, 4000), QSize(3000, 4000)};
         Steps steps[3];
         for (int round = 0; round < Rounds; ++round)
             for (int k = 0; k < 3; ++k) {
                 const int set = (k + round) % 3;
-                stepThrough(*sets[set], playSize, &steps[set]);
+                stepThrough(*sets[set], own[set], playSize, &steps[set]);
             }
         std::array<Medians, 3> medians;
         for (int set = 0; set < 3; ++set)
-            medians[set] = {median(steps[set].preloaded), median(steps[set].atOnce)};
+            medians[set] = {median(steps[set].preloaded), median(steps[set].jumps), median(steps[set].peer)};
         return medians;
     };
     const auto quarter = alternate(3);
@@ -255,12 +315,13 @@ int main(int argc, char **argv)
                 repeat.stop();
         });
         repeat.start();
-        (void)QTest::qWaitFor([&] { return keys == Photos - 1; }, 60000);
-        QElapsedTimer settle;
-        settle.start();
+        (void)runEventsUntil(&repeat, &QTimer::timeout, [&] { return keys == Photos - 1; }, 60000);
+        QElapsedTimer settled;
+        settled.start();
         const QString last = files.last();
-        (void)QTest::qWaitFor([&] { return !shown.isEmpty() && shown.last().at(0).toString() == last; }, 20000);
-        run.settle = settle.nsecsElapsed() / 1e6;
+        (void)runEventsUntil(&window->sequencer(), &Sequencer::itemShown,
+                             [&] { return !shown.isEmpty() && shown.last().at(0).toString() == last; }, 20000);
+        run.settle = settled.nsecsElapsed() / 1e6;
         const std::vector<double> stalls = probe.stop();
         run.p99 = percentile(stalls, 0.99);
         run.max = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
@@ -270,20 +331,42 @@ int main(int argc, char **argv)
     }
     window->close();
 
-    const double withPreload = asStored.preloaded;
-    const double withoutPreload = asStored.atOnce;
-    const double djpegMedian = median(djpeg);
     std::printf("median from NextItem to the picture painted, PlaySize 3 on %dx%d:\n", window->screen()->size().width(),
                 window->screen()->size().height());
-    std::printf("  preloaded: %.1f ms (target <= 20 ms)\n", withPreload);
-    std::printf("  stepping at once: %.1f ms (target <= 60 ms and <= half of djpeg)\n", withoutPreload);
-    std::printf("  djpeg decoding the same files whole: %.1f ms; ratio %.2f\n", djpegMedian,
-                withoutPreload / djpegMedian);
+    std::printf("  preloaded: %.1f ms (target <= 20 ms)\n", asStored.preloaded);
+    std::printf("  a jump to a photo not read ahead: %.1f ms (target <= 60 ms)\n", asStored.jump);
+    bool met = asStored.preloaded <= 20 && asStored.jump <= 60;
+    // Each jump against djpeg on the same file at the same size, run by
+    // turns with it.
+    std::printf("median jump to a photo not read ahead against djpeg decoding the same file to /dev/null, run by "
+                "turns, %d jumps a set:\n",
+                Rounds * Photos);
+    const QString wide = QStringLiteral("djpeg -scale ") + quarterScale(QSize(4000, 3000));
+    const QString tall = QStringLiteral("djpeg -scale ") + quarterScale(QSize(3000, 4000));
+    const QString wholePeer = QStringLiteral("djpeg");
+    const struct {
+        const char *what;
+        const QString &peer;
+        const Medians &set;
+        bool target;
+    } jumps[] = {
+        {"PlaySize 3, tagged 1", wide, asStored, true},
+        {"PlaySize 3, tagged 6", tall, turned, false},
+        {"PlaySize 3, stored 3000 x 4000", tall, upright, false},
+        {"PlaySize 0, tagged 1", wholePeer, wholeAsStored, true},
+        {"PlaySize 0, tagged 6", wholePeer, wholeTurned, false},
+        {"PlaySize 0, stored 3000 x 4000", wholePeer, wholeUpright, false},
+    };
+    for (const auto &jump : jumps) {
+        const double ratio = jump.set.jump / jump.set.peer;
+        std::printf("  %s: %.1f ms, %s %.1f ms; ratio %.2f%s\n", jump.what, jump.set.jump, qPrintable(jump.peer),
+                    jump.set.peer, ratio, jump.target ? " (target <= 1.0)" : "");
+        met = met && (!jump.target || ratio <= 1.0);
+    }
     std::printf("median step in ms over %d alternating rounds: tagged 1 (4000 x 3000) / tagged 6 (shown 3000 x 4000) / "
                 "stored 3000 x 4000; tagged 6 against the other two\n",
                 Rounds);
-    bool met = withPreload <= 20 && withoutPreload <= 60 && withoutPreload <= djpegMedian / 2;
-    // At PlaySize 3 the photos tagged 6 take a larger DCT scale than the
+    // At PlaySize 3 the photos tagged 6 may take a larger DCT scale than the
     // same bytes tagged 1 (they stand in the box the other way), so their
     // peer there is the stored upright picture; at PlaySize 0 every photo
     // is decoded whole, and the peer is the same bytes tagged 1.
@@ -294,11 +377,10 @@ int main(int argc, char **argv)
         Peer peer;
     } rows[] = {
         {"PlaySize 3, preloaded", asStored.preloaded, turned.preloaded, upright.preloaded, Peer::Upright},
-        {"PlaySize 3, stepping at once", asStored.atOnce, turned.atOnce, upright.atOnce, Peer::Upright},
+        {"PlaySize 3, a jump", asStored.jump, turned.jump, upright.jump, Peer::Upright},
         {"PlaySize 0, preloaded", wholeAsStored.preloaded, wholeTurned.preloaded, wholeUpright.preloaded,
          Peer::AsStored},
-        {"PlaySize 0, stepping at once", wholeAsStored.atOnce, wholeTurned.atOnce, wholeUpright.atOnce,
-         Peer::AsStored},
+        {"PlaySize 0, a jump", wholeAsStored.jump, wholeTurned.jump, wholeUpright.jump, Peer::AsStored},
     };
     for (const auto &row : rows) {
         const double againstAsStored = row.turned / row.asStored;
