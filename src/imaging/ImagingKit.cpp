@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/ImagingKit.h"
 
+#include "imaging/DecodeBuffers.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/JpegTurnDecode.h"
 
@@ -267,7 +268,8 @@ QImage decodeJpeg(const QByteArray &data, const QSize &shown, QString *error, QS
     // size it is decoded at (the DCT-scaled one when that is what is
     // shown), before anything else sees it.
     const bool turned = header.orientation != ExifAsStored;
-    QImage image(turned ? upright : size, formatFor(pixelFormat));
+    // Large decodes reuse the buffers of pictures gone (imaging/DecodeBuffers).
+    QImage image = decodeBufferImage(turned ? upright : size, formatFor(pixelFormat));
     if (image.isNull()) {
         setError(error, QStringLiteral("no memory for %1 x %2 pixels").arg(upright.width()).arg(upright.height()));
         return {};

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/RegularFile.h"
+#include "imaging/DecodeBuffers.h"
 #include "imaging/ImagingKit.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <turbojpeg.h>
@@ -298,4 +304,180 @@ TEST_F(ImagingKitTest, DecodesGreyAndProgressiveJpegs)
         EXPECT_EQ(image.size(), QSize(50, 25));
         EXPECT_EQ(own, QSize(200, 100));
     }
+}
+
+namespace {
+
+// A picture unlike any other seed's in every pixel, so a decode that left
+// part of an earlier photo in its buffer shows.
+QImage photoLike(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x * (seed + 3) + y) & 255, (y * (seed + 5) - x) & 255, ((x ^ y) + seed * 40) & 255);
+    }
+    return image;
+}
+
+// Decodes through the pool, each checked against a decode into new memory
+// made first. Every size is large enough to be pooled.
+class DecodeBuffersTest : public ::testing::Test {
+protected:
+    struct Photo {
+        const char *name;
+        QByteArray jpeg;
+        QImage fresh;
+    };
+    void SetUp() override
+    {
+        // 1100 x 1000 and 1000 x 1100 (turned) take the same capacity as
+        // 1300 x 1100: a buffer serves pictures of another shape too.
+        const QByteArray wide1 = encodeJpeg(photoLike(1100, 1000, 1), 90, JpegColour::Colour);
+        const QByteArray wide2 = encodeJpeg(photoLike(1100, 1000, 2), 90, JpegColour::Colour);
+        const QByteArray wide3 = encodeJpeg(photoLike(1100, 1000, 3), 90, JpegColour::Colour);
+        photos = {
+            {"1100 x 1000, 1", wide1, {}},
+            {"1100 x 1000, 2", wide2, {}},
+            {"1100 x 1000, 3", wide3, {}},
+            {"1100 x 1000 tagged 6", testsupport::withSegmentAfterSoi(wide2, testsupport::exifOrientationSegment(6)),
+             {}},
+            {"1300 x 1100", encodeJpeg(photoLike(1300, 1100, 4), 90, JpegColour::Colour), {}},
+            {"1600 x 1200", encodeJpeg(photoLike(1600, 1200, 5), 90, JpegColour::Colour), {}},
+            {"grey 3000 x 2800", encodeJpeg(photoLike(3000, 2800, 6), 90, JpegColour::Grey), {}},
+        };
+        for (Photo &photo : photos) {
+            releaseIdleDecodeBuffers();
+            const QImage decoded = decodeJpeg(photo.jpeg, QSize());
+            ASSERT_GE(decoded.sizeInBytes(), PooledFromBytes) << photo.name;
+            photo.fresh = decoded.copy();
+        }
+        releaseIdleDecodeBuffers();
+        ASSERT_EQ(decodeBufferCounts().inUse, 0);
+    }
+    void TearDown() override { releaseIdleDecodeBuffers(); }
+    const Photo &photo(const char *name) const
+    {
+        for (const Photo &p : photos)
+            if (qstrcmp(p.name, name) == 0)
+                return p;
+        ADD_FAILURE() << name;
+        return photos.front();
+    }
+    std::vector<Photo> photos;
+};
+
+} // namespace
+
+TEST_F(DecodeBuffersTest, PhotosDecodedInARowAreTheirFreshDecodes)
+{
+    // Each photo is dropped before the next is decoded. Within one capacity
+    // the next is decoded into the same buffer; a larger one frees it.
+    const struct {
+        const char *name;
+        bool sameBuffer; // as the photo before
+    } row[] = {
+        {"1100 x 1000, 1", false},     {"1100 x 1000, 2", true}, {"1100 x 1000, 3", true},
+        {"1100 x 1000 tagged 6", true}, {"1300 x 1100", true},    {"1100 x 1000, 1", true},
+        {"1600 x 1200", false},        {"1600 x 1200", true},    {"grey 3000 x 2800", false},
+        {"1100 x 1000, 2", false},     {"grey 3000 x 2800", false},
+    };
+    const uchar *before = nullptr;
+    for (const auto &step : row) {
+        SCOPED_TRACE(step.name);
+        QString error;
+        const QImage decoded = decodeJpeg(photo(step.name).jpeg, QSize(), &error);
+        ASSERT_FALSE(decoded.isNull()) << error.toStdString();
+        EXPECT_TRUE(decoded == photo(step.name).fresh);
+        if (step.sameBuffer) {
+            EXPECT_EQ(decoded.constBits(), before);
+        }
+        before = decoded.constBits();
+        EXPECT_EQ(decodeBufferCounts().inUse, 1);
+        EXPECT_EQ(decodeBufferCounts().idle, 0);
+    }
+    EXPECT_EQ(decodeBufferCounts().inUse, 0);
+    EXPECT_EQ(decodeBufferCounts().idle, 1);
+}
+
+TEST_F(DecodeBuffersTest, AnImageStillHeldIsNeverDecodedOver)
+{
+    const Photo &one = photo("1100 x 1000, 1");
+    const Photo &two = photo("1100 x 1000, 2");
+    const Photo &three = photo("1100 x 1000, 3");
+    QImage first = decodeJpeg(one.jpeg, QSize());
+    const uchar *firstBuffer = first.constBits();
+    // A copy shares the pixels: dropping the image itself returns nothing.
+    QImage held = first;
+    first = QImage();
+    EXPECT_EQ(decodeBufferCounts().idle, 0);
+    const QImage second = decodeJpeg(two.jpeg, QSize());
+    EXPECT_NE(second.constBits(), firstBuffer);
+    EXPECT_TRUE(held == one.fresh);
+    EXPECT_TRUE(second == two.fresh);
+    EXPECT_EQ(decodeBufferCounts().inUse, 2);
+
+    // Painted on, a copy is detached from the buffer; the other copy keeps it.
+    QImage painted = held;
+    painted.setPixel(0, 0, qRgb(1, 2, 3));
+    EXPECT_NE(painted.constBits(), firstBuffer);
+    painted = QImage();
+
+    // The last copy goes, on another thread: the buffer is the next decode's.
+    std::thread([going = std::move(held)]() mutable { going = QImage(); }).join();
+    EXPECT_EQ(decodeBufferCounts().idle, 1);
+    const QImage third = decodeJpeg(three.jpeg, QSize());
+    EXPECT_EQ(third.constBits(), firstBuffer);
+    EXPECT_TRUE(third == three.fresh);
+    EXPECT_TRUE(second == two.fresh);
+}
+
+TEST_F(DecodeBuffersTest, FewBuffersAreKeptIdleAndFailedDecodesGiveTheirsBack)
+{
+    const Photo &one = photo("1100 x 1000, 1");
+    {
+        std::vector<QImage> many;
+        for (int i = 0; i < MostIdleBuffers + 2; ++i)
+            many.push_back(decodeJpeg(one.jpeg, QSize()));
+        EXPECT_EQ(decodeBufferCounts().inUse, MostIdleBuffers + 2);
+    }
+    EXPECT_EQ(decodeBufferCounts().inUse, 0);
+    EXPECT_EQ(decodeBufferCounts().idle, MostIdleBuffers);
+
+    // A file cut in its scan fails in a kept buffer, which is kept again.
+    QString error;
+    EXPECT_TRUE(decodeJpeg(one.jpeg.left(one.jpeg.size() / 2), QSize(), &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(decodeBufferCounts().inUse, 0);
+    EXPECT_EQ(decodeBufferCounts().idle, MostIdleBuffers);
+
+    // Thumbnails do not touch the buffers of the photos shown whole.
+    const QImage small = decodeJpeg(one.jpeg, QSize(200, 200));
+    EXPECT_LT(small.sizeInBytes(), PooledFromBytes);
+    EXPECT_EQ(decodeBufferCounts().idle, MostIdleBuffers);
+    EXPECT_TRUE(decodeJpeg(one.jpeg, QSize()) == one.fresh);
+
+    releaseIdleDecodeBuffers();
+    EXPECT_EQ(decodeBufferCounts().idle, 0);
+    EXPECT_EQ(decodeBufferCounts().idleBytes, 0);
+}
+
+TEST_F(DecodeBuffersTest, DecodesOnManyThreadsAtOnceKeepToTheirOwnBuffers)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 6; ++i) {
+                const Photo &p = photos[size_t(t + i) % 4]; // the four of one capacity
+                if (!(decodeJpeg(p.jpeg, QSize()) == p.fresh))
+                    ++wrong;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(decodeBufferCounts().inUse, 0);
+    EXPECT_LE(decodeBufferCounts().idle, MostIdleBuffers);
 }
