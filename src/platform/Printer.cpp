@@ -80,8 +80,13 @@ bool printPicture(const QImage &image, const QRectF &placeMm)
     const double dotsPerMm = printer.resolution() / MmPerInch;
     const QRectF target(placeMm.left() * dotsPerMm, placeMm.top() * dotsPerMm, placeMm.width() * dotsPerMm,
                         placeMm.height() * dotsPerMm);
-    if (target.width() > 0 && target.height() > 0)
+    if (target.width() > 0 && target.height() > 0) {
+        // No JPEG of the picture and no smoothing: a PDF printer embeds the
+        // pixels as they are, the image not interpolated.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(target, image);
+    }
     return painter.end();
 }
 

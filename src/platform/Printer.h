@@ -27,8 +27,10 @@ QSizeF printableAreaMm();
 
 // Prints `image` on one page, stretched to `placeMm` (left and top from
 // the printable area's top-left corner, width and height), and sends the
-// page. False, with nothing sent, when there is no printer or the printer
-// fails.
+// page. The picture goes to the printer once, at its own size and
+// losslessly, and the painter scales it without smoothing: each of its
+// pixels prints as a sharp rectangle. False, with nothing sent, when there
+// is no printer or the printer fails.
 bool printPicture(const QImage &image, const QRectF &placeMm);
 
 // The printer set-up dialog over `parent` (application modal, no loop of

@@ -13,9 +13,9 @@
 
 namespace quorvid {
 
-bool printImageAllowed(QSize stillPixels, double printZoom)
+std::optional<QSize> printImageSize(QSize stillPixels, double printZoom)
 {
-    return magnifiedSize(stillPixels, printZoom).has_value();
+    return magnifiedSize(stillPixels, printZoom);
 }
 
 QSizeF millimetresOf(TwipsSize twips)

@@ -20,12 +20,12 @@ namespace quorvid {
 
 // --- The print image ------------------------------------------------------
 
-// True when the print image of `stillPixels` at `printZoom` percent may be
-// allocated: its pixel size (each side times printZoom / 100 to the nearest
-// pixel) within the limit copy and cut keep (stillPixelsAllowed,
-// MaxStillPixels). An empty still, a zoom that is not a positive number or
-// a larger image is refused. magnifiedStill makes that image, mirrored.
-bool printImageAllowed(QSize stillPixels, double printZoom);
+// The print image's size for a still of `stillPixels` at `printZoom`
+// percent: each side times printZoom / 100 to the nearest pixel, as copy
+// and cut magnify (magnifiedSize), within the pixel limit they keep
+// (MaxStillPixels), although no picture of that size is made. No value for
+// an empty still, a zoom that is not a positive number or a larger image.
+std::optional<QSize> printImageSize(QSize stillPixels, double printZoom);
 
 // A size in twips as millimetres (1440 / 25.4 twips to the mm).
 QSizeF millimetresOf(TwipsSize twips);

@@ -7,7 +7,6 @@
 #include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
-#include "imaging/StretchCopy.h"
 #include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
@@ -19,6 +18,8 @@
 #include "platform/SpinBar.h"
 #include "platform/WindowPlacement.h"
 #include "playback/PlayLayout.h"
+#include "print/PrintImage.h"
+#include "print/PrintImageBox.h"
 #include "print/PrintRules.h"
 #include "print/PrintTexts.h"
 #include "settings/Settings.h"
@@ -71,7 +72,7 @@ void PrintWindow::buildControls()
         return widget;
     };
 
-    Picture2 = new PictureBox(this);
+    Picture2 = new PrintImageBox(this);
     named(Picture2, "Picture2");
     Picture2->setAccessibleName(pt::PrintImage);
     place(Picture2, {0, 680, 1000, 1000});
@@ -190,11 +191,11 @@ void PrintWindow::buildControls()
 
 // ---------------------------------------------------------------- load
 
-void PrintWindow::placeImage(const QImage &image)
+void PrintWindow::placeImage(const PrintImage &image)
 {
     Picture2->move(0, twipsToPixels(680, state_.TwipsPerPixelY));
     Picture2->resize(image.size().expandedTo(QSize(1, 1)));
-    Picture2->setPicture(image);
+    Picture2->setPrintImage(image);
 }
 
 void PrintWindow::loadFromPlayer(const QImage &still, const QString &playerCaption)
@@ -202,11 +203,10 @@ void PrintWindow::loadFromPlayer(const QImage &still, const QString &playerCapti
     openedFrom_ = 1;
     startRightMm_ = startDownMm_ = DefaultOffsetMm;
     // Magnified by PrintZoom and mirrored by EditFlip, as copy and cut
-    // treat their stills; beyond the pixel limit no image is made and the
-    // window shows an empty one.
-    placeImage(printImageAllowed(still.size(), settings_.PrintZoom)
-                   ? magnifiedStill(still, settings_.PrintZoom, settings_.EditFlip)
-                   : QImage());
+    // treat their stills, but drawn from the still itself; beyond the pixel
+    // limit the window shows an empty image.
+    const std::optional<QSize> size = printImageSize(still.size(), settings_.PrintZoom);
+    placeImage(size ? PrintImage(still, *size, settings_.EditFlip) : PrintImage());
     setWindowTitle(pt::PlayerCaptionStart + playerCaption + pt::CaptionEnd);
     finishLoad();
 }
@@ -215,7 +215,7 @@ void PrintWindow::loadFromCut(const QImage &cut, const QString &path)
 {
     openedFrom_ = 2;
     startRightMm_ = startDownMm_ = DefaultOffsetMm;
-    placeImage(cut);
+    placeImage(PrintImage(cut, cut.size(), 0));
     setWindowTitle(pt::CutCaptionStart + shownPath(path) + pt::CaptionEnd);
     finishLoad();
 }
@@ -325,7 +325,10 @@ void PrintWindow::cancelPanel()
 void PrintWindow::printNow()
 {
     cancelPanel();
-    printPicture(Picture2->picture(),
+    // The still goes to the printer once, at its own size: the painter
+    // scales it to the print image's place.
+    const BusyPointer busy;
+    printPicture(Picture2->printImage().printedStill(),
                  printedRectMm(startRightMm_, startDownMm_, imageMm(), magnification()));
 }
 
@@ -384,8 +387,8 @@ void PrintWindow::magnificationLabelChanged()
     const QSize pixels(twipsToPixels(preview.width, tx), twipsToPixels(preview.height, ty));
     Picture5->resize(pixels);
     Picture5->clearPicture();
-    if (!pixels.isEmpty() && !Picture2->picture().isNull())
-        Picture5->setPicture(stretchedCopy(Picture2->picture(), pixels));
+    if (!pixels.isEmpty() && !Picture2->printImage().isNull())
+        Picture5->setPicture(Picture2->printImage().stretched(pixels));
     Label2->setText(printedSizeText(mm, m));
     Label2->adjustSize();
     applyingEntry_ = false;

@@ -22,6 +22,8 @@ namespace quorvid {
 
 class CommandButton;
 class PictureBox;
+class PrintImage;
+class PrintImageBox;
 struct ProgramState;
 struct Settings;
 
@@ -54,7 +56,7 @@ public:
     CommandButton *SSCommand1; // close
     CommandButton *SSCommand6; // the print settings panel
     CommandButton *SSCommand2; // printer set-up
-    PictureBox *Picture2;      // the print image
+    PrintImageBox *Picture2;   // the print image
     // The print settings panel
     QFrame *Picture3;
     QLabel *Label1;
@@ -90,7 +92,7 @@ protected:
 
 private:
     void buildControls();
-    void placeImage(const QImage &image);
+    void placeImage(const PrintImage &image);
     void finishLoad();
     void setOuterTwips(double width, double height);
     double innerWidthTwips() const;

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "capture/CaptureRules.h"
+#include "imaging/StretchCopy.h"
+#include "print/PrintImage.h"
 #include "print/PrintRules.h"
 #include "support/ExpectTwips.h"
 
@@ -34,24 +37,88 @@ TEST(PrintImage, StillOfScreenSizeInMillimetres)
     EXPECT_NEAR(mm.height(), 63.5, 1e-9);
 }
 
-TEST(PrintImage, PixelLimitOfCopyAndCut)
+TEST(PrintImage, SizeAtTheZoomWithinThePixelLimitOfCopyAndCut)
 {
     struct Case {
         const char *name;
         QSize still;
         double zoom;
-        bool allowed;
+        std::optional<QSize> size;
     } cases[] = {
-        {"999 % of 800 x 600", {800, 600}, 999, true},
-        {"999 % of 4000 x 3000", {4000, 3000}, 999, false},
-        {"just at the limit", {16384, 16384}, 100, true},
-        {"one row above it", {16384, 16385}, 100, false},
-        {"doubled past it", {16384, 8193}, 200, false},
-        {"an empty still", {0, 240}, 100, false},
-        {"no zoom", Still, 0, false},
+        {"999 % of 800 x 600", {800, 600}, 999, QSize(7992, 5994)},
+        {"999 % of 1256 x 932, to the nearest pixel", {1256, 932}, 999, QSize(12547, 9311)},
+        {"999 % of 4000 x 3000", {4000, 3000}, 999, std::nullopt},
+        {"just at the limit", {16384, 16384}, 100, QSize(16384, 16384)},
+        {"one row above it", {16384, 16385}, 100, std::nullopt},
+        {"doubled past it", {16384, 8193}, 200, std::nullopt},
+        {"an empty still", {0, 240}, 100, std::nullopt},
+        {"no zoom", Still, 0, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(printImageAllowed(c.still, c.zoom), c.allowed) << c.name;
+        EXPECT_EQ(printImageSize(c.still, c.zoom), c.size) << c.name;
+}
+
+// A still whose every pixel differs from its neighbours, so that any pixel
+// taken from the wrong place shows.
+QImage numberedStill(int width, int height, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage still(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            still.setPixel(x, y, qRgba(x * 255 / width, y * 255 / height, (x * 7 + y * 13) % 256, 255));
+    return still;
+}
+
+// The print image is the still's magnified copy, mirrored, without making
+// it: its parts are the copy's parts and its stretch the copy's stretch, to
+// the pixel, at zooms that do and do not divide evenly, up and down.
+TEST(PrintImage, PixelsAreThoseOfTheMagnifiedCopy)
+{
+    struct Case {
+        const char *name;
+        QSize still;
+        double zoom;
+        int flip;
+        QRect part;
+        QSize stretch;
+    } cases[] = {
+        {"300 %", {40, 30}, 300, 0, {10, 5, 60, 40}, {50, 35}},
+        {"300 %, half a turn", {40, 30}, 300, 3, {0, 0, 120, 90}, {333, 201}},
+        {"upside down, the part over the edge", {40, 30}, 300, 1, {100, 70, 50, 50}, {120, 90}},
+        {"left to right", {40, 30}, 300, 2, {1, 1, 7, 80}, {17, 13}},
+        {"137.5 %, half a turn", {37, 23}, 137.5, 3, {3, 4, 40, 20}, {64, 9}},
+        {"999 %", {13, 7}, 999, 2, {120, 0, 10, 70}, {1000, 600}},
+        {"shrunk to 40 %", {101, 77}, 40, 3, {0, 0, 40, 31}, {7, 5}},
+    };
+    for (const Case &c : cases) {
+        const QImage still = numberedStill(c.still.width(), c.still.height());
+        const QImage magnified = magnifiedStill(still, c.zoom, c.flip);
+        const PrintImage image(still, magnified.size(), c.flip);
+        ASSERT_EQ(image.size(), magnified.size()) << c.name;
+        const QRect clipped = c.part & magnified.rect();
+        EXPECT_TRUE(image.part(c.part) == magnified.copy(clipped)) << c.name;
+        EXPECT_TRUE(image.stretched(c.stretch) == stretchedCopy(magnified, c.stretch)) << c.name;
+        // Scaled to the print size without smoothing, the still the printer
+        // gets is the print image (the zooms here are whole multiples).
+        if (c.zoom == 300) {
+            EXPECT_TRUE(image.printedStill().scaled(magnified.size()) == magnified) << c.name;
+        }
+    }
+}
+
+TEST(PrintImage, OpaqueWhateverTheStillsFormatAndNullWithoutSize)
+{
+    QImage still = numberedStill(20, 10, QImage::Format_ARGB32);
+    still.setPixel(3, 4, qRgba(10, 20, 30, 0));
+    const PrintImage image(still, {60, 30}, 0);
+    EXPECT_EQ(image.still().format(), QImage::Format_RGB32);
+    EXPECT_EQ(image.part({9, 12, 1, 1}).pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_TRUE(image.part({9, 12, 60, 30}) == magnifiedStill(still, 300, 0).copy(9, 12, 51, 18));
+    EXPECT_TRUE(image.part({60, 0, 5, 5}).isNull());
+    EXPECT_TRUE(image.stretched({0, 5}).isNull());
+    EXPECT_TRUE(PrintImage(still, {0, 30}, 0).isNull());
+    EXPECT_TRUE(PrintImage(QImage(), {60, 30}, 0).isNull());
+    EXPECT_EQ(PrintImage(QImage(), {60, 30}, 0).size(), QSize());
 }
 
 TEST(PrintWindow, SizedAroundTheImageAndCentred)

@@ -1,26 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print window on a printer that writes a PDF file: loading a still
-// from the player or a cut, the window's sizes, the settings panel (limits,
-// preview, typed offsets, magnification, the size text), the printer
-// set-up, printing one page at the chosen place and size, and closing.
+// from the player or a cut, what the print image shows (also where the
+// window reaches past the screen), the window's sizes, the settings panel
+// (limits, preview, typed offsets, magnification, the size text), the
+// printer set-up, the busy pointer while the job is made, and closing.
 
+#include "capture/CaptureRules.h"
 #include "core/ProgramState.h"
 #include "imaging/PictureBox.h"
+#include "imaging/StretchCopy.h"
+#include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
 #include "platform/Printer.h"
+#include "print/PrintImageBox.h"
 #include "print/PrintWindow.h"
 #include "settings/Settings.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <atomic>
+#include <thread>
 
 using namespace quorvid;
 
@@ -40,6 +51,12 @@ QImage halves(int w, int h)
 int px(double twips)
 {
     return int(std::lround(twips / 15));
+}
+
+// What a widget shows, as RGB32.
+QImage shown(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -111,7 +128,9 @@ private slots:
         QCOMPARE(w_->windowTitle(), QStringLiteral("印刷　[ 1/ 2  /m/a.bmp]"));
         QCOMPARE(w_->Picture2->size(), pixels);
         QCOMPARE(w_->Picture2->y(), px(680));
-        const QImage image = w_->Picture2->picture();
+        // The still's magnified copy, to the pixel, though none is made.
+        const QImage image = shown(w_->Picture2);
+        QCOMPARE(image, magnifiedStill(halves(320, 240), zoom, flip));
         QCOMPARE(image.pixel(2, image.height() / 2) == qRgb(0, 0, 255), blueLeft);
         // Window: the image + 100 wide (at least 2760), + 1100 high.
         // To the pixel.
@@ -130,7 +149,7 @@ private slots:
         w_->show();
         QCOMPARE(w_->windowTitle(), QStringLiteral("印刷  [/m/cut.bmp]"));
         QCOMPARE(w_->Picture2->size(), QSize(40, 30));
-        QCOMPARE(w_->Picture2->picture().pixel(1, 1), qRgb(0, 0, 255));
+        QCOMPARE(shown(w_->Picture2), halves(40, 30));
         QVERIFY(std::abs(outerWidth() - 2760.0) < 15);
         // Never above or left of the screen.
         QVERIFY(w_->x() >= 0 && w_->y() >= 0);
@@ -163,6 +182,88 @@ private slots:
         w_->Label2->clear();
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
         QCOMPARE(w_->Label2->text(), QStringLiteral("(幅)84.7 mm × (高)63.5 mmです。"));
+    }
+
+    // The preview is the print image stretched, as it was when the print
+    // image was a picture of its own.
+    void thePreviewIsTheMagnifiedStillStretched()
+    {
+        settings_.PrintZoom = 300;
+        settings_.EditFlip = 3;
+        QImage still = halves(64, 48);
+        still.setPixel(5, 7, qRgb(0, 200, 0));
+        openFromPlayer(still);
+        const QImage magnified = magnifiedStill(still, 300, 3);
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        for (const int m : {100, 37, 250}) {
+            w_->VScroll3->setValue(m);
+            const QImage preview = w_->Picture5->picture();
+            QVERIFY(!preview.isNull());
+            QCOMPARE(preview.size(), w_->Picture5->size());
+            QVERIFY2(preview == stretchedCopy(magnified, preview.size()), qPrintable(QString::number(m)));
+        }
+    }
+
+    // At 999 % the window reaches far past the screen: what the screen
+    // shows of it is the print image, also where a move of the window
+    // brings a part that was off the screen before.
+    void aPrintImagePastTheScreenShowsWhereverTheWindowMoves()
+    {
+        settings_.PrintZoom = 999;
+        const QImage still = halves(200, 150);
+        openFromPlayer(still);
+        QVERIFY(QTest::qWaitForWindowExposed(w_));
+        const QImage magnified = magnifiedStill(still, 999, 0);
+        QScreen *screen = w_->screen();
+        QVERIFY(w_->width() > screen->geometry().width());
+        // The colour the screen shows at the print image's pixel `at`.
+        const auto onScreen = [&](QPoint at) {
+            const QPoint global = w_->Picture2->mapToGlobal(at);
+            return screen->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixel(0, 0) | 0xff000000u;
+        };
+        const QPoint left(300, 200);   // blue, on the screen as the window opens
+        const QPoint right(1700, 200); // red, off it
+        QTRY_COMPARE(onScreen(left), magnified.pixel(left));
+        w_->move(w_->x() - 1500, w_->y());
+        QTRY_COMPARE(onScreen(right), magnified.pixel(right));
+        QCOMPARE(magnified.pixel(right), qRgb(255, 0, 0));
+        QCOMPARE(w_->Picture2->paintedPart().boundingRect().left(), 1500);
+    }
+
+    // The busy pointer is up while the job is made. The PDF goes into a
+    // pipe that is read on a thread of its own: the job waits on the pipe
+    // until the reader has taken it all, so what the reader sees when the
+    // job opens the pipe holds while the job is made.
+    void theBusyPointerIsUpWhileTheJobIsMade()
+    {
+        QPrinter &printer = programPrinter();
+        const QString file = printer.outputFileName();
+        const QString pipe = dir_.filePath(QStringLiteral("job.pipe"));
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        printer.setOutputFileName(pipe);
+        // Noise, so the PDF is far more than a pipe holds.
+        QImage still(480, 360, QImage::Format_RGB32);
+        for (int y = 0; y < still.height(); ++y)
+            for (int x = 0; x < still.width(); ++x)
+                still.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y + 13) % 253, (x ^ y) * 31 % 256));
+        openFromPlayer(still);
+        QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
+        std::atomic<int> busyAtOpen{-1};
+        std::atomic<qint64> read{0};
+        std::thread reader([&] {
+            QFile job(pipe);
+            if (!job.open(QIODevice::ReadOnly))
+                return;
+            busyAtOpen = busyPointerShown() ? 1 : 0;
+            read = job.readAll().size();
+        });
+        QVERIFY(!busyPointerShown());
+        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        reader.join();
+        printer.setOutputFileName(file);
+        QVERIFY2(read > 256 * 1024, qPrintable(QString::number(read)));
+        QCOMPARE(busyAtOpen.load(), 1);
+        QVERIFY(!busyPointerShown());
     }
 
     void typedOffsets()
@@ -295,7 +396,7 @@ private slots:
     {
         settings_.PrintZoom = 30000;
         openFromPlayer(halves(4000, 3000));
-        QVERIFY(w_->Picture2->picture().isNull());
+        QVERIFY(w_->Picture2->printImage().isNull());
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
     }

@@ -123,20 +123,41 @@ QString waitForPrintedPdf(const QString &folder, const QStringList &before, int 
     return {};
 }
 
-QImage rasterisePdf(const QString &pdf, int dpi)
+namespace {
+
+// pdftoppm's rendering of the first page at `dpi`, with `more` arguments.
+QImage renderFirstPage(const QString &pdf, int dpi, const QStringList &more)
 {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
     if (!dir.isValid()
         || !runProgram(QStringLiteral("pdftoppm"),
-                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                        QStringLiteral("-singlefile"), pdf, base},
+                       QStringList{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                   QStringLiteral("-singlefile")}
+                           + more + QStringList{pdf, base},
                        60000))
         return {};
     QImage page(base + QStringLiteral(".png"));
     if (page.isNull())
         qWarning().noquote() << "pdftoppm left no readable page for" << pdf;
     return page.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage rasterisePdf(const QString &pdf, int dpi)
+{
+    return renderFirstPage(pdf, dpi, {});
+}
+
+QImage rasterisePdfArea(const QString &pdf, int dpi, const QRectF &areaMm)
+{
+    const QPoint corner(int(std::floor(mmToPixels(areaMm.left(), dpi))), int(std::floor(mmToPixels(areaMm.top(), dpi))));
+    const QSize size(int(std::ceil(mmToPixels(areaMm.width(), dpi))), int(std::ceil(mmToPixels(areaMm.height(), dpi))));
+    return renderFirstPage(pdf, dpi,
+                           {QStringLiteral("-x"), QString::number(corner.x()), QStringLiteral("-y"),
+                            QString::number(corner.y()), QStringLiteral("-W"), QString::number(size.width()),
+                            QStringLiteral("-H"), QString::number(size.height())});
 }
 
 double pixelsToMm(double pixels, int dpi)

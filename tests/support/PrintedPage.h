@@ -63,6 +63,12 @@ QString waitForPrintedPdf(const QString &folder, const QStringList &before, int 
 // after a warning, when it could not be rendered.
 QImage rasterisePdf(const QString &pdf, int dpi);
 
+// The part `areaMm` (from the page's top-left) of the first page of `pdf`
+// rendered at `dpi`, its corner at the pixel where the whole page's
+// rendering has it; a null image, after a warning, when it could not be
+// rendered. For a high resolution without the memory of a whole page.
+QImage rasterisePdfArea(const QString &pdf, int dpi, const QRectF &areaMm);
+
 // Pixels and millimetres on a page rendered at `dpi`.
 double pixelsToMm(double pixels, int dpi);
 double mmToPixels(double mm, int dpi);
