@@ -12,15 +12,18 @@
 // left out, as in the browser. A folder that cannot be read is reported
 // once and the search goes on with the next folder.
 //
-// Folders are read with scanFolder(), which honours a stop request in the
-// middle of a folder of a million entries and skips a folder seen before.
+// Each folder is read as the browser reads it (scanFolder(): the same
+// entries, matched and sorted as shown), on its names' bytes. Folders are
+// read ahead on a thread per core and the results taken in the order
+// above, so the order is the same whatever the number of threads. A stop
+// request is honoured in the middle of a folder of a million entries.
 
-#include "media/MediaKind.h"
+#include "media/FoundPaths.h"
+#include "media/NameBytes.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -39,17 +42,23 @@ enum class SearchOutcome {
 class FolderSearchReceiver {
 public:
     virtual ~FolderSearchReceiver() = default;
-    virtual void entryFound(const QString &path) = 0;
+    // The entry `name` (its bytes) of `folder`; the entries of one visit of
+    // a folder come in a row.
+    virtual void entryFound(const FoundFolder &folder, QByteArrayView name) = 0;
     virtual void folderFailed(const QString &folder) = 0;
     // Polled before every folder and every entry; true ends the walk with
     // Cancelled.
     virtual bool shouldStop() = 0;
 };
 
-// The walk itself, on the calling thread. At most `capacity` entries are
-// reported; finding one more ends the walk with Full.
-SearchOutcome searchFolderTree(const QString &startFolder, const WildcardPattern &pattern, qsizetype capacity,
-                               FolderSearchReceiver &receiver);
+// The walk itself, reported on the calling thread. At most `capacity`
+// entries are reported; finding one more ends the walk with Full.
+// `readerThreads` read folders ahead besides the calling thread
+// (AllCores: QThread::idealThreadCount(); 0: the calling thread reads
+// every folder itself). They start with the calling thread's identity.
+constexpr int AllCores = -1;
+SearchOutcome searchFolderTree(const QString &startFolder, const NamePattern &pattern, qsizetype capacity,
+                               FolderSearchReceiver &receiver, int readerThreads = AllCores);
 
 // The search on a worker thread. Results reach the owner's thread through
 // queued signals, in batches (at most `batchSize` entries, or what was
@@ -87,13 +96,13 @@ public:
     qsizetype deliveredCount() const { return delivered_; }
 
 signals:
-    void entriesFound(const QStringList &paths);
+    void entriesFound(const quorvid::FoundPaths &paths);
     void folderFailed(const QString &folder);
     void finished(quorvid::SearchOutcome outcome);
 
 private:
     class Worker;
-    void deliverEntries(const QStringList &paths);
+    void deliverEntries(const FoundPaths &paths);
     void deliverFolderFailure(const QString &folder);
     void deliverFinished(SearchOutcome outcome);
     void joinWorker();

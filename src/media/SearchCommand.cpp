@@ -74,9 +74,9 @@ void SearchCommand::search()
     search_.start(startFolder_, b.File1->pattern());
 }
 
-void SearchCommand::onEntries(const QStringList &paths)
+void SearchCommand::onEntries(const FoundPaths &paths)
 {
-    browser_.searchList()->appendPaths(paths);
+    browser_.searchList()->appendFound(paths);
     browser_.controls().Label6->setText(Str(browser_.searchList()->rowCount()));
 }
 

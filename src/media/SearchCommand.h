@@ -50,7 +50,7 @@ signals:
     void searchEnded(quorvid::SearchOutcome outcome);
 
 private:
-    void onEntries(const QStringList &paths);
+    void onEntries(const FoundPaths &paths);
     void onFolderFailed(const QString &folder);
     void onFinished(SearchOutcome outcome);
     void setSearchControlsEnabled(bool enabled);

@@ -2,7 +2,10 @@
 #pragma once
 // The found paths of a folder search as a list model for the middle pane's
 // search list. Batches are appended with one row insertion each, so a
-// million entries cost a thousand model updates, not a million.
+// million entries cost a thousand model updates, not a million. The paths
+// are held compactly (FoundPaths) and made as text for the rows shown.
+
+#include "media/FoundPaths.h"
 
 #include <QAbstractListModel>
 #include <QStringList>
@@ -15,21 +18,26 @@ public:
     explicit SearchListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The held path of a row; its tooltip and its accessible text are the
+    // path as shown.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // Appends `paths` after the present rows (nothing happens for none).
+    // Append `paths` after the present rows (nothing happens for none).
+    void appendFound(const FoundPaths &paths);
     void appendPaths(const QStringList &paths);
     void clear();
 
-    const QStringList &paths() const { return paths_; }
+    const FoundPaths &found() const { return found_; }
+    QStringList paths() const { return found_.paths(); }
     // The path in `row`; empty outside the rows.
     QString pathAt(int row) const;
     // The row holding the longest path (by characters); -1 when empty.
     int longestRow() const { return longestRow_; }
 
 private:
-    QStringList paths_;
+    FoundPaths found_;
     int longestRow_ = -1;
+    qsizetype longestLength_ = -1;
 };
 
 } // namespace quorvid

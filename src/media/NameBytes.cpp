@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "media/NameBytes.h"
+
+#include "core/NativePath.h"
+
+#include <QStringList>
+
+namespace quorvid {
+
+namespace {
+
+char foldedAscii(char c)
+{
+    return static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool isAsciiText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// `name` (at least text.size() bytes) against a folded pattern without "*".
+bool sameFolded(const char *name, const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '?' && text[i] != foldedAscii(name[i]))
+            return false;
+    }
+    return true;
+}
+
+// wildcardMatch() on bytes, the name folded as it is read.
+bool wildcardBytes(const std::string &pattern, QByteArrayView name)
+{
+    const qsizetype patternSize = static_cast<qsizetype>(pattern.size());
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < patternSize && (pattern[p] == '?' || pattern[p] == foldedAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < patternSize && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternSize && pattern[p] == '*')
+        ++p;
+    return p == patternSize;
+}
+
+// One folded code unit of the key as one byte (ASCII, never zero in a
+// name) or as three (0x80 + its top four bits, then two bytes of six bits
+// each above 0x40): memcmp() then orders the bytes as the units, and no
+// unit's bytes begin another's.
+void appendKeyUnit(std::string &key, char16_t unit)
+{
+    if (unit < 0x80) {
+        key += static_cast<char>(unit);
+        return;
+    }
+    key += static_cast<char>(0x80 + (unit >> 12));
+    key += static_cast<char>(0x40 + ((unit >> 6) & 0x3F));
+    key += static_cast<char>(0x40 + (unit & 0x3F));
+}
+
+} // namespace
+
+bool isAsciiName(QByteArrayView name)
+{
+    unsigned char seen = 0;
+    for (const char c : name)
+        seen |= static_cast<unsigned char>(c);
+    return seen < 0x80;
+}
+
+QString shownNameOf(QByteArrayView name, QString *held)
+{
+    bool foreign = false;
+    QString text = pathFromNative(name, &foreign);
+    QString shown = foreign ? shownPath(text) : text;
+    if (held)
+        *held = std::move(text);
+    return shown;
+}
+
+NamePattern::NamePattern(const QString &patterns) : text_(patterns)
+{
+    // The patterns as WildcardPattern takes them apart.
+    for (const QString &piece : patterns.split(QLatin1Char(';'))) {
+        const QString trimmed = piece.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const QString folded = trimmed.toCaseFolded();
+        if (!isAsciiText(folded))
+            continue;
+        const std::string text = folded.toStdString();
+        const size_t firstStar = text.find('*');
+        const size_t firstOther = text.find_first_not_of('*');
+        const size_t lastOther = text.find_last_not_of('*');
+        Part part{Kind::Wildcard, text, {}};
+        if (text == "*.*")
+            part.kind = Kind::AnyName;
+        else if (firstOther == std::string::npos)
+            part.kind = Kind::Stars;
+        else if (firstStar == std::string::npos)
+            part = {Kind::Whole, text, text};
+        else if (text.find('*', firstOther) == std::string::npos)
+            part = {Kind::Ending, text, text.substr(firstOther)};
+        else if (firstStar > lastOther)
+            part = {Kind::Beginning, text, text.substr(0, firstStar)};
+        ascii_.push_back(std::move(part));
+    }
+}
+
+bool NamePattern::matches(QByteArrayView name) const
+{
+    return isAsciiName(name) ? matchesAscii(name) : matchesShown(shownNameOf(name));
+}
+
+bool NamePattern::matchesAscii(QByteArrayView name) const
+{
+    const size_t size = static_cast<size_t>(name.size());
+    const bool starred = name.contains('*');
+    for (const Part &part : ascii_) {
+        if (part.kind == Kind::AnyName)
+            return true;
+        if (starred) {
+            if (wildcardBytes(part.folded, name))
+                return true;
+            continue;
+        }
+        const size_t length = part.literal.size();
+        switch (part.kind) {
+        case Kind::AnyName:
+        case Kind::Stars:
+            return true;
+        case Kind::Whole:
+            if (size == length && sameFolded(name.data(), part.literal))
+                return true;
+            break;
+        case Kind::Ending:
+            if (size >= length && sameFolded(name.data() + (size - length), part.literal))
+                return true;
+            break;
+        case Kind::Beginning:
+            if (size >= length && sameFolded(name.data(), part.literal))
+                return true;
+            break;
+        case Kind::Wildcard:
+            if (wildcardBytes(part.folded, name))
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+void appendAsciiOrderKey(std::string &key, QByteArrayView asciiName)
+{
+    for (const char c : asciiName)
+        key += foldedAscii(c);
+}
+
+void appendShownOrderKey(std::string &key, const QString &shown)
+{
+    // Each character folded on its own, as browserNameLess() folds them.
+    const auto *units = reinterpret_cast<const char16_t *>(shown.utf16());
+    const qsizetype size = shown.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(units[i], units[i + 1]));
+            appendKeyUnit(key, QChar::highSurrogate(folded));
+            appendKeyUnit(key, QChar::lowSurrogate(folded));
+            ++i;
+        } else {
+            appendKeyUnit(key, static_cast<char16_t>(QChar::toCaseFolded(char32_t(units[i]))));
+        }
+    }
+}
+
+} // namespace quorvid
