@@ -6,12 +6,15 @@
 #include "playback/Sequencer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
 
 using namespace quorvid;
 
@@ -20,6 +23,7 @@ namespace catalogbench {
 bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs)
 {
     bool finished = false;
+    std::function<void()> done;
     QElapsedTimer clock;
     run.state.runMode = RunMode::CatalogBuild;
     run.state.CurrentPath.clear();
@@ -45,14 +49,20 @@ bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs)
             run.buildSeconds = clock.nsecsElapsed() / 1e9;
             run.failed = builder->failedFiles();
             finished = true;
+            if (done)
+                done();
         });
         clock.start();
         builder->BuildCatalog();
     });
+    // The loop sleeps between events: a build that waits for its decodes
+    // leaves the cores to them.
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    done = [&loop] { loop.quit(); };
     run.player->show();
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!finished && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
+    done = nullptr;
     // The player window closes itself after a build without failures.
     for (int i = 0; i < 20 && run.player; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -74,6 +84,58 @@ double runProgramSeconds(const QString &program, const QStringList &args, int ti
         return -1;
     }
     return clock.nsecsElapsed() / 1e9;
+}
+
+int availableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+double runParallelSeconds(const QString &program, const QStringList &args, const QStringList &files, int perCall,
+                          int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray names;
+    for (const QString &file : files)
+        names += QFile::encodeName(file) + '\0';
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"),
+                                                    QStringLiteral("exec xargs -0 -P \"$(nproc)\" -n \"$0\" \"$@\""),
+                                                    QString::number(perCall), program}
+                                            + args);
+    process.write(names);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "xargs %s failed: %s\n", qPrintable(program), process.readAll().left(2000).constData());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+int evenShare(int files)
+{
+    const int cores = availableCores();
+    return std::max(1, (files + cores - 1) / cores);
+}
+
+bool printFigure(const char *what, double ours, const char *peer, double theirs, double target)
+{
+    const double ratio = theirs > 0 ? ours / theirs : 0;
+    const bool met = target <= 0 || (theirs > 0 && ratio <= target);
+    if (target > 0)
+        std::printf("%s: Quorvid %.2f s, %s %.2f s, ratio %.2f (target <= %.2f): %s\n", what, ours, peer, theirs,
+                    ratio, target, verdict(met));
+    else
+        std::printf("%s: Quorvid %.2f s, %s %.2f s, ratio %.2f\n", what, ours, peer, theirs, ratio);
+    std::fflush(stdout);
+    return met;
 }
 
 QImage boxFiltered(const QImage &image, QSize size)

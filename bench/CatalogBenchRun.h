@@ -3,8 +3,9 @@
 // What the catalog benchmarks share: a whole catalog build run in this
 // process (a player window in CatalogBuild, its sequencer starting the
 // builder, the catalog window it fills), the resident memory, the wall
-// time of an outside program, and pictures made smaller by averaging
-// boxes (to compare two thumbnails).
+// time of an outside program, alone or over many files on all the cores
+// this process may use, the figures printed beside their peers', and
+// pictures made smaller by averaging boxes (to compare two thumbnails).
 
 #include "catalog/CatalogWindow.h"
 #include "core/ProgramState.h"
@@ -35,8 +36,9 @@ struct CatalogRun {
     QStringList failed;
 };
 
-// One build over `paths`, as the main window's catalog command starts it.
-// False when it did not end within `timeoutMs`.
+// One build over `paths`, as the main window's catalog command starts it,
+// waiting in the event loop (which sleeps until an event comes). False when
+// it did not end within `timeoutMs`.
 bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs);
 
 using benchsupport::residentKiB;
@@ -44,6 +46,22 @@ using benchsupport::residentKiB;
 // Wall seconds `program args` took; negative when it failed to start or
 // ended with a status other than 0 (its output is then printed).
 double runProgramSeconds(const QString &program, const QStringList &args, int timeoutMs = 600000);
+
+// The cores this process may run on (what `nproc` prints).
+int availableCores();
+
+// Wall seconds of `xargs -P $(nproc) -n perCall program args...` over
+// `files`: `program args` with `perCall` files appended each time, as many
+// at once as there are cores to run on; negative on a failure.
+double runParallelSeconds(const QString &program, const QStringList &args, const QStringList &files, int perCall,
+                          int timeoutMs = 600000);
+
+// Files for each call when `files` are shared evenly among the cores.
+int evenShare(int files);
+
+// "<what>: Quorvid <ours> s, <peer> <theirs> s, ratio <r> (target <= <t>): PASS"
+// (no target when `target` is 0); true when the target is met.
+bool printFigure(const char *what, double ours, const char *peer, double theirs, double target);
 
 // `image` averaged over boxes down to `size` (each output pixel is the
 // mean of the source pixels its box covers).

@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A catalog of 200 JPEG photos of 4000 x 3000 (12 megapixels, quality 90):
-// the whole build, from BuildCatalog to its end, against vipsthumbnail
-// making the same 89 x 81 thumbnails of the same files in the same run.
-// Target: the build takes at most 1.5 x vipsthumbnail's time.
+// the whole build, from BuildCatalog to its end, against the same 200
+// files made into the same 89 x 81 thumbnails, or decoded as small, by
+//   - djpeg -scale 1/8 (to /dev/null) on all the cores, one file a call
+//     through xargs -P $(nproc): what the decode alone can do here;
+//     target: at most 1.5 x its time;
+//   - vipsthumbnail -s 89x81! on all the cores, through xargs -P $(nproc),
+//     the files shared evenly among the calls; target: at most 1.0 x;
+//   - vipsthumbnail -s 89x81! once over all the files (no target).
+// Quorvid's build and the peers take turns (Quorvid before each peer), in
+// `rounds` rounds (5 unless given); the figures are medians.
 //
 // The photos are painted once (soft gradients, shapes and grain, each file
 // its own) and written with the program's own JPEG writer.
 //
-// Usage: catalog_jpeg_bench [folder]   (under an X server; the photos are
-// kept in `folder` when given, and made again only when missing)
+// Usage: catalog_jpeg_bench [folder [rounds]]   (under an X server; the
+// photos are kept in `folder` when given, and made again only when missing)
 
 #include "CatalogBenchRun.h"
 
 #include "catalog/CatalogBuildRules.h"
 #include "imaging/ImagingKit.h"
 #include "platform/Fonts.h"
+#include "playback/Preloader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,31 +132,79 @@ int main(int argc, char **argv)
         bytes += QFileInfo(path).size();
     std::printf("%.1f MB of JPEG, %.1f MB a photo\n", bytes / 1e6, bytes / 1e6 / Photos);
 
-    CatalogRun run;
-    run.settings.AutoStart = 0;
-    if (!runCatalogBuild(run, photos, 600000)) {
-        std::fprintf(stderr, "the build did not end\n");
-        return 1;
-    }
-    const int cells = run.catalog ? run.catalog->cellCount() : 0;
-    const QSize thumbnail = catalogThumbnailPixels(run.state.TwipsPerPixelX, run.state.TwipsPerPixelY);
-    const CatalogCell *first = run.catalog ? run.catalog->cellAt(0) : nullptr;
-    std::printf("catalog build: %d cells of %d, %.2f s (%.1f ms a photo), thumbnails %d x %d\n", cells, Photos,
-                run.buildSeconds, run.buildSeconds * 1000 / Photos,
-                first ? first->thumbnail.width() : 0, first ? first->thumbnail.height() : 0);
-    delete run.catalog;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const int cores = availableCores();
+    std::printf("%d cores to run on (the decode pool: %d workers), %d rounds\n", cores, decodeWorkerCount(), rounds);
 
+    QSize thumbnail;
+    bool allCells = true;
+    // One build; negative when it failed or missed a cell.
+    const auto build = [&]() -> double {
+        CatalogRun run;
+        run.settings.AutoStart = 0;
+        if (!runCatalogBuild(run, photos, 600000)) {
+            std::fprintf(stderr, "the build did not end\n");
+            return -1;
+        }
+        thumbnail = catalogThumbnailPixels(run.state.TwipsPerPixelX, run.state.TwipsPerPixelY);
+        const int cells = run.catalog ? run.catalog->cellCount() : 0;
+        for (int i = 0; i < cells; ++i)
+            allCells = allCells && run.catalog->cellAt(i)->thumbnail.size() == thumbnail
+                       && run.catalog->cellAt(i)->path == photos[i];
+        allCells = allCells && cells == Photos;
+        delete run.catalog;
+        return run.buildSeconds;
+    };
     QTemporaryDir out;
-    QStringList args{QStringLiteral("-s"), QStringLiteral("%1x%2!").arg(thumbnail.width()).arg(thumbnail.height()),
-                     QStringLiteral("-o"), out.filePath(QStringLiteral("%s.jpg"))};
-    args << photos;
-    const double vips = runProgramSeconds(QStringLiteral("vipsthumbnail"), args);
-    if (vips <= 0)
-        return 1;
-    const int made = int(QDir(out.path()).entryList(QDir::Files).size());
-    std::printf("vipsthumbnail -s %dx%d!: %d thumbnails, %.2f s (%.1f ms a photo)\n", thumbnail.width(),
-                thumbnail.height(), made, vips, vips * 1000 / Photos);
-    const double ratio = run.buildSeconds / vips;
-    std::printf("ratio %.2f (target <= 1.5): %s\n", ratio, verdict(ratio <= 1.5 && cells == Photos));
+    const QString size = QStringLiteral("%1x%2!");
+    std::vector<double> ours, djpeg, vipsAll, vipsOnce;
+    for (int round = 0; round < rounds; ++round) {
+        for (int peer = 0; peer < 3; ++peer) {
+            const double took = build();
+            if (took < 0)
+                return 1;
+            ours.push_back(took);
+            const QStringList vipsArgs{QStringLiteral("-s"), size.arg(thumbnail.width()).arg(thumbnail.height()),
+                                       QStringLiteral("-o"), out.filePath(QStringLiteral("%s.jpg"))};
+            double theirs = -1;
+            switch (peer) {
+            case 0:
+                theirs = runParallelSeconds(QStringLiteral("djpeg"),
+                                            {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
+                                             QStringLiteral("/dev/null")},
+                                            photos, 1);
+                djpeg.push_back(theirs);
+                break;
+            case 1:
+                theirs = runParallelSeconds(QStringLiteral("vipsthumbnail"), vipsArgs, photos, evenShare(Photos));
+                vipsAll.push_back(theirs);
+                break;
+            default:
+                theirs = runProgramSeconds(QStringLiteral("vipsthumbnail"), vipsArgs + photos);
+                vipsOnce.push_back(theirs);
+                break;
+            }
+            if (theirs <= 0)
+                return 1;
+        }
+        std::printf("round %d: Quorvid %.2f %.2f %.2f s; djpeg on all cores %.2f s, vipsthumbnail on all cores "
+                    "%.2f s, once %.2f s\n",
+                    round + 1, ours[ours.size() - 3], ours[ours.size() - 2], ours.back(), djpeg.back(),
+                    vipsAll.back(), vipsOnce.back());
+        std::fflush(stdout);
+    }
+    const double build200 = median(ours);
+    std::printf("catalog build of %d photos, thumbnails %d x %d: median %.2f s (%.1f ms a photo), every cell in "
+                "list order with its thumbnail: %s\n",
+                Photos, thumbnail.width(), thumbnail.height(), build200, build200 * 1000 / Photos,
+                verdict(allCells));
+    const QByteArray djpegName = QStringLiteral("xargs -P %1 djpeg -scale 1/8").arg(cores).toUtf8();
+    const QByteArray vipsName = QStringLiteral("xargs -P %1 -n %2 vipsthumbnail").arg(cores).arg(evenShare(Photos)).toUtf8();
+    bool met = printFigure("catalog of JPEGs against the decode on all cores", build200, djpegName.constData(),
+                           median(djpeg), 1.5);
+    met = printFigure("catalog of JPEGs against thumbnails on all cores", build200, vipsName.constData(),
+                      median(vipsAll), 1.0) && met;
+    printFigure("catalog of JPEGs against thumbnails in one call", build200, "vipsthumbnail", median(vipsOnce), 0);
+    std::printf("catalog_jpeg_bench: %s\n", verdict(met && allCells));
     return 0;
 }

@@ -24,13 +24,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace quorvid {
 
 namespace {
-
-// Files decoded ahead of the one being placed.
-constexpr int ReadAheadFiles = 4;
 
 // The player's placeholder for a file without a picture (a sound): a
 // loudspeaker with its waves on dark grey.
@@ -172,12 +170,32 @@ PreloadRequest CatalogBuilder::requestFor(int index) const
 
 void CatalogBuilder::readAhead()
 {
+    // Every picture and JPEG after this file, once for the whole build (or
+    // again when the screen has changed what they are decoded for): the
+    // preloader goes through them in list order as far as memory allows.
+    const PreloadRequest shape = requestFor(index_);
+    PreloadRequest asked = readAheadShape_;
+    asked.path = shape.path;
+    asked.kind = shape.kind;
+    if (readAheadStarted_ && asked.sameShowingAs(shape))
+        return;
+    readAheadStarted_ = true;
+    readAheadShape_ = shape;
     QList<PreloadRequest> ahead;
-    for (int i = index_ + 1; i <= last_ && ahead.size() < ReadAheadFiles; ++i) {
-        if (mediaKindOf(source_.paths[i]) != MediaKind::MovieItem)
-            ahead << requestFor(i);
+    ahead.reserve(last_ - index_);
+    for (int i = index_ + 1; i <= last_; ++i) {
+        PreloadRequest request = shape;
+        request.path = source_.paths[i];
+        request.kind = mediaKindOf(request.path);
+        if (request.kind != MediaKind::MovieItem)
+            ahead << request;
     }
     player_->preloader().start(ahead);
+}
+
+bool CatalogBuilder::showsInPlayer() const
+{
+    return catalogShowsInPlayer(index_, last_, playerShowsStill_, lastShown_.isValid() ? lastShown_.elapsed() : -1);
 }
 
 void CatalogBuilder::processFile()
@@ -240,6 +258,14 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
         shown_ = stretchedCopy(source, thumbnail);
     }
     details_ = pictureDetailsText(own.width(), own.height());
+    if (!showsInPlayer()) {
+        // The window goes on showing an earlier file; the caption names
+        // this one.
+        yieldThen(&CatalogBuilder::prepareCell);
+        return;
+    }
+    lastShown_.start();
+    playerShowsStill_ = true;
     const QSize surfacePixels(std::max(1, twipsToPixels(surface.width, tx)),
                               std::max(1, twipsToPixels(surface.height, ty)));
     // A picture is stretched as the player stretches it; the JPEG display
@@ -260,6 +286,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
 
 void CatalogBuilder::openMovie()
 {
+    playerShowsStill_ = false;
     PlayerWindow &w = *player_;
     MoviePlayer *movie = w.ActiveMovie1;
     frameAtPosition_ = false;
@@ -447,6 +474,9 @@ void CatalogBuilder::ending()
     running_ = false;
     PlayerWindow &w = *player_;
     w.preloader().cancel();
+    // What the read-ahead's workers freed stays with their allocators;
+    // after thousands of files it goes back to the system here.
+    malloc_trim(0);
     if (!failed_.isEmpty()) {
         w.SSPanel3->move(0, 0);
         w.setOuterSize(FailedFilesWindowWidth, FailedFilesWindowHeight);

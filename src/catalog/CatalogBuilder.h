@@ -15,7 +15,9 @@
 #include "core/ProgramState.h"
 #include "media/MediaKind.h"
 #include "platform/MessageBox.h"
+#include "playback/Preloader.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -27,8 +29,6 @@ namespace quorvid {
 
 class CatalogWindow;
 class PlayerWindow;
-struct PreloadRequest;
-struct PreloadResult;
 struct Settings;
 
 // The list a build walks, taken once at its start.
@@ -66,6 +66,8 @@ private:
     void processFile();
     PreloadRequest requestFor(int index) const;
     void readAhead();
+    // Whether the picture or JPEG in progress is shown in the player window.
+    bool showsInPlayer() const;
     void stillLoaded(const PreloadResult &loaded);
     void openMovie();
     void movieOpened();
@@ -97,6 +99,10 @@ private:
     bool running_ = false;
     bool sheetJustStarted_ = false;
     bool askingToStop_ = false;
+    bool readAheadStarted_ = false;
+    PreloadRequest readAheadShape_; // what the read-ahead decodes for
+    QElapsedTimer lastShown_;      // since the player window last showed a file
+    bool playerShowsStill_ = false; // ... and it was a picture or a JPEG
     // The file in progress.
     MediaKind kind_ = MediaKind::PictureItem;
     QString details_;

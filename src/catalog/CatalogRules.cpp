@@ -126,4 +126,9 @@ TwipsSize newSheetPlayerSize(TwipsSize outer)
     return {std::max(outer.width, 3520.0), std::max(outer.height, 1120.0)};
 }
 
+bool catalogShowsInPlayer(int index, int last, bool showingStill, qint64 msSinceShown)
+{
+    return index >= last || !showingStill || msSinceShown < 0 || msSinceShown >= CatalogShowEveryMs;
+}
+
 } // namespace quorvid

@@ -115,4 +115,15 @@ int catalogDrawWaitMs(const QString &path, int catalogDrawWait);
 // high (outer), otherwise as it is.
 TwipsSize newSheetPlayerSize(TwipsSize outer);
 
+// The cells of pictures and JPEGs read ahead come faster than the player
+// window could show each: it shows one at most this often.
+inline constexpr int CatalogShowEveryMs = 200;
+
+// Whether the player window shows the picture or JPEG `index` of a list
+// whose last file is `last`: the last file always; otherwise when the
+// window shows no picture or JPEG of this build yet (the first, or one
+// after a movie or sound), or when it has shown none for CatalogShowEveryMs
+// (`msSinceShown`; negative when it never has).
+bool catalogShowsInPlayer(int index, int last, bool showingStill, qint64 msSinceShown);
+
 } // namespace quorvid

@@ -9,6 +9,8 @@
 #include "playback/PlayLayout.h"
 
 #include <QCoreApplication>
+#include <QMultiHash>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -164,15 +166,11 @@ void countPixels(PreloadResult &result, const std::shared_ptr<PixelBudget> &budg
         result.shownPicture = result.ownPicture;
 }
 
-// Two decodes at a time: the item to show and one read-ahead.
-constexpr int DecodeWorkers = 2;
 // How often running decodes are checked against their budget.
 constexpr int BudgetCheckMs = 100;
 
 std::atomic<int> decodesAtWork{0};
 
-// The workers of every preloader. Never destroyed, so nothing ever joins a
-// worker: one still decoding when the program ends is left behind.
 // How long the application object's end waits for decodes still at work
 // before the toolkit's own objects go from under them.
 constexpr int DecodesAtEndWaitMs = 2 * PictureDecodeBudgetMs;
@@ -187,7 +185,7 @@ QThreadPool &decodePool()
 {
     static QThreadPool *pool = [] {
         auto *made = new QThreadPool;
-        made->setMaxThreadCount(DecodeWorkers);
+        made->setMaxThreadCount(decodeWorkerCount());
         qAddPostRoutine([] { decodePool().waitForDone(DecodesAtEndWaitMs); });
         return made;
     }();
@@ -202,6 +200,14 @@ void addDecodeWorkers(int count)
     decodePool().setMaxThreadCount(decodePool().maxThreadCount() + count);
 }
 
+// Bytes a result holds: its pixels and the file bytes it keeps.
+qint64 resultBytes(const PreloadResult &result)
+{
+    return result.ownPicture.sizeInBytes()
+           + (result.shownPicture.constBits() == result.ownPicture.constBits() ? 0 : result.shownPicture.sizeInBytes())
+           + result.jpeg.image.sizeInBytes() + result.jpeg.data.size();
+}
+
 } // namespace
 
 bool decodesRunning()
@@ -209,13 +215,26 @@ bool decodesRunning()
     return decodesAtWork.load() > 0;
 }
 
-Preloader::Preloader(int decodeBudgetMs, Decoder decoder, std::shared_ptr<PixelBudget> pixelBudget)
+int decodeWorkerCount()
+{
+    return std::max(2, QThread::idealThreadCount());
+}
+
+qint64 readAheadBytes(qint64 pixelBudgetLimit)
+{
+    return std::min(ReadAheadBytesPerWorker * decodeWorkerCount(), pixelBudgetLimit / ReadAheadShareOfBudget);
+}
+
+Preloader::Preloader(int decodeBudgetMs, Decoder decoder, std::shared_ptr<PixelBudget> pixelBudget,
+                     ReadAheadBounds bounds)
     : link_(std::make_shared<Link>())
     , budgetMs_(decodeBudgetMs)
-    , decoder_(decoder ? std::move(decoder) : Decoder(preloadNow))
-    , pixelBudget_(std::move(pixelBudget))
 {
     link_->owner = this;
+    link_->decoder = decoder ? std::move(decoder) : Decoder(preloadNow);
+    link_->pixelBudget = std::move(pixelBudget);
+    link_->atOnce = bounds.atOnce > 0 ? bounds.atOnce : decodeWorkerCount();
+    link_->limitBytes = bounds.bytes >= 0 ? bounds.bytes : readAheadBytes(link_->pixelBudget->limit());
     budgetTimer_.setInterval(BudgetCheckMs);
     connect(&budgetTimer_, &QTimer::timeout, this, &Preloader::checkBudgets);
 }
@@ -233,63 +252,147 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
     auto job = std::make_shared<Job>();
     job->request = request;
     job->readAhead = readAhead;
-    // The item to show goes before every read-ahead that waits.
-    decodePool().start(
-        [link = link_, decoder = decoder_, pixelBudget = pixelBudget_, job] {
-            {
-                const std::lock_guard lock(job->mutex);
-                if (job->cancelled) {
-                    job->finished = true;
-                    return;
-                }
-                job->started = true;
-                job->startedAt = std::chrono::steady_clock::now();
-            }
-            ++decodesAtWork;
-            // The item to show may pass the budget beside what is held, a
-            // read-ahead may not.
-            qint64 asked = 0;
-            const PixelRequest askPixels = [&pixelBudget, &asked, readAhead = job->readAhead](qint64 bytes) {
-                const bool granted = readAhead ? pixelBudget->tryTake(bytes) : pixelBudget->takeAlone(bytes);
-                if (granted)
-                    asked += bytes;
-                return granted;
-            };
-            PreloadResult result = decoder(job->request, askPixels);
-            countPixels(result, pixelBudget, asked);
-            {
-                const std::lock_guard lock(job->mutex);
-                // Dropped meanwhile: the result goes here, on the worker.
-                if (!job->cancelled)
-                    job->result = std::move(result);
-                job->finished = true;
-                if (job->overBudget)
-                    addDecodeWorkers(-1);
-            }
-            {
-                // The posted call goes with the preloader if it goes first.
-                const std::lock_guard lock(link->mutex);
-                if (Preloader *owner = link->owner)
-                    QMetaObject::invokeMethod(owner, [owner, job] { owner->jobFinished(job); },
-                                              Qt::QueuedConnection);
-            }
-            --decodesAtWork;
-        },
-        readAhead ? 0 : 1);
+    if (readAhead) {
+        {
+            const std::lock_guard lock(link_->mutex);
+            link_->waiting.push_back(job);
+        }
+        pump(link_);
+    } else {
+        submit(link_, job, false);
+    }
     if (!budgetTimer_.isActive())
         budgetTimer_.start();
     return job;
 }
 
+void Preloader::submit(const std::shared_ptr<Link> &link, const std::shared_ptr<Job> &job, bool readAhead)
+{
+    // The item to show goes before every read-ahead that waits.
+    decodePool().start([link, job] { runJob(link, job); }, readAhead ? 0 : 1);
+}
+
+void Preloader::pump(const std::shared_ptr<Link> &link)
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            const std::lock_guard lock(link->mutex);
+            if (link->waiting.empty() || link->refused || link->heldBytes >= link->limitBytes
+                || link->atWork >= link->atOnce)
+                return;
+            job = std::move(link->waiting.front());
+            link->waiting.pop_front();
+            ++link->atWork;
+        }
+        {
+            const std::lock_guard lock(job->mutex);
+            job->atWork = true;
+        }
+        submit(link, job, true);
+    }
+}
+
+void Preloader::leaveWork(Link &link, Job &job)
+{
+    // With the job's mutex held: the job's mutex goes before the link's.
+    if (!std::exchange(job.atWork, false))
+        return;
+    const std::lock_guard lock(link.mutex);
+    --link.atWork;
+}
+
+void Preloader::releaseHeld(Link &link, Job &job)
+{
+    if (job.heldBytes == 0)
+        return;
+    const std::lock_guard lock(link.mutex);
+    link.heldBytes -= std::exchange(job.heldBytes, 0);
+    link.refused = false;
+}
+
+void Preloader::runJob(const std::shared_ptr<Link> &link, const std::shared_ptr<Job> &job)
+{
+    bool readAhead = false;
+    bool dropped = false;
+    {
+        const std::lock_guard lock(job->mutex);
+        dropped = job->cancelled;
+        if (dropped) {
+            job->finished = true;
+            leaveWork(*link, *job);
+        } else {
+            job->started = true;
+            job->startedAt = std::chrono::steady_clock::now();
+            readAhead = job->readAhead;
+        }
+    }
+    if (dropped) {
+        pump(link);
+        return;
+    }
+    ++decodesAtWork;
+    const std::shared_ptr<PixelBudget> &pixelBudget = link->pixelBudget;
+    // The item to show may pass the budget beside what is held, a
+    // read-ahead may not.
+    qint64 asked = 0;
+    bool refused = false;
+    const PixelRequest askPixels = [&pixelBudget, &asked, &refused, readAhead](qint64 bytes) {
+        const bool granted = readAhead ? pixelBudget->tryTake(bytes) : pixelBudget->takeAlone(bytes);
+        if (granted)
+            asked += bytes;
+        else
+            refused = true;
+        return granted;
+    };
+    PreloadResult result = link->decoder(job->request, askPixels);
+    // A thumbnail is made from the decode alone.
+    if (job->request.decodeFor.isValid())
+        result.jpeg.data = QByteArray();
+    countPixels(result, pixelBudget, asked);
+    const qint64 bytes = resultBytes(result);
+    {
+        const std::lock_guard lock(job->mutex);
+        // Dropped meanwhile: the result goes here, on the worker.
+        if (!job->cancelled) {
+            job->result = std::move(result);
+            if (readAhead && !job->taken) {
+                job->heldBytes = bytes;
+                const std::lock_guard linkLock(link->mutex);
+                link->heldBytes += bytes;
+                link->refused = link->refused || refused;
+            }
+        }
+        job->finished = true;
+        if (job->overBudget)
+            addDecodeWorkers(-1);
+        leaveWork(*link, *job);
+    }
+    {
+        // The posted call goes with the preloader if it goes first.
+        const std::lock_guard lock(link->mutex);
+        if (Preloader *owner = link->owner)
+            QMetaObject::invokeMethod(owner, [owner, job] { owner->jobFinished(job); }, Qt::QueuedConnection);
+    }
+    --decodesAtWork;
+    if (readAhead)
+        pump(link);
+}
+
 bool Preloader::giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now) const
 {
-    const std::lock_guard lock(job->mutex);
-    if (!job->started || job->finished || job->overBudget
-        || now - job->startedAt < std::chrono::milliseconds(budgetMs_))
-        return false;
-    job->overBudget = true;
-    job->cancelled = true;
-    addDecodeWorkers(1);
+    {
+        const std::lock_guard lock(job->mutex);
+        if (!job->started || job->finished || job->overBudget
+            || now - job->startedAt < std::chrono::milliseconds(budgetMs_))
+            return false;
+        job->overBudget = true;
+        job->cancelled = true;
+        addDecodeWorkers(1);
+        // Its worker is replaced, and so is its place in the read-ahead.
+        leaveWork(*link_, *job);
+    }
+    pump(link_);
     return true;
 }
 
@@ -310,29 +413,55 @@ void Preloader::checkBudgets()
         if (done)
             done(std::move(failed));
     }
-    if (!busy())
+    const auto unfinished = [](const std::shared_ptr<Job> &job) {
+        const std::lock_guard lock(job->mutex);
+        return !job->finished && !job->cancelled;
+    };
+    // Also while a read-ahead waits: a worker may start it.
+    if (!(taken_ && unfinished(taken_)) && std::none_of(jobs_.begin(), jobs_.end(), unfinished))
         budgetTimer_.stop();
 }
 
 void Preloader::start(const QList<PreloadRequest> &requests)
 {
-    QList<std::shared_ptr<Job>> kept;
-    for (const std::shared_ptr<Job> &job : std::as_const(jobs_)) {
-        const bool wanted = std::any_of(requests.begin(), requests.end(),
-                                        [&job](const PreloadRequest &r) { return r.sameShowingAs(job->request); });
-        if (wanted)
-            kept << job;
+    // Found by path first: a catalog asks for thousands of items.
+    QMultiHash<QString, const PreloadRequest *> asked;
+    for (const PreloadRequest &request : requests)
+        asked.insert(request.path, &request);
+    const auto isAsked = [&asked](const PreloadRequest &r) {
+        for (auto it = asked.constFind(r.path); it != asked.cend() && it.key() == r.path; ++it) {
+            if ((*it)->sameShowingAs(r))
+                return true;
+        }
+        return false;
+    };
+    QMultiHash<QString, const PreloadRequest *> have;
+    const QList<std::shared_ptr<Job>> jobs = jobs_;
+    for (const std::shared_ptr<Job> &job : jobs) {
+        if (isAsked(job->request))
+            have.insert(job->request.path, &job->request);
         else
             drop(job);
     }
-    jobs_ = kept;
-    for (const PreloadRequest &request : requests) {
-        const bool running = std::any_of(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
-            return job->request.sameShowingAs(request);
-        });
-        if (!running && !(taken_ && taken_->request.sameShowingAs(request)))
-            jobs_ << launch(request, true);
+    if (taken_)
+        have.insert(taken_->request.path, &taken_->request);
+    {
+        // Something may have been given back since the last refusal.
+        const std::lock_guard lock(link_->mutex);
+        link_->refused = false;
     }
+    for (const PreloadRequest &request : requests) {
+        bool running = false;
+        for (auto it = have.constFind(request.path); it != have.cend() && it.key() == request.path && !running; ++it)
+            running = (*it)->sameShowingAs(request);
+        if (running)
+            continue;
+        const std::shared_ptr<Job> job = launch(request, true);
+        job->listed = true;
+        jobs_ << job;
+        have.insert(job->request.path, &job->request);
+    }
+    pump(link_);
 }
 
 void Preloader::take(const PreloadRequest &request, std::function<void(PreloadResult)> done)
@@ -347,23 +476,41 @@ void Preloader::take(const PreloadRequest &request, std::function<void(PreloadRe
         return;
     }
     const std::shared_ptr<Job> job = *found;
-    jobs_.erase(found);
-    const std::lock_guard lock(job->mutex);
-    if (!job->started && !job->finished) {
-        // Still waiting behind other read-ahead: decode it now instead.
-        job->cancelled = true;
-        taken_ = launch(request, false);
-        return;
+    unlist(job);
+    {
+        const std::lock_guard lock(job->mutex);
+        if (!job->started && !job->finished) {
+            // Still waiting behind other read-ahead: decode it now instead.
+            job->cancelled = true;
+            leaveWork(*link_, *job);
+            taken_ = launch(request, false);
+        } else {
+            job->taken = true;
+            releaseHeld(*link_, *job);
+            taken_ = job;
+            if (job->finished || job->overBudget)
+                QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
+        }
     }
-    taken_ = job;
-    if (job->finished || job->overBudget)
-        QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
+    // Its place in the read-ahead is free.
+    pump(link_);
+}
+
+bool Preloader::readAheadDone(const PreloadRequest &request) const
+{
+    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
+        return job->request.sameShowingAs(request);
+    });
+    if (found == jobs_.end())
+        return false;
+    const std::lock_guard lock((*found)->mutex);
+    return (*found)->finished && !(*found)->cancelled;
 }
 
 void Preloader::jobFinished(const std::shared_ptr<Job> &job)
 {
     if (job != taken_) {
-        if (jobs_.contains(job))
+        if (job->listed)
             emit finished();
         return;
     }
@@ -390,12 +537,32 @@ void Preloader::jobFinished(const std::shared_ptr<Job> &job)
         done(std::move(result));
 }
 
+void Preloader::unlist(const std::shared_ptr<Job> &job)
+{
+    if (!std::exchange(job->listed, false))
+        return;
+    jobs_.removeOne(job);
+    const std::lock_guard lock(link_->mutex);
+    const auto waiting = std::find(link_->waiting.begin(), link_->waiting.end(), job);
+    if (waiting != link_->waiting.end())
+        link_->waiting.erase(waiting);
+}
+
 void Preloader::drop(const std::shared_ptr<Job> &job)
 {
-    const std::lock_guard lock(job->mutex);
-    job->cancelled = true;
-    if (job->finished)
-        releaseOnWorker(std::exchange(job->result, PreloadResult()));
+    unlist(job);
+    forget(*link_, *job);
+}
+
+void Preloader::forget(Link &link, Job &job)
+{
+    const std::lock_guard lock(job.mutex);
+    job.cancelled = true;
+    // Not yet with a worker: it never will be.
+    leaveWork(link, job);
+    releaseHeld(link, job);
+    if (job.finished)
+        releaseOnWorker(std::exchange(job.result, PreloadResult()));
 }
 
 void Preloader::cancelTake()
@@ -409,18 +576,28 @@ void Preloader::cancelTake()
 void Preloader::cancel()
 {
     cancelTake();
-    for (const std::shared_ptr<Job> &job : std::as_const(jobs_))
-        drop(job);
+    {
+        const std::lock_guard lock(link_->mutex);
+        link_->waiting.clear();
+        link_->refused = false;
+    }
+    for (const std::shared_ptr<Job> &job : std::as_const(jobs_)) {
+        job->listed = false;
+        forget(*link_, *job);
+    }
     jobs_.clear();
 }
 
 bool Preloader::busy() const
 {
-    const auto running = [](const std::shared_ptr<Job> &job) {
-        const std::lock_guard lock(job->mutex);
-        return !job->finished && !job->cancelled;
-    };
-    return (taken_ && running(taken_)) || std::any_of(jobs_.begin(), jobs_.end(), running);
+    if (taken_) {
+        const std::lock_guard lock(taken_->mutex);
+        if (!taken_->finished && !taken_->cancelled)
+            return true;
+    }
+    // A read-ahead counts from the moment it is handed to a worker.
+    const std::lock_guard lock(link_->mutex);
+    return link_->atWork > 0 || (!link_->waiting.empty() && !link_->refused && link_->heldBytes < link_->limitBytes);
 }
 
 } // namespace quorvid

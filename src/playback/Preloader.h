@@ -12,6 +12,12 @@
 // item to show is refused only when it alone passes the budget (it is
 // then unreadable); a read-ahead that would pass it beside what is held is
 // dropped, and decoded when its item is shown.
+//
+// Decodes run on one pool of workers, as many as the machine has cores
+// (QThread::idealThreadCount(), at least two). The read-ahead goes as far
+// as its bytes allow (readAheadBytes()): once the results waiting for
+// their items hold them, or the pixel budget has refused one, the next
+// waits until an item is taken.
 
 #include "core/PixelBudget.h"
 #include "imaging/ImagingKit.h"
@@ -25,6 +31,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,6 +77,29 @@ QSize shownPixelsFor(const PreloadRequest &request, QSize own);
 // up); the program's end does not wait for them.
 bool decodesRunning();
 
+// The decode workers: QThread::idealThreadCount(), at least two (the item
+// to show beside one read-ahead).
+int decodeWorkerCount();
+
+// The bytes the results read ahead and not yet taken may hold (their
+// pixels and the file bytes they keep): ReadAheadBytesPerWorker for every
+// decode worker, at most the pixel budget's limit / ReadAheadShareOfBudget.
+// A few results a worker keep the workers busy while the items are taken;
+// the read-ahead banks no more, since what it frees later stays with the
+// workers' allocators.
+inline constexpr qint64 ReadAheadBytesPerWorker = qint64(4) << 20;
+inline constexpr qint64 ReadAheadShareOfBudget = 16;
+qint64 readAheadBytes(qint64 pixelBudgetLimit);
+
+// How far a preloader reads ahead.
+struct ReadAheadBounds {
+    // Read-ahead decodes at work at once; 0: one for every decode worker.
+    int atOnce = 0;
+    // Bytes the waiting results may hold; negative: readAheadBytes() of
+    // the pixel budget's limit.
+    qint64 bytes = -1;
+};
+
 class Preloader : public QObject {
     Q_OBJECT
 public:
@@ -81,12 +111,14 @@ public:
     // the imaging kit).
     using Decoder = std::function<PreloadResult(const PreloadRequest &, const PixelRequest &)>;
     explicit Preloader(int decodeBudgetMs = PictureDecodeBudgetMs, Decoder decoder = {},
-                       std::shared_ptr<PixelBudget> pixelBudget = programPixelBudget());
+                       std::shared_ptr<PixelBudget> pixelBudget = programPixelBudget(),
+                       ReadAheadBounds bounds = {});
     ~Preloader() override;
 
-    // Read-ahead: preloads these items on the preloader's own two workers.
-    // Preloads already under way for them go on, those for other items are
-    // dropped.
+    // Read-ahead: preloads these items, in this order, as far as the
+    // bounds let it. Preloads already under way or done for them are kept,
+    // those for other items are dropped. A result read ahead for a
+    // thumbnail (decodeFor) keeps no file bytes.
     void start(const QList<PreloadRequest> &requests);
     // The item to show: `done` gets its result on this thread, from the
     // event loop, never inside the call. A read-ahead of that file and
@@ -96,15 +128,21 @@ public:
     void take(const PreloadRequest &request, std::function<void(PreloadResult)> done);
     // Drops the take that has not reported (its `done` never runs).
     void cancelTake();
-    // Drops everything, read-ahead and take.
+    // Drops everything, read-ahead and take; what was read ahead goes at
+    // once.
     void cancel();
+    // A decode is at work, or a read-ahead can start.
     bool busy() const;
+    // Whether a read-ahead of this item and showing has its result (taking
+    // it then needs no decode).
+    bool readAheadDone(const PreloadRequest &request) const;
 
 signals:
     // A read-ahead has finished.
     void finished();
 
 private:
+    struct Link;
     struct Job {
         PreloadRequest request;
         mutable std::mutex mutex;
@@ -113,24 +151,50 @@ private:
         bool cancelled = false;
         bool overBudget = false; // given up: its decode ran too long
         bool readAhead = true;
+        bool taken = false;      // a read-ahead the item to show took over
+        bool atWork = false;     // a read-ahead counted in Link::atWork
+        qint64 heldBytes = 0;    // a read-ahead's result, counted in Link::heldBytes
         std::chrono::steady_clock::time_point startedAt;
         PreloadResult result;
+        bool listed = false;     // in jobs_ (the user-interface thread only)
     };
-    // What a worker posts its result to; cleared when the preloader goes.
+    // What the workers share with the preloader, which may go first: where
+    // results are posted (cleared when the preloader goes) and the
+    // read-ahead waiting for a worker.
     struct Link {
         std::mutex mutex;
         Preloader *owner = nullptr;
+        Decoder decoder;
+        std::shared_ptr<PixelBudget> pixelBudget;
+        int atOnce = 2;
+        qint64 limitBytes = 0;
+        std::deque<std::shared_ptr<Job>> waiting; // in the order asked for
+        int atWork = 0;        // read-ahead decodes handed to the workers
+        qint64 heldBytes = 0;  // results read ahead and not taken
+        bool refused = false;  // the pixel budget refused a read-ahead
     };
     std::shared_ptr<Job> launch(const PreloadRequest &request, bool readAhead);
+    static void submit(const std::shared_ptr<Link> &link, const std::shared_ptr<Job> &job, bool readAhead);
+    static void runJob(const std::shared_ptr<Link> &link, const std::shared_ptr<Job> &job);
+    // Hands waiting read-ahead to the workers while the bounds allow; from
+    // any thread.
+    static void pump(const std::shared_ptr<Link> &link);
+    // A job counted in Link::atWork leaves the count.
+    static void leaveWork(Link &link, Job &job);
+    // Takes a finished read-ahead's bytes out of Link::heldBytes; with the
+    // job's mutex held.
+    static void releaseHeld(Link &link, Job &job);
     void jobFinished(const std::shared_ptr<Job> &job);
     void checkBudgets();
-    static void drop(const std::shared_ptr<Job> &job);
+    void drop(const std::shared_ptr<Job> &job);
+    // A job of no use any more: its result goes (on a worker).
+    static void forget(Link &link, Job &job);
+    // The job leaves jobs_ (and the waiting read-ahead).
+    void unlist(const std::shared_ptr<Job> &job);
     // Gives up a job whose decode runs past its budget; true when it did.
     bool giveUpIfOverBudget(const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point now) const;
     std::shared_ptr<Link> link_;
     const int budgetMs_;
-    const Decoder decoder_;
-    const std::shared_ptr<PixelBudget> pixelBudget_;
     QTimer budgetTimer_;
     QList<std::shared_ptr<Job>> jobs_; // read-ahead
     std::shared_ptr<Job> taken_;

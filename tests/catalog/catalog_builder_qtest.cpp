@@ -2,14 +2,21 @@
 // A catalog build on a real player window and catalog window: pictures,
 // JPEGs, movies (their frame at the grab second) and sounds get their
 // cells, unreadable files are listed, the stop question, a new sheet
-// after 200 cells, a second build that appends.
+// after 200 cells, a second build that appends. A long list of JPEGs read
+// ahead: its cells in list order, each thumbnail the decode the player
+// shows, every file in the caption, the last one in the player window; a
+// stop frees what was read ahead.
 
 #include "catalog/CatalogBuilder.h"
+#include "catalog/CatalogRules.h"
 #include "catalog/CatalogSheet.h"
 #include "catalog/CatalogWindow.h"
 #include "core/NumberText.h"
+#include "core/PixelBudget.h"
 #include "core/ProgramState.h"
+#include "imaging/ImagingKit.h"
 #include "imaging/PictureBox.h"
+#include "imaging/StretchCopy.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
@@ -22,6 +29,7 @@
 
 #include <QFrame>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -53,6 +61,14 @@ QRgb middle(const QImage &image)
     return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
 }
 
+// The photos of the long list: more than most machines decode at once.
+constexpr int Photos = 40;
+
+QColor photoColour(int i)
+{
+    return QColor::fromHsv(i * 9, 255, 255);
+}
+
 } // namespace
 
 class CatalogBuilderTest : public QObject {
@@ -69,6 +85,10 @@ class CatalogBuilderTest : public QObject {
     QStringList failed_;
     bool finished_ = false;
     bool catalogMoved_ = false;
+    QStringList photos_;
+    QList<QImage> photoThumbnails_; // each photo as the player's kit decodes it for a cell
+    // Runs on each cell the builder makes.
+    std::function<void(int cellCount)> onCell_;
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
@@ -97,6 +117,10 @@ class CatalogBuilderTest : public QObject {
             connect(builder, &CatalogBuilder::finished, this, [this, builder] {
                 failed_ = builder->failedFiles();
                 finished_ = true;
+            });
+            connect(builder, &CatalogBuilder::cellMade, this, [this](int cellCount) {
+                if (onCell_)
+                    onCell_(cellCount);
             });
             builder->BuildCatalog();
         });
@@ -131,6 +155,17 @@ private slots:
         QVERIFY(runFfmpeg({"-i", path("clip.mpg"), "-c:v", "mpeg1video", "-g", "12", "-q:v", "2", "-f", "mpeg",
                            path("keys.mpg")}));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", path("half.wav")}));
+        // Quarters and a middle of each photo's own colour.
+        const QSize cell(89, 81);
+        for (int i = 0; i < Photos; ++i) {
+            QImage photo = testsupport::quartersPicture(400, 300);
+            QPainter(&photo).fillRect(150, 100, 100, 100, photoColour(i));
+            const QByteArray jpeg = encodeJpeg(photo, 90, JpegColour::Colour);
+            photos_ << path(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(testsupport::writeFile(photos_.last(), jpeg));
+            // Kept as the sheets keep thumbnails, at 3 bytes a pixel.
+            photoThumbnails_ << stretchedCopy(decodeJpeg(jpeg, cell), cell).convertToFormat(QImage::Format_RGB888);
+        }
         setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             messages_ << request;
             return answer_;
@@ -144,6 +179,7 @@ private slots:
         settings_.CatalogDrawWait = 3000;
         messages_.clear();
         answer_ = MsgAnswer::No;
+        onCell_ = nullptr;
     }
 
     void cleanup()
@@ -209,6 +245,49 @@ private slots:
         QTRY_VERIFY(!player_);
         QCOMPARE(state_.runMode, RunMode::Idle);
         QVERIFY(catalog_);
+    }
+
+    void aLongListOfJpegsIsReadAheadInItsOrder()
+    {
+        QStringList captions;
+        QRgb lastShown = 0;
+        onCell_ = [&](int cellCount) {
+            captions << player_->windowTitle();
+            if (cellCount == Photos)
+                lastShown = middle(player_->Picture2->picture());
+        };
+        build(photos_);
+        QVERIFY(catalog_);
+        QCOMPARE(catalog_->cellCount(), Photos);
+        QCOMPARE(captions.size(), Photos);
+        for (int i = 0; i < Photos; ++i) {
+            QCOMPARE(catalog_->cellAt(i)->path, photos_[i]);
+            QCOMPARE(catalog_->cellAt(i)->details, QStringLiteral(" 400× 300"));
+            QCOMPARE(thumbnail(i), photoThumbnails_[i]);
+            QCOMPARE(captions[i], catalogCaption(i, Str(qint64(Photos)), photos_[i]));
+        }
+        // The player window may pass over photos, never the last.
+        QVERIFY2(near(lastShown, photoColour(Photos - 1).rgb()), qPrintable(QColor(lastShown).name()));
+    }
+
+    void aStopFreesTheReadAheadAndKeepsTheCellsMade()
+    {
+        answer_ = MsgAnswer::Yes;
+        onCell_ = [this](int cellCount) {
+            // A click on the player window after the second cell.
+            if (cellCount == 2)
+                state_.CatalogInterrupt = 1;
+        };
+        build(QStringList{path("broken.bmp")} + photos_);
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(catalog_);
+        QCOMPARE(catalog_->cellCount(), 2);
+        QCOMPARE(thumbnail(1), photoThumbnails_[1]);
+        // The failed file keeps the player window open on its panel, and
+        // nothing read ahead holds pixels any more.
+        QCOMPARE(failed_, QStringList{path("broken.bmp")});
+        QVERIFY(player_ && player_->SSPanel3->isVisible());
+        QTRY_COMPARE(programPixelBudget()->held(), qint64(0));
     }
 
     void theMovieFrameIsTheOneAtTheGrabSecond_data()

@@ -189,6 +189,27 @@ TEST(CatalogBuilderRules, DrawWaitAfterTheGrabPosition)
         EXPECT_EQ(catalogDrawWaitMs(QString::fromLatin1(c.path), c.wait), c.want) << c.path << " " << c.wait;
 }
 
+TEST(CatalogBuilderRules, ThePlayerShowsTheFirstTheLastAndOneEveryInterval)
+{
+    const struct {
+        int index, last;
+        bool showingStill;
+        qint64 msSinceShown;
+        bool want;
+    } cases[] = {
+        {0, 9, false, -1, true},   // the first of the build
+        {3, 9, true, 10, false},   // passed over
+        {3, 9, true, 199, false},
+        {3, 9, true, 200, true},   // none shown for the interval
+        {3, 9, false, 10, true},   // after a movie or sound
+        {9, 9, true, 10, true},    // the last file
+        {0, 0, true, 0, true},     // the only file
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(catalogShowsInPlayer(c.index, c.last, c.showingStill, c.msSinceShown), c.want)
+            << c.index << "/" << c.last << " " << c.showingStill << " " << c.msSinceShown;
+}
+
 TEST(CatalogBuilderRules, PlayerAtLeastItsNewSheetSize)
 {
     const struct {

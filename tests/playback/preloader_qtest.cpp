@@ -3,20 +3,27 @@
 // its item unreadable without holding up the next, and a preloader that
 // goes never waits for its workers. Its memory budget: a read-ahead past it
 // is dropped while the item shown still shows, a picture past it alone is
-// unreadable, and the pixels held are counted until they go.
+// unreadable, and the pixels held are counted until they go. Its read-ahead:
+// on every worker the machine has, in list order, as far as its bytes allow,
+// all of it gone at once when cancelled.
 
 #include "playback/Preloader.h"
 
+#include "core/RegularFile.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -48,6 +55,66 @@ struct HeldDecoder {
     }
 };
 
+// The pictures of these tests: 100 x 100 pixels, 40000 bytes.
+constexpr int Side = 100;
+const qint64 PictureBytes = pixelBytes(Side, Side);
+
+// Reads the item's file and makes a picture of Side x Side for it, its
+// pixels asked for as the real decode asks; notes the order of the items
+// (by file name) and how many decodes ran at once; holds each decode while
+// `held` is set.
+struct CountingDecoder {
+    struct Shared {
+        std::mutex mutex;
+        QStringList order;
+        int atOnce = 0;
+        int mostAtOnce = 0;
+        std::atomic<bool> held{false};
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+
+    Preloader::Decoder decoder() const
+    {
+        return [shared = shared](const PreloadRequest &request, const Preloader::PixelRequest &askPixels) {
+            {
+                const std::lock_guard lock(shared->mutex);
+                shared->order << QFileInfo(request.path).fileName();
+                shared->mostAtOnce = std::max(shared->mostAtOnce, ++shared->atOnce);
+            }
+            while (shared->held.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            PreloadResult result;
+            result.request = request;
+            const FileBytes read = readRegularFile(request.path, 1 << 20);
+            result.fileSize = read.fileSize;
+            result.modified = read.modified;
+            if (read.ok() && askPixels(PictureBytes)) {
+                result.ownPicture = QImage(Side, Side, QImage::Format_RGB32);
+                result.ownPicture.fill(Qt::darkCyan);
+                result.ok = true;
+            }
+            const std::lock_guard lock(shared->mutex);
+            --shared->atOnce;
+            return result;
+        };
+    }
+    QStringList order() const
+    {
+        const std::lock_guard lock(shared->mutex);
+        return shared->order;
+    }
+    int atOnce() const
+    {
+        const std::lock_guard lock(shared->mutex);
+        return shared->atOnce;
+    }
+    int mostAtOnce() const
+    {
+        const std::lock_guard lock(shared->mutex);
+        return shared->mostAtOnce;
+    }
+};
+
 PreloadRequest item(const QString &path, int playSize = 0)
 {
     PreloadRequest request;
@@ -72,9 +139,13 @@ std::optional<PreloadResult> taken(Preloader &preloader, const char *path)
     return taken(preloader, item(QString::fromLatin1(path)));
 }
 
-// The pictures of these tests: 100 x 100 pixels, 40000 bytes.
-constexpr int Side = 100;
-const qint64 PictureBytes = pixelBytes(Side, Side);
+QList<PreloadRequest> items(const QStringList &paths)
+{
+    QList<PreloadRequest> requests;
+    for (const QString &path : paths)
+        requests << item(path);
+    return requests;
+}
 
 } // namespace
 
@@ -91,7 +162,7 @@ private slots:
         QVERIFY(media_.isValid());
         QImage picture(Side, Side, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        for (const char *name : {"a.bmp", "b.bmp", "c.bmp"})
+        for (const char *name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp"})
             QVERIFY(picture.save(media(name), "BMP"));
         QVERIFY(testsupport::writeFile(media("photo.jpg"), encodeJpeg(picture, 80, JpegColour::Colour)));
     }
@@ -99,7 +170,8 @@ private slots:
     void aReadAheadPastTheBudgetIsDroppedAndTheShownItemStillShows()
     {
         auto budget = std::make_shared<PixelBudget>(PictureBytes * 5 / 2);
-        Preloader preloader(PictureDecodeBudgetMs, {}, budget);
+        // The read-ahead's own bound is far off.
+        Preloader preloader(PictureDecodeBudgetMs, {}, budget, {0, 100 * PictureBytes});
         // Shown at its own size, the picture is its own shown copy.
         auto shown = taken(preloader, item(media("a.bmp")));
         QVERIFY(shown && shown->ok);
@@ -164,6 +236,62 @@ private slots:
         QCOMPARE(pixelBudget->held(), held);
         result.reset();
         QCOMPARE(pixelBudget->held(), qint64(0));
+    }
+
+    void theReadAheadGoesInListOrderAsFarAsItsBytesAllow()
+    {
+        CountingDecoder decoder;
+        auto budget = std::make_shared<PixelBudget>(100 * PictureBytes);
+        // One decode at a time, so the order shows; room for two and a half
+        // results.
+        Preloader preloader(PictureDecodeBudgetMs, decoder.decoder(), budget, {1, PictureBytes * 5 / 2});
+        QList<PreloadRequest> requests;
+        for (const char *name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp"})
+            requests << item(media(name));
+        preloader.start(requests);
+        // The third passes the bound: the fourth waits.
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(decoder.order(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+        QCOMPARE(budget->held(), 3 * PictureBytes);
+        QVERIFY(preloader.readAheadDone(requests[2]));
+        QVERIFY(!preloader.readAheadDone(requests[3]));
+        // Taking one makes room for the next.
+        auto a = taken(preloader, requests[0]);
+        QVERIFY(a && a->ok);
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(decoder.order(), (QStringList{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+        // An item still waiting is decoded when it is taken, ahead of the
+        // rest.
+        auto f = taken(preloader, requests[5]);
+        QVERIFY(f && f->ok);
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(decoder.order(), (QStringList{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "f.bmp"}));
+        // Cancelled: what was read ahead goes, what was taken stays.
+        preloader.cancel();
+        QTRY_COMPARE(budget->held(), 2 * PictureBytes);
+        a.reset();
+        f.reset();
+        QCOMPARE(budget->held(), qint64(0));
+    }
+
+    void theReadAheadRunsOnEveryWorkerOfTheMachine()
+    {
+        CountingDecoder decoder;
+        decoder.shared->held = true;
+        Preloader preloader(PictureDecodeBudgetMs, decoder.decoder());
+        const int workers = std::max(2, QThread::idealThreadCount());
+        QStringList paths;
+        for (int i = 0; i < workers + 2; ++i)
+            paths << QStringLiteral("item%1").arg(i);
+        preloader.start(items(paths));
+        QTRY_COMPARE(decoder.atOnce(), workers);
+        // No more than that, however long they take.
+        QTest::qWait(50);
+        QCOMPARE(decoder.mostAtOnce(), workers);
+        decoder.shared->held = false;
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(decoder.order().size(), paths.size());
+        QCOMPARE(decoder.mostAtOnce(), workers);
     }
 
     void aDecodePastItsBudgetIsUnreadableAndTheNextStillDecodes()
