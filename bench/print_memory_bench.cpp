@@ -31,6 +31,7 @@
 #include "print/PrintWindow.h"
 #include "settings/Settings.h"
 
+#include "BenchFigure.h"
 #include "BenchPhotos.h"
 #include "ResidentMemory.h"
 
@@ -82,7 +83,9 @@ double startPeak()
 }
 
 // Quorvid: the print window as the player opens it, its panel, 開  始.
-bool printThroughTheWindow(const QImage &still, double *seconds)
+// `jobMiB`: the peak above the resident size as 開  始 is clicked;
+// `roundPeakKiB`: the peak of the whole round.
+bool printThroughTheWindow(const QImage &still, double *seconds, double *jobMiB, double *roundPeakKiB)
 {
     ProgramState state;
     Settings settings;
@@ -95,17 +98,22 @@ bool printThroughTheWindow(const QImage &still, double *seconds)
         return false;
     QTest::mouseClick(window->SSCommand6, Qt::LeftButton);
     QCoreApplication::processEvents();
+    // The peak so far stays the peak of the whole round.
+    const double before = statusKiB("VmHWM");
+    const double jobStart = startPeak();
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(window->SSCommand3, Qt::LeftButton);
     *seconds = clock.nsecsElapsed() / 1e9;
+    *jobMiB = (statusKiB("VmHWM") - jobStart) / 1024.0;
     QCoreApplication::processEvents();
     delete window;
+    *roundPeakKiB = std::max(before, statusKiB("VmHWM"));
     return true;
 }
 
 // The peer: the same still in the same rectangle through a bare PDF writer.
-bool printThroughAPdfWriter(const QImage &still, const QString &pdf, double *seconds)
+bool printThroughAPdfWriter(const QImage &still, const QString &pdf, double *seconds, double *roundPeakKiB)
 {
     QElapsedTimer clock;
     clock.start();
@@ -119,10 +127,12 @@ bool printThroughAPdfWriter(const QImage &still, const QString &pdf, double *sec
     painter.drawImage(QRectF(placeMm.topLeft() * dotsPerMm, placeMm.size() * dotsPerMm), still);
     const bool ok = painter.end();
     *seconds = clock.nsecsElapsed() / 1e9;
+    *roundPeakKiB = statusKiB("VmHWM");
     return ok;
 }
 
-// One round in this process: prints "peak seconds" on standard output.
+// One round in this process: prints "peak seconds job-peak" on standard
+// output (MiB, s, MiB; the peer's job is its whole round).
 int runRound(bool quorvid, const QString &png, const QString &pdf)
 {
     installFontSubstitutions();
@@ -144,18 +154,20 @@ int runRound(bool quorvid, const QString &png, const QString &pdf)
     }
     QCoreApplication::processEvents();
     const double start = startPeak();
-    double seconds = 0;
-    const bool ok = quorvid ? printThroughTheWindow(still, &seconds) : printThroughAPdfWriter(still, pdf, &seconds);
-    const double peakMiB = (statusKiB("VmHWM") - start) / 1024.0;
+    double seconds = 0, jobMiB = 0, peakKiB = 0;
+    const bool ok = quorvid ? printThroughTheWindow(still, &seconds, &jobMiB, &peakKiB)
+                            : printThroughAPdfWriter(still, pdf, &seconds, &peakKiB);
+    const double peakMiB = (peakKiB - start) / 1024.0;
     if (!ok)
         return 1;
-    std::printf("%.3f %.6f\n", peakMiB, seconds);
+    std::printf("%.3f %.6f %.3f\n", peakMiB, seconds, quorvid ? jobMiB : peakMiB);
     return 0;
 }
 
 struct Round {
     double peakMiB = 0;
     double seconds = 0;
+    double jobMiB = 0;
     double pdfBytes = 0;
 };
 
@@ -168,10 +180,11 @@ bool runChild(const QString &program, bool quorvid, const QString &png, const QS
     if (!child.waitForFinished(RoundTimeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
     const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() != 2)
+    if (figures.size() != 3)
         return false;
     round->peakMiB = figures[0].toDouble();
     round->seconds = figures[1].toDouble();
+    round->jobMiB = figures[2].toDouble();
     round->pdfBytes = double(QFileInfo(pdf).size());
     return round->pdfBytes > 0;
 }
@@ -222,8 +235,9 @@ int main(int argc, char **argv)
         }
         ours.push_back(q);
         theirs.push_back(p);
-        std::printf("round %d: Quorvid %.1f MiB, %.3f s, PDF %.0f bytes; peer %.1f MiB, %.3f s, PDF %.0f bytes\n",
-                    i + 1, q.peakMiB, q.seconds, q.pdfBytes, p.peakMiB, p.seconds, p.pdfBytes);
+        std::printf("round %d: Quorvid %.1f MiB (the job %.1f MiB), %.3f s, PDF %.0f bytes; peer %.1f MiB, %.3f s, PDF "
+                    "%.0f bytes\n",
+                    i + 1, q.peakMiB, q.jobMiB, q.seconds, q.pdfBytes, p.peakMiB, p.seconds, p.pdfBytes);
     }
     const auto figure = [](const std::vector<Round> &runs, double Round::*field) {
         std::vector<double> values;
@@ -233,6 +247,7 @@ int main(int argc, char **argv)
     };
     const double peak = figure(ours, &Round::peakMiB), peerPeak = figure(theirs, &Round::peakMiB);
     const double seconds = figure(ours, &Round::seconds), peerSeconds = figure(theirs, &Round::seconds);
+    const double job = figure(ours, &Round::jobMiB);
     const double bytes = figure(ours, &Round::pdfBytes), peerBytes = figure(theirs, &Round::pdfBytes);
     const QRectF place = printedPlaceMm();
     std::printf("PrintZoom %d of a %d x %d still (PNG %.0f bytes), printed on A4 at (%.0f, %.0f) mm as %.0f x %.0f mm; "
@@ -240,9 +255,14 @@ int main(int argc, char **argv)
                 Zoom, StillSize.width(), StillSize.height(), pngBytes, place.x(), place.y(), place.width(),
                 place.height(), rounds);
     printRow("peak resident above the start", peak, peerPeak, "MiB", "(target: Quorvid <= 100 MiB)");
+    printRow("  of it while the job is made", job, peerPeak, "MiB", "");
     printRow("making the job", seconds, peerSeconds, "s", "");
     printRow("PDF size", bytes / 1e6, peerBytes / 1e6, "MB", "");
     printRow("PDF size / the still's PNG", bytes / pngBytes, peerBytes / pngBytes, "x", "(target: Quorvid <= 2x)");
+    benchsupport::printFigure("print at PrintZoom 999: peak resident above the start", peak, "MiB",
+                              "a bare PDF writer", peerPeak);
+    benchsupport::printFigure("print at PrintZoom 999: making the job", seconds, "s", "a bare PDF writer", peerSeconds);
+    benchsupport::printFigure("print at PrintZoom 999: PDF size", bytes, "B", "the still's PNG", pngBytes, 2);
     const bool met = peak <= 100 && bytes / pngBytes <= 2;
     std::printf("%s\n", met ? "targets met" : "targets NOT met");
     return met ? 0 : 2;
