@@ -2,7 +2,6 @@
 #include "media/FolderSearch.h"
 
 #include "core/NativePath.h"
-#include "media/FolderScan.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -119,6 +119,14 @@ NamePattern::NamePattern(const QString &patterns) : text_(patterns)
             part = {Kind::Beginning, text, text.substr(0, firstStar)};
         ascii_.push_back(std::move(part));
     }
+    lastByteDecides_ = !ascii_.empty();
+    for (const Part &part : ascii_) {
+        const char last = part.folded.empty() ? '*' : part.folded.back();
+        if (last == '*' || last == '?')
+            lastByteDecides_ = false;
+        else
+            lastBytes_[static_cast<unsigned char>(last)] = true;
+    }
 }
 
 bool NamePattern::matches(QByteArrayView name) const
@@ -129,6 +137,8 @@ bool NamePattern::matches(QByteArrayView name) const
 bool NamePattern::matchesAscii(QByteArrayView name) const
 {
     const size_t size = static_cast<size_t>(name.size());
+    if (lastByteDecides_ && (size == 0 || !lastBytes_[static_cast<unsigned char>(foldedAscii(name.back()))]))
+        return false;
     const bool starred = name.contains('*');
     for (const Part &part : ascii_) {
         if (part.kind == Kind::AnyName)
@@ -166,8 +176,10 @@ bool NamePattern::matchesAscii(QByteArrayView name) const
 
 void appendAsciiOrderKey(std::string &key, QByteArrayView asciiName)
 {
-    for (const char c : asciiName)
-        key += foldedAscii(c);
+    const size_t at = key.size();
+    key.resize(at + static_cast<size_t>(asciiName.size()));
+    for (qsizetype i = 0; i < asciiName.size(); ++i)
+        key[at + static_cast<size_t>(i)] = foldedAscii(asciiName[i]);
 }
 
 void appendShownOrderKey(std::string &key, const QString &shown)

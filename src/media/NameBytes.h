@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ private:
     };
 
     WildcardPattern text_;
+    // When every pattern ends in a character (not "*" or "?"), the name's
+    // last byte, folded, must be one of those: most names are told no by
+    // it alone.
+    bool lastByteDecides_ = false;
+    std::array<bool, 256> lastBytes_{};
     // The patterns that are ASCII once folded. One holding anything else
     // matches no ASCII name: none of its characters folds to ASCII.
     std::vector<Part> ascii_;

@@ -363,6 +363,18 @@ TEST_P(FolderSearchTest, FolderReachedTwiceIsSearchedOnceAndLinkLoopsEnd)
     EXPECT_EQ(recorder.entries(), paths({"C/a.mpg", "B/b.mpg"}));
 }
 
+TEST_P(FolderSearchTest, AFolderReachedFirstThroughALinkFurtherDownIsListedThere)
+{
+    // "b" comes first, so "a" is first reached as b/deep/to-a (readers
+    // ahead of the walk open "a" itself long before), and its files,
+    // subfolders included, are listed there and not again under "a".
+    makeFiles({"a/x.mpg", "a/sub/y.mpg", "b/deep/z.mpg"});
+    makeLink(path("a"), "b/deep/to-a");
+    Recorder recorder;
+    EXPECT_EQ(search(recorder), SearchOutcome::Completed);
+    EXPECT_EQ(recorder.entries(), paths({"b/deep/to-a/sub/y.mpg", "b/deep/to-a/x.mpg", "b/deep/z.mpg"}));
+}
+
 TEST_P(FolderSearchTest, MissingStartFolderIsReported)
 {
     Recorder recorder;
