@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quorvid {
 
 namespace {
@@ -119,13 +121,22 @@ NamePattern::NamePattern(const QString &patterns) : text_(patterns)
             part = {Kind::Beginning, text, text.substr(0, firstStar)};
         ascii_.push_back(std::move(part));
     }
-    lastByteDecides_ = !ascii_.empty();
-    for (const Part &part : ascii_) {
-        const char last = part.folded.empty() ? '*' : part.folded.back();
-        if (last == '*' || last == '?')
-            lastByteDecides_ = false;
-        else
-            lastBytes_[static_cast<unsigned char>(last)] = true;
+    const auto lastOf = [](const Part &part) {
+        const char last = part.folded.back();
+        return last == '*' || last == '?' ? -1 : static_cast<int>(static_cast<unsigned char>(last));
+    };
+    std::stable_sort(ascii_.begin(), ascii_.end(),
+                     [&lastOf](const Part &a, const Part &b) { return lastOf(a) < lastOf(b); });
+    for (size_t i = 0; i < ascii_.size(); ++i) {
+        const int last = lastOf(ascii_[i]);
+        if (last < 0) {
+            openEnded_ = i + 1;
+            continue;
+        }
+        Range &range = endingIn_[static_cast<size_t>(last)];
+        if (range.begin == range.end)
+            range.begin = static_cast<quint32>(i);
+        range.end = static_cast<quint32>(i + 1);
     }
 }
 
@@ -134,42 +145,45 @@ bool NamePattern::matches(QByteArrayView name) const
     return isAsciiName(name) ? matchesAscii(name) : matchesShown(shownNameOf(name));
 }
 
-bool NamePattern::matchesAscii(QByteArrayView name) const
+bool NamePattern::partMatches(const Part &part, QByteArrayView name)
 {
     const size_t size = static_cast<size_t>(name.size());
-    if (lastByteDecides_ && (size == 0 || !lastBytes_[static_cast<unsigned char>(foldedAscii(name.back()))]))
+    const size_t length = part.literal.size();
+    switch (part.kind) {
+    case Kind::AnyName:
+    case Kind::Stars:
+        return true;
+    case Kind::Whole:
+        return size == length && sameFolded(name.data(), part.literal);
+    case Kind::Ending:
+        return size >= length && sameFolded(name.data() + (size - length), part.literal);
+    case Kind::Beginning:
+        return size >= length && sameFolded(name.data(), part.literal);
+    case Kind::Wildcard:
+        return wildcardBytes(part.folded, name);
+    }
+    return false;
+}
+
+bool NamePattern::matchesAscii(QByteArrayView name) const
+{
+    if (name.contains('*')) {
+        for (const Part &part : ascii_) {
+            if (part.kind == Kind::AnyName || wildcardBytes(part.folded, name))
+                return true;
+        }
         return false;
-    const bool starred = name.contains('*');
-    for (const Part &part : ascii_) {
-        if (part.kind == Kind::AnyName)
+    }
+    for (size_t i = 0; i < openEnded_; ++i) {
+        if (partMatches(ascii_[i], name))
             return true;
-        if (starred) {
-            if (wildcardBytes(part.folded, name))
-                return true;
-            continue;
-        }
-        const size_t length = part.literal.size();
-        switch (part.kind) {
-        case Kind::AnyName:
-        case Kind::Stars:
+    }
+    if (name.isEmpty())
+        return false;
+    const Range range = endingIn_[static_cast<unsigned char>(foldedAscii(name.back())) & 0x7F];
+    for (size_t i = range.begin; i < range.end; ++i) {
+        if (partMatches(ascii_[i], name))
             return true;
-        case Kind::Whole:
-            if (size == length && sameFolded(name.data(), part.literal))
-                return true;
-            break;
-        case Kind::Ending:
-            if (size >= length && sameFolded(name.data() + (size - length), part.literal))
-                return true;
-            break;
-        case Kind::Beginning:
-            if (size >= length && sameFolded(name.data(), part.literal))
-                return true;
-            break;
-        case Kind::Wildcard:
-            if (wildcardBytes(part.folded, name))
-                return true;
-            break;
-        }
     }
     return false;
 }

@@ -41,7 +41,8 @@ public:
 private:
     // A pattern that holds no "*" but at its ends is compared in one pass,
     // unless the name holds a "*": the text matcher takes that one for the
-    // pattern's own "*" where they meet, and so does wildcard().
+    // pattern's own "*" where they meet, and such a name goes through the
+    // same steps as there.
     enum class Kind : unsigned char {
         AnyName,   // "*.*"
         Stars,     // "*" alone, once or more
@@ -56,15 +57,20 @@ private:
         std::string literal;  // of Whole, Ending and Beginning: the part without "*"
     };
 
+    static bool partMatches(const Part &part, QByteArrayView name);
+
     WildcardPattern text_;
-    // When every pattern ends in a character (not "*" or "?"), the name's
-    // last byte, folded, must be one of those: most names are told no by
-    // it alone.
-    bool lastByteDecides_ = false;
-    std::array<bool, 256> lastBytes_{};
     // The patterns that are ASCII once folded. One holding anything else
-    // matches no ASCII name: none of its characters folds to ASCII.
+    // matches no ASCII name: none of its characters folds to ASCII. First
+    // those that end in "*" or "?", then the others by their last
+    // character, which a name's last byte, folded, must be.
     std::vector<Part> ascii_;
+    size_t openEnded_ = 0;
+    struct Range {
+        quint32 begin = 0;
+        quint32 end = 0;
+    };
+    std::array<Range, 128> endingIn_{}; // the patterns of ascii_ ending in each character
 };
 
 // The key of the browser's order (browserNameLess(): case folded one
