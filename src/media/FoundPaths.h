@@ -9,7 +9,6 @@
 // in one, and the names below it, held as pathFromNative() holds them.
 
 #include <QByteArrayView>
-#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
