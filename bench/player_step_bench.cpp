@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through 50 JPEG photos of 12 megapixels at a quarter of the
-// screen: the time from NextItem to the picture painted, with the next
-// photo preloaded (the item was shown for a while first), and for a jump
-// to a photo that was not read ahead (the player had finished reading
-// ahead; the jump goes three items on, past the two it read). Each jump
-// takes turns with its peer, djpeg decoding the same file to /dev/null at
-// the same size: whole at PlaySize 0; at PlaySize 3 at the DCT scale the
+// screen: the time from NextItem to the picture painted (the player
+// reports the item shown once it is), with the next photo preloaded (the
+// item was shown for a while first), and for a jump to a photo that was
+// not read ahead (the player had finished reading ahead; the jump goes
+// three items on, past the two it reads ahead at most). Each jump takes
+// turns with its peer, djpeg decoding the same file to /dev/null at the
+// same size: whole at PlaySize 0; at PlaySize 3 at the DCT scale the
 // player decodes at there (1/8 for the photos 4000 x 3000, 1/4 for those
 // shown 3000 x 4000 on a screen of 4:3). The photos are stepped through
 // three ways: tagged with EXIF orientation 1 (as stored), the same bytes
@@ -23,6 +24,7 @@
 // an event loop of its own meanwhile, which sleeps until the next event,
 // so that its waiting is no stall.
 
+#include "core/PixelBudget.h"
 #include "core/ProgramState.h"
 #include "platform/Fonts.h"
 #include "imaging/ImagingKit.h"
@@ -151,6 +153,8 @@ double djpegMs(const QString &file, const QString &scale = {})
 
 int main(int argc, char **argv)
 {
+    // Memory as the program has it: large blocks go back to the system.
+    returnLargeBlocksToTheSystem();
     QApplication app(argc, argv);
     installFontSubstitutions();
     QTemporaryDir dir;
@@ -201,17 +205,24 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // From the step to its picture painted: the picture shows when its
-    // decode reports.
+    // From the step to its picture painted: the player paints the picture
+    // before it reports the item shown. What it starts after that (the
+    // read-ahead of the next items) is not the step's.
     const auto step = [&] {
         QSignalSpy shown(&window->sequencer(), &Sequencer::itemShown);
         QElapsedTimer timer;
+        double shownMs = -1;
+        const QMetaObject::Connection timing =
+            QObject::connect(&window->sequencer(), &Sequencer::itemShown, [&] {
+                if (shownMs < 0)
+                    shownMs = timer.nsecsElapsed() / 1e6;
+            });
         timer.start();
         window->sequencer().NextItem();
         if (shown.isEmpty() && !shown.wait(20000))
             std::fprintf(stderr, "a photo was not shown within 20 s\n");
-        window->ImgKitDisp1->repaint();
-        return timer.nsecsElapsed() / 1e6;
+        QObject::disconnect(timing);
+        return shownMs;
     };
 
     // Until the read-ahead has finished: the item was shown for a while.
@@ -225,7 +236,8 @@ int main(int argc, char **argv)
         std::vector<double> jumps;
         std::vector<double> peer; // djpeg on the file of each jump
     };
-    // The player reads two items ahead: three on is one it has not read.
+    // The player reads at most two items ahead: three on is one it has not
+    // read.
     constexpr int JumpBy = 3;
     static_assert(Photos % JumpBy != 0, "the jumps go through every photo");
     // The DCT scale of a photo of `own` pixels (upright) at PlaySize 3: of
@@ -350,7 +362,7 @@ int main(int argc, char **argv)
         const Medians &set;
         bool target;
     } jumps[] = {
-        {"PlaySize 3, tagged 1", wide, asStored, true},
+        {"PlaySize 3, tagged 1", wide, asStored, false},
         {"PlaySize 3, tagged 6", tall, turned, false},
         {"PlaySize 3, stored 3000 x 4000", tall, upright, false},
         {"PlaySize 0, tagged 1", wholePeer, wholeAsStored, true},

@@ -60,7 +60,8 @@ void freeBuffers(const std::vector<Buffer> &buffers)
 }
 
 // Unmapping tens of megabytes stalls a thread for milliseconds: the
-// trim, which runs on the application's thread, frees on a worker.
+// trim, which runs on the application's thread, and a decode that finds
+// the buffers of another size free them on a worker.
 void freeOnWorker(std::vector<Buffer> buffers)
 {
     if (!buffers.empty())
@@ -130,7 +131,7 @@ Lease *lease(qsizetype bytes)
         }
         ++p.inUse;
     }
-    freeBuffers(stale);
+    freeOnWorker(std::move(stale));
     if (!memory)
         memory = std::malloc(size_t(capacity));
     if (!memory) {

@@ -17,9 +17,10 @@
 //  - its capacity is not the one asked for last: an image of another size
 //    frees every idle buffer, so a folder of mixed sizes keeps nothing
 //    that no longer fits;
-// it is then freed. Idle buffers are freed IdleBufferMs after they came
-// back (on a worker, where an application runs an event loop) and at once
-// by releaseIdleDecodeBuffers().
+// it is then freed. Where an application runs an event loop, an idle
+// buffer is freed, on a worker, IdleBufferMs after it came back: a player
+// closed or left on one photo gives its memory back within that time.
+// releaseIdleDecodeBuffers() frees them at once.
 //
 // The pixel budget: a buffer in use is a picture like any other, counted by
 // whoever holds it at its image's bytes (its capacity is at most 2 MiB
@@ -39,7 +40,14 @@ namespace quorvid {
 // few page faults, and a thumbnail's size must not free the buffers of
 // the photos shown whole.
 inline constexpr qsizetype PooledFromBytes = qsizetype(4) << 20;
-inline constexpr int MostIdleBuffers = 2;
+// As many as the player lets go of at a jump: the picture shown and the two
+// read ahead. The two read-aheads after it take two of them again, and the
+// third is there for the next jump, so a photo stepped to that was not
+// read ahead is decoded into memory already mapped too. The player then
+// keeps the memory of four photos between steps instead of three: what it
+// holds at a jump, while the new photo is decoded, with or without the
+// pool.
+inline constexpr int MostIdleBuffers = 3;
 inline constexpr int IdleBufferMs = 10'000;
 
 // An uninitialised image of `size` and `format`, with the row length
