@@ -40,13 +40,12 @@ namespace quorvid {
 // few page faults, and a thumbnail's size must not free the buffers of
 // the photos shown whole.
 inline constexpr qsizetype PooledFromBytes = qsizetype(4) << 20;
-// As many as the player lets go of at a jump: the picture shown and the two
-// read ahead. The two read-aheads after it take two of them again, and the
-// third is there for the next jump, so a photo stepped to that was not
-// read ahead is decoded into memory already mapped too. The player then
-// keeps the memory of four photos between steps instead of three: what it
-// holds at a jump, while the new photo is decoded, with or without the
-// pool.
+// As many as the player lets go of at a jump: the picture shown and the
+// two it reads ahead at most. The read-aheads after it take theirs again,
+// and one is left for the next jump, so a photo jumped to that was not
+// read ahead is decoded into memory already mapped too. Between steps the
+// player then keeps the memory of one photo more than it shows and reads
+// ahead: what it holds anyway at a jump, while the new photo is decoded.
 inline constexpr int MostIdleBuffers = 3;
 inline constexpr int IdleBufferMs = 10'000;
 
