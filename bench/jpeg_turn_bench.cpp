@@ -16,6 +16,7 @@
 #include "imaging/DecodeBuffers.h"
 #include "imaging/ImagingKit.h"
 #include "support/TestImages.h"
+#include "BenchFigure.h"
 #include "BenchPhotos.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,10 @@ int main(int argc, char **argv)
             std::printf("%s, median ms: tagged 1 into a kept buffer %.1f, into new memory %.1f (%.2f times); "
                         "djpeg on the same files %.1f: kept %.2f times, new %.2f times, tagged 6 %.2f times djpeg\n",
                         shown.what, a, f, a / f, d, a / d, f / d, t / d);
+            benchsupport::printFigure("whole decode of a 12-MP JPEG tagged 1, into a kept buffer", a, "ms", "djpeg", d);
+            benchsupport::printFigure("whole decode of a 12-MP JPEG tagged 1, into new memory", f, "ms", "djpeg", d);
+            benchsupport::printFigure("whole decode of a 12-MP JPEG tagged 6, turned, into a kept buffer", t, "ms",
+                                      "djpeg", d);
         }
     }
     return ok ? 0 : 1;

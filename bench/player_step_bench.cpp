@@ -34,6 +34,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestImages.h"
+#include "BenchFigure.h"
 #include "BenchPhotos.h"
 
 #include <QApplication>
@@ -374,6 +375,11 @@ int main(int argc, char **argv)
         std::printf("  %s: %.1f ms, %s %.1f ms; ratio %.2f%s\n", jump.what, jump.set.jump, qPrintable(jump.peer),
                     jump.set.peer, ratio, jump.target ? " (target <= 1.0)" : "");
         met = met && (!jump.target || ratio <= 1.0);
+    }
+    for (const auto &jump : jumps) {
+        const QByteArray job = QByteArray("a jump to a photo not read ahead, ") + jump.what;
+        benchsupport::printFigure(job.constData(), jump.set.jump, "ms", jump.peer.toUtf8().constData(),
+                                  jump.set.peer, jump.target ? 1.0 : 0);
     }
     std::printf("median step in ms over %d alternating rounds: tagged 1 (4000 x 3000) / tagged 6 (shown 3000 x 4000) / "
                 "stored 3000 x 4000; tagged 6 against the other two\n",
