@@ -125,17 +125,9 @@ int evenShare(int files)
     return std::max(1, (files + cores - 1) / cores);
 }
 
-bool printFigure(const char *what, double ours, const char *peer, double theirs, double target)
+bool targetMet(double ours, double theirs, double target)
 {
-    const double ratio = theirs > 0 ? ours / theirs : 0;
-    const bool met = target <= 0 || (theirs > 0 && ratio <= target);
-    if (target > 0)
-        std::printf("%s: Quorvid %.2f s, %s %.2f s, ratio %.2f (target <= %.2f): %s\n", what, ours, peer, theirs,
-                    ratio, target, verdict(met));
-    else
-        std::printf("%s: Quorvid %.2f s, %s %.2f s, ratio %.2f\n", what, ours, peer, theirs, ratio);
-    std::fflush(stdout);
-    return met;
+    return theirs > 0 && ours <= target * theirs;
 }
 
 QImage boxFiltered(const QImage &image, QSize size)

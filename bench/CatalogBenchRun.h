@@ -4,8 +4,8 @@
 // process (a player window in CatalogBuild, its sequencer starting the
 // builder, the catalog window it fills), the resident memory, the wall
 // time of an outside program, alone or over many files on all the cores
-// this process may use, the figures printed beside their peers', and
-// pictures made smaller by averaging boxes (to compare two thumbnails).
+// this process may use, and pictures made smaller by averaging boxes (to
+// compare two thumbnails).
 
 #include "catalog/CatalogWindow.h"
 #include "core/ProgramState.h"
@@ -59,9 +59,8 @@ double runParallelSeconds(const QString &program, const QStringList &args, const
 // Files for each call when `files` are shared evenly among the cores.
 int evenShare(int files);
 
-// "<what>: Quorvid <ours> s, <peer> <theirs> s, ratio <r> (target <= <t>): PASS"
-// (no target when `target` is 0); true when the target is met.
-bool printFigure(const char *what, double ours, const char *peer, double theirs, double target);
+// True when `ours` is at most `target` times `theirs`.
+bool targetMet(double ours, double theirs, double target);
 
 // `image` averaged over boxes down to `size` (each output pixel is the
 // mean of the source pixels its box covers).

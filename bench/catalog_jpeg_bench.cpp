@@ -17,6 +17,7 @@
 // Usage: catalog_jpeg_bench [folder [rounds]]   (under an X server; the
 // photos are kept in `folder` when given, and made again only when missing)
 
+#include "BenchFigure.h"
 #include "CatalogBenchRun.h"
 
 #include "catalog/CatalogBuildRules.h"
@@ -199,12 +200,13 @@ int main(int argc, char **argv)
                 Photos, thumbnail.width(), thumbnail.height(), build200, build200 * 1000 / Photos,
                 verdict(allCells));
     const QByteArray djpegName = QStringLiteral("xargs -P %1 djpeg -scale 1/8").arg(cores).toUtf8();
-    const QByteArray vipsName = QStringLiteral("xargs -P %1 -n %2 vipsthumbnail").arg(cores).arg(evenShare(Photos)).toUtf8();
-    bool met = printFigure("catalog of JPEGs against the decode on all cores", build200, djpegName.constData(),
-                           median(djpeg), 1.5);
-    met = printFigure("catalog of JPEGs against thumbnails on all cores", build200, vipsName.constData(),
-                      median(vipsAll), 1.0) && met;
-    printFigure("catalog of JPEGs against thumbnails in one call", build200, "vipsthumbnail", median(vipsOnce), 0);
-    std::printf("catalog_jpeg_bench: %s\n", verdict(met && allCells));
-    return 0;
+    const QByteArray vipsName =
+        QStringLiteral("xargs -P %1 -n %2 vipsthumbnail -s 89x81!").arg(cores).arg(evenShare(Photos)).toUtf8();
+    const char *job = "catalog of 200 JPEGs of 12 MP";
+    benchsupport::printFigure(job, build200, "s", djpegName.constData(), median(djpeg), 1.5);
+    benchsupport::printFigure(job, build200, "s", vipsName.constData(), median(vipsAll), 1.0);
+    benchsupport::printFigure(job, build200, "s", "vipsthumbnail -s 89x81! once", median(vipsOnce));
+    const bool met = allCells && targetMet(build200, median(djpeg), 1.5) && targetMet(build200, median(vipsAll), 1.0);
+    std::printf("catalog_jpeg_bench: %s\n", verdict(met));
+    return met ? 0 : 2;
 }

@@ -16,6 +16,7 @@
 // QUORVID_MPV_AO=null; the clips are kept in `folder` when given, and made
 // again only when missing)
 
+#include "BenchFigure.h"
 #include "CatalogBenchRun.h"
 
 #include "platform/Fonts.h"
@@ -140,11 +141,12 @@ int main(int argc, char **argv)
     std::printf("catalog build at CatalogGrabSecond %d (CatalogDrawWait %d ms): median %.2f s (%.0f ms a clip), "
                 "every clip its cell: %s\n",
                 GrabSecond, int(Settings().CatalogDrawWait), build, build * 1000 / Clips, verdict(allCells));
-    const QByteArray parallelName = QStringLiteral("xargs -P %1 ffmpegthumbnailer").arg(availableCores()).toUtf8();
-    const bool met = printFigure("catalog of movies against thumbnails one after the other", build,
-                                 "ffmpegthumbnailer -s 89", median(once), 1.5);
-    printFigure("catalog of movies against thumbnails on all cores", build, parallelName.constData(),
-                median(parallel), 0);
+    const QByteArray parallelName =
+        QStringLiteral("xargs -P %1 ffmpegthumbnailer -s 89").arg(availableCores()).toUtf8();
+    const char *job = "catalog of 50 clips of 640 x 480 with sound";
+    benchsupport::printFigure(job, build, "s", "ffmpegthumbnailer -s 89, one after the other", median(once), 1.5);
+    benchsupport::printFigure(job, build, "s", parallelName.constData(), median(parallel));
+    const bool met = targetMet(build, median(once), 1.5);
 
     int passed = 0;
     const int cells = last ? last->cellCount() : 0;
@@ -166,5 +168,5 @@ int main(int argc, char **argv)
     std::printf("frame accuracy: %d of %d cells closest to the %d s frame: %s\n", passed, Clips, GrabSecond,
                 verdict(passed == Clips));
     std::printf("catalog_movie_bench: %s\n", verdict(met && allCells && passed == Clips));
-    return 0;
+    return met && allCells && passed == Clips ? 0 : 2;
 }

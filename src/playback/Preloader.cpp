@@ -256,6 +256,7 @@ std::shared_ptr<Preloader::Job> Preloader::launch(const PreloadRequest &request,
         {
             const std::lock_guard lock(link_->mutex);
             link_->waiting.push_back(job);
+            job->waiting = true;
         }
         pump(link_);
     } else {
@@ -283,6 +284,7 @@ void Preloader::pump(const std::shared_ptr<Link> &link)
                 return;
             job = std::move(link->waiting.front());
             link->waiting.pop_front();
+            job->waiting = false;
             ++link->atWork;
         }
         {
@@ -496,17 +498,6 @@ void Preloader::take(const PreloadRequest &request, std::function<void(PreloadRe
     pump(link_);
 }
 
-bool Preloader::readAheadDone(const PreloadRequest &request) const
-{
-    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&request](const std::shared_ptr<Job> &job) {
-        return job->request.sameShowingAs(request);
-    });
-    if (found == jobs_.end())
-        return false;
-    const std::lock_guard lock((*found)->mutex);
-    return (*found)->finished && !(*found)->cancelled;
-}
-
 void Preloader::jobFinished(const std::shared_ptr<Job> &job)
 {
     if (job != taken_) {
@@ -543,6 +534,8 @@ void Preloader::unlist(const std::shared_ptr<Job> &job)
         return;
     jobs_.removeOne(job);
     const std::lock_guard lock(link_->mutex);
+    if (!std::exchange(job->waiting, false))
+        return;
     const auto waiting = std::find(link_->waiting.begin(), link_->waiting.end(), job);
     if (waiting != link_->waiting.end())
         link_->waiting.erase(waiting);
@@ -578,6 +571,8 @@ void Preloader::cancel()
     cancelTake();
     {
         const std::lock_guard lock(link_->mutex);
+        for (const std::shared_ptr<Job> &job : link_->waiting)
+            job->waiting = false;
         link_->waiting.clear();
         link_->refused = false;
     }

@@ -117,8 +117,8 @@ public:
 
     // Read-ahead: preloads these items, in this order, as far as the
     // bounds let it. Preloads already under way or done for them are kept,
-    // those for other items are dropped. A result read ahead for a
-    // thumbnail (decodeFor) keeps no file bytes.
+    // those for other items are dropped. A result for a thumbnail
+    // (decodeFor), read ahead or taken, keeps no file bytes.
     void start(const QList<PreloadRequest> &requests);
     // The item to show: `done` gets its result on this thread, from the
     // event loop, never inside the call. A read-ahead of that file and
@@ -133,9 +133,6 @@ public:
     void cancel();
     // A decode is at work, or a read-ahead can start.
     bool busy() const;
-    // Whether a read-ahead of this item and showing has its result (taking
-    // it then needs no decode).
-    bool readAheadDone(const PreloadRequest &request) const;
 
 signals:
     // A read-ahead has finished.
@@ -154,6 +151,7 @@ private:
         bool taken = false;      // a read-ahead the item to show took over
         bool atWork = false;     // a read-ahead counted in Link::atWork
         qint64 heldBytes = 0;    // a read-ahead's result, counted in Link::heldBytes
+        bool waiting = false;    // in Link::waiting (guarded by the link's mutex)
         std::chrono::steady_clock::time_point startedAt;
         PreloadResult result;
         bool listed = false;     // in jobs_ (the user-interface thread only)
