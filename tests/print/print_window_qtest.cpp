@@ -216,8 +216,12 @@ private slots:
         const QImage magnified = magnifiedStill(still, 999, 0);
         QScreen *screen = w_->screen();
         QVERIFY(w_->width() > screen->geometry().width());
-        // The colour the screen shows at the print image's pixel `at`.
+        // The colour the screen shows at the print image's pixel `at`. Other
+        // programs' windows on the same display may cover it, so the window
+        // is raised before each look: what the raise uncovers is shown from
+        // what the window painted before, and nothing is painted anew.
         const auto onScreen = [&](QPoint at) {
+            w_->raise();
             const QPoint global = w_->Picture2->mapToGlobal(at);
             return screen->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixel(0, 0) | 0xff000000u;
         };
