@@ -5,9 +5,21 @@
 // the peer that did the same work and its figure, their ratio and the
 // target for it. A line of its own, tab-separated, beginning "figure".
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace benchsupport {
+
+// The middle of `values`; of an even count, the mean of the two middle ones.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 // `target` 0: none. A smaller figure is better (seconds, bytes ...).
 inline void printFigure(const char *job, double quorvid, const char *unit, const char *peer, double peerFigure,

@@ -51,6 +51,8 @@
 #include <unistd.h>
 #include <vector>
 
+using benchsupport::median;
+
 using namespace quorvid;
 
 namespace {
@@ -112,13 +114,6 @@ bool buildTrees(const std::string &base)
     for (std::thread &worker : workers)
         worker.join();
     return ok && makeEmptyFile(base + "/complete");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 QStringList patternList(const QString &patterns)

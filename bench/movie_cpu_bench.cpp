@@ -32,6 +32,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+using benchsupport::median;
+
 extern char **environ;
 
 using namespace quorvid;
@@ -48,13 +50,6 @@ double processCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 bool makeClip(const QString &path)

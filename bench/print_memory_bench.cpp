@@ -53,6 +53,8 @@
 #include <cstring>
 #include <vector>
 
+using benchsupport::median;
+
 using namespace quorvid;
 using benchsupport::statusKiB;
 
@@ -187,13 +189,6 @@ bool runChild(const QString &program, bool quorvid, const QString &png, const QS
     round->jobMiB = figures[2].toDouble();
     round->pdfBytes = double(QFileInfo(pdf).size());
     return round->pdfBytes > 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void printRow(const char *what, double quorvid, double peer, const char *unit, const char *target)

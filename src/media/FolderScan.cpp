@@ -79,6 +79,16 @@ QStringList sortedNames(std::vector<SortableName> &names, StopCheck &stop)
 
 } // namespace
 
+unsigned char listedEntryType(int folderFd, const char *name, unsigned char type)
+{
+    if (type != DT_LNK && type != DT_UNKNOWN)
+        return type;
+    struct stat target {};
+    if (::fstatat(folderFd, name, &target, 0) != 0)
+        return DT_UNKNOWN; // a broken link
+    return S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
 bool browserNameLess(const QString &a, const QString &b)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
@@ -132,13 +142,7 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
             const char *name = entry->d_name;
             if (name[0] == '.')
                 continue; // ".", ".." and hidden entries
-            unsigned char type = entry->d_type;
-            if (type == DT_LNK || type == DT_UNKNOWN) {
-                struct stat target {};
-                if (::fstatat(fd, name, &target, 0) != 0)
-                    continue; // a broken link
-                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
+            const unsigned char type = listedEntryType(fd, name, entry->d_type);
             // A name is held by its bytes, and matched and sorted as the
             // user reads it.
             bool foreign = false;

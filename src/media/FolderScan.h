@@ -4,8 +4,9 @@
 // that match a pattern and the names of its subfolders, each sorted by name
 // without regard to case, hidden entries (names starting with ".") left out.
 // Symbolic links count as what they point to; broken links are left out.
-// The one folder reader of the program: the file list, the folder list and
-// the folder search all read through it.
+// The file list and the folder list read through it; the folder search has
+// a reader of its own that matches names on their bytes (FolderSearch.cpp),
+// and both take an entry by listedEntryType().
 
 #include "media/MediaKind.h"
 
@@ -41,6 +42,12 @@ struct FolderScanOptions {
 };
 
 FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, const FolderScanOptions &options = {});
+
+// What the lists take an entry of the open folder `folderFd` for, by its
+// name and the type its folder read gave (d_type): DT_DIR for a folder,
+// DT_REG for an ordinary file, also behind a symbolic link, anything else
+// for what they leave out (a broken link, a device, a FIFO, a socket).
+unsigned char listedEntryType(int folderFd, const char *name, unsigned char type);
 
 // The order of the browser's lists: case-insensitive, then case-sensitive.
 bool browserNameLess(const QString &a, const QString &b);

@@ -2,6 +2,7 @@
 #include "media/FolderSearch.h"
 
 #include "core/NativePath.h"
+#include "media/FolderScan.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -234,13 +235,7 @@ FolderRead readFolder(const QByteArray &path, const NamePattern &pattern, const 
             const char *name = entry->d_name;
             if (name[0] == '.')
                 continue; // ".", ".." and hidden entries
-            unsigned char type = entry->d_type;
-            if (type == DT_LNK || type == DT_UNKNOWN) {
-                struct stat target {};
-                if (::fstatat(fd, name, &target, 0) != 0)
-                    continue; // a broken link
-                type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
+            const unsigned char type = listedEntryType(fd, name, entry->d_type);
             if (type != DT_DIR && type != DT_REG)
                 continue;
             const QByteArrayView bytes(name, static_cast<qsizetype>(std::strlen(name)));

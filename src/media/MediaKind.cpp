@@ -92,26 +92,7 @@ bool WildcardPattern::matches(const QString &fileName) const
 
 bool wildcardMatch(QStringView pattern, QStringView name)
 {
-    // Iterative match with one back-track point for the last "*": linear in
-    // practice, never exponential.
-    qsizetype p = 0, n = 0, starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-            starP = p++;
-            starN = n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
-        ++p;
-    return p == pattern.size();
+    return wildcardMatchUnits(pattern, name.size(), [name](qsizetype i) { return name[i]; });
 }
 
 } // namespace quorvid

@@ -50,4 +50,32 @@ private:
 // One wildcard (no ";") against a name, both already folded to one case.
 bool wildcardMatch(QStringView pattern, QStringView name);
 
+// The match of wildcardMatch() over any text of code units: the name's
+// unit at i is taken as unitAt(i), so a caller can fold it as it is read.
+// An iterative match with one back-track point for the last "*": linear in
+// practice, never exponential.
+template <typename Pattern, typename UnitAt>
+bool wildcardMatchUnits(const Pattern &pattern, qsizetype nameSize, UnitAt unitAt)
+{
+    const qsizetype patternSize = static_cast<qsizetype>(pattern.size());
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < nameSize) {
+        if (p < patternSize && (pattern[p] == '?' || pattern[p] == unitAt(n))) {
+            ++p;
+            ++n;
+        } else if (p < patternSize && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternSize && pattern[p] == '*')
+        ++p;
+    return p == patternSize;
+}
+
 } // namespace quorvid

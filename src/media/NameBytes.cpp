@@ -38,25 +38,7 @@ bool sameFolded(const char *name, const std::string &text)
 // wildcardMatch() on bytes, the name folded as it is read.
 bool wildcardBytes(const std::string &pattern, QByteArrayView name)
 {
-    const qsizetype patternSize = static_cast<qsizetype>(pattern.size());
-    qsizetype p = 0, n = 0, starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < patternSize && (pattern[p] == '?' || pattern[p] == foldedAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < patternSize && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < patternSize && pattern[p] == '*')
-        ++p;
-    return p == patternSize;
+    return wildcardMatchUnits(pattern, name.size(), [name](qsizetype i) { return foldedAscii(name[i]); });
 }
 
 // One folded code unit of the key as one byte (ASCII, never zero in a

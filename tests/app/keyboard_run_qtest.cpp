@@ -121,16 +121,7 @@ public:
     }
 
     // A run a failed check left is ended too.
-    ~Run()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    ~Run() { endIfRunning(process_); }
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
 

@@ -37,18 +37,6 @@ bool waylandPluginInstalled()
     return !platforms.entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty();
 }
 
-// Ends `process` if it still runs: asked first, killed when it does not go.
-void end(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 class Compositor {
 public:
     Compositor()
@@ -69,7 +57,7 @@ public:
         process_.waitForStarted(10000);
     }
 
-    ~Compositor() { end(process_); }
+    ~Compositor() { endIfRunning(process_); }
     Compositor(const Compositor &) = delete;
     Compositor &operator=(const Compositor &) = delete;
 
@@ -139,7 +127,7 @@ private slots:
         program.setProcessEnvironment(environment);
         copy.start(program);
         QVERIFY(program.state() == QProcess::Running);
-        const auto ended = qScopeGuard([&] { end(program); });
+        const auto ended = qScopeGuard([&] { endIfRunning(program); });
 
         // The window is laid out for its size each time it changes: the
         // controls are read once the window shows and its tree stays the

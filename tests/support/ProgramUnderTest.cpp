@@ -246,6 +246,17 @@ QImage windowImage(const QString &windowId)
     return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
+void endIfRunning(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 bool endedCleanly(QProcess &process, int timeoutMs)
 {
     // waitForFinished answers false for a process that has already ended.

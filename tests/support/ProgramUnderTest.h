@@ -93,6 +93,10 @@ bool raiseWindow(const QString &windowId);
 // window show that window); a null image when they could not be read.
 QImage windowImage(const QString &windowId);
 
+// Ends `process` if it still runs (one a failed check left): asked first
+// (SIGTERM), killed when it does not go within ten seconds.
+void endIfRunning(QProcess &process);
+
 // Waits for the program to end; true when it ended by itself with status 0.
 bool endedCleanly(QProcess &process, int timeoutMs = 20000);
 
