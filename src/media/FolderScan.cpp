@@ -6,8 +6,10 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,24 +17,6 @@
 namespace quorvid {
 
 namespace {
-
-// Thrown out of a read or a sort when the caller wants to stop.
-struct StopRequested {};
-
-class StopCheck {
-public:
-    explicit StopCheck(const std::function<bool()> &shouldStop) : shouldStop_(shouldStop) {}
-    void step()
-    {
-        if (shouldStop_ && ++steps_ % Interval == 0 && shouldStop_())
-            throw StopRequested{};
-    }
-
-private:
-    static constexpr unsigned Interval = 4096;
-    const std::function<bool()> &shouldStop_;
-    unsigned steps_ = 0;
-};
 
 // Each character folded on its own, as the case-insensitive comparison of
 // browserNameLess() folds them, so that comparing keys code unit by code
@@ -61,7 +45,7 @@ struct SortableName {
     QString name;
 };
 
-QStringList sortedNames(std::vector<SortableName> &names, StopCheck &stop)
+QStringList sortedNames(std::vector<SortableName> &names, StopPoll &stop)
 {
     std::sort(names.begin(), names.end(), [&stop](const SortableName &a, const SortableName &b) {
         stop.step();
@@ -79,6 +63,12 @@ QStringList sortedNames(std::vector<SortableName> &names, StopCheck &stop)
 
 } // namespace
 
+namespace {
+
+// What the lists take an entry of the open folder `folderFd` for, by its
+// name and the type the folder's read gave (d_type): DT_DIR for a folder,
+// DT_REG for an ordinary file, also behind a symbolic link, DT_UNKNOWN
+// for a broken link; other types as they are.
 unsigned char listedEntryType(int folderFd, const char *name, unsigned char type)
 {
     if (type != DT_LNK && type != DT_UNKNOWN)
@@ -87,6 +77,49 @@ unsigned char listedEntryType(int folderFd, const char *name, unsigned char type
     if (::fstatat(folderFd, name, &target, 0) != 0)
         return DT_UNKNOWN; // a broken link
     return S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+struct CloseFolder {
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+FolderListing listFolder(const char *path, const std::function<bool(dev_t, ino_t)> &admit, StopPoll &poll,
+                         const std::function<void(const char *name, size_t length, ListedEntry kind)> &visit)
+{
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FolderListing::Unreadable;
+    struct stat self {};
+    if (::fstat(fd, &self) != 0) {
+        ::close(fd);
+        return FolderListing::Unreadable;
+    }
+    if (admit && !admit(self.st_dev, self.st_ino)) {
+        ::close(fd);
+        return FolderListing::Declined;
+    }
+    const std::unique_ptr<DIR, CloseFolder> dir(::fdopendir(fd)); // closes fd with it
+    if (!dir) {
+        ::close(fd);
+        return FolderListing::Unreadable;
+    }
+    for (;;) {
+        poll.step();
+        errno = 0;
+        const dirent *entry = ::readdir(dir.get());
+        if (!entry)
+            return errno != 0 ? FolderListing::Unreadable : FolderListing::Read;
+        const char *name = entry->d_name;
+        if (name[0] == '.')
+            continue; // ".", ".." and hidden entries
+        const unsigned char type = listedEntryType(fd, name, entry->d_type);
+        if (type == DT_DIR)
+            visit(name, std::strlen(name), ListedEntry::Folder);
+        else if (type == DT_REG)
+            visit(name, std::strlen(name), ListedEntry::File);
+    }
 }
 
 bool browserNameLess(const QString &a, const QString &b)
@@ -107,64 +140,33 @@ QString joinPath(const QString &folder, const QString &name)
 FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, const FolderScanOptions &options)
 {
     FolderScan scan;
-    const QByteArray encoded = nativeFromPath(folder);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return scan;
-    struct stat self {};
-    if (::fstat(fd, &self) != 0) {
-        ::close(fd);
-        return scan;
-    }
-    if (options.firstVisit && !options.firstVisit(self.st_dev, self.st_ino)) {
-        ::close(fd);
-        scan.status = FolderScan::AlreadyVisited;
-        return scan;
-    }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return scan;
-    }
-    StopCheck stop(options.shouldStop);
+    StopPoll stop(options.shouldStop);
     std::vector<SortableName> files;
     std::vector<SortableName> subfolders;
-    bool readFailed = false;
     try {
-        for (;;) {
-            stop.step();
-            errno = 0;
-            const dirent *entry = ::readdir(dir);
-            if (!entry) {
-                readFailed = errno != 0;
-                break;
-            }
-            const char *name = entry->d_name;
-            if (name[0] == '.')
-                continue; // ".", ".." and hidden entries
-            const unsigned char type = listedEntryType(fd, name, entry->d_type);
-            // A name is held by its bytes, and matched and sorted as the
-            // user reads it.
-            bool foreign = false;
-            if (type == DT_DIR && options.wantSubfolders) {
-                QString decoded = pathFromNative(QByteArrayView(name), &foreign);
-                subfolders.push_back({foldKey(foreign ? shownPath(decoded) : decoded), std::move(decoded)});
-            } else if (type == DT_REG && options.wantFiles) {
-                QString decoded = pathFromNative(QByteArrayView(name), &foreign);
-                const QString shown = foreign ? shownPath(decoded) : decoded;
-                if (pattern.matches(shown))
-                    files.push_back({foldKey(shown), std::move(decoded)});
-            }
-        }
-        ::closedir(dir); // closes fd
-        dir = nullptr;
-        if (readFailed)
+        const FolderListing listing = listFolder(
+            nativeFromPath(folder).constData(), options.firstVisit, stop,
+            [&](const char *name, size_t length, ListedEntry kind) {
+                // A name is held by its bytes, and matched and sorted as the
+                // user reads it.
+                bool foreign = false;
+                if (kind == ListedEntry::Folder && options.wantSubfolders) {
+                    QString decoded = pathFromNative(QByteArrayView(name, qsizetype(length)), &foreign);
+                    subfolders.push_back({foldKey(foreign ? shownPath(decoded) : decoded), std::move(decoded)});
+                } else if (kind == ListedEntry::File && options.wantFiles) {
+                    QString decoded = pathFromNative(QByteArrayView(name, qsizetype(length)), &foreign);
+                    const QString shown = foreign ? shownPath(decoded) : decoded;
+                    if (pattern.matches(shown))
+                        files.push_back({foldKey(shown), std::move(decoded)});
+                }
+            });
+        if (listing == FolderListing::Declined)
+            scan.status = FolderScan::AlreadyVisited;
+        if (listing != FolderListing::Read)
             return scan;
         scan.files = sortedNames(files, stop);
         scan.subfolders = sortedNames(subfolders, stop);
-    } catch (const StopRequested &) {
-        if (dir)
-            ::closedir(dir);
+    } catch (const FolderReadStopped &) {
         return FolderScan{FolderScan::Stopped, {}, {}};
     }
     scan.status = FolderScan::Ok;

@@ -4,9 +4,9 @@
 // that match a pattern and the names of its subfolders, each sorted by name
 // without regard to case, hidden entries (names starting with ".") left out.
 // Symbolic links count as what they point to; broken links are left out.
-// The file list and the folder list read through it; the folder search has
-// a reader of its own that matches names on their bytes (FolderSearch.cpp),
-// and both take an entry by listedEntryType().
+// The file list and the folder list read through it; the folder search
+// matches and keeps names on their bytes (FolderSearch.cpp). Both take a
+// folder's entries from listFolder().
 
 #include "media/MediaKind.h"
 
@@ -43,11 +43,45 @@ struct FolderScanOptions {
 
 FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, const FolderScanOptions &options = {});
 
-// What the lists take an entry of the open folder `folderFd` for, by its
-// name and the type its folder read gave (d_type): DT_DIR for a folder,
-// DT_REG for an ordinary file, also behind a symbolic link, anything else
-// for what they leave out (a broken link, a device, a FIFO, a socket).
-unsigned char listedEntryType(int folderFd, const char *name, unsigned char type);
+// Thrown out of a folder's read or sort when its caller wants to stop.
+struct FolderReadStopped {};
+
+// Asks whether to stop every few thousand steps of a long loop, and throws
+// FolderReadStopped once the answer is yes. An empty question never stops.
+class StopPoll {
+public:
+    explicit StopPoll(const std::function<bool()> &shouldStop)
+        : shouldStop_(shouldStop)
+    {
+    }
+    void step()
+    {
+        if (shouldStop_ && (++steps_ & (Interval - 1)) == 0 && shouldStop_())
+            throw FolderReadStopped{};
+    }
+
+private:
+    static constexpr unsigned Interval = 4096;
+    const std::function<bool()> &shouldStop_;
+    unsigned steps_ = 0;
+};
+
+enum class ListedEntry { File, Folder };
+enum class FolderListing {
+    Unreadable, // the folder could not be opened or read
+    Declined,   // `admit` said no: nothing was read
+    Read,
+};
+
+// Reads the entries of the folder at `path` (the bytes the system takes) as
+// the lists take them: ordinary files and folders, also behind a symbolic
+// link; hidden names (starting with "."), broken links, devices, FIFOs and
+// sockets left out. `admit` (may be empty) is told the folder's device and
+// inode once it is open; false leaves it unread. `visit` gets each entry's
+// name and its length. `poll.step()` runs before each entry; a stop it
+// throws goes on to the caller, the folder closed.
+FolderListing listFolder(const char *path, const std::function<bool(dev_t, ino_t)> &admit, StopPoll &poll,
+                         const std::function<void(const char *name, size_t length, ListedEntry kind)> &visit);
 
 // The order of the browser's lists: case-insensitive, then case-sensitive.
 bool browserNameLess(const QString &a, const QString &b);

@@ -8,18 +8,13 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <queue>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -42,26 +37,6 @@ struct FolderIdentityHash {
 };
 
 using FolderIdentities = std::unordered_set<FolderIdentity, FolderIdentityHash>;
-
-// Thrown out of a read or a sort when the reader is to stop.
-struct StopRequested {};
-
-// Asks `stop` every few thousand entries read or compared, as scanFolder()
-// does, so that a folder of a million entries can be left at once.
-class StopPoll {
-public:
-    explicit StopPoll(const std::function<bool()> &stop) : stop_(stop) {}
-    void step()
-    {
-        if ((++steps_ & (Interval - 1)) == 0 && stop_())
-            throw StopRequested{};
-    }
-
-private:
-    static constexpr unsigned Interval = 4096;
-    const std::function<bool()> &stop_;
-    unsigned steps_ = 0;
-};
 
 // Names back to back, each ending where `ends` says.
 struct NameBlock {
@@ -199,66 +174,38 @@ FolderRead readFolder(const QByteArray &path, const NamePattern &pattern, const 
                       const std::function<bool(const FolderIdentity &)> &claim)
 {
     FolderRead read;
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return read;
-    struct stat self {};
-    if (::fstat(fd, &self) != 0) {
-        ::close(fd);
-        return read;
-    }
-    read.identified = true;
-    read.identity = {self.st_dev, self.st_ino};
-    if (!claim(read.identity)) {
-        ::close(fd);
-        read.status = FolderRead::HeldElsewhere;
-        return read;
-    }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return read;
-    }
     StopPoll poll(stop);
     NameSorter files;
     NameSorter subfolders;
-    bool readFailed = false;
     try {
-        for (;;) {
-            poll.step();
-            errno = 0;
-            const dirent *entry = ::readdir(dir);
-            if (!entry) {
-                readFailed = errno != 0;
-                break;
-            }
-            const char *name = entry->d_name;
-            if (name[0] == '.')
-                continue; // ".", ".." and hidden entries
-            const unsigned char type = listedEntryType(fd, name, entry->d_type);
-            if (type != DT_DIR && type != DT_REG)
-                continue;
-            const QByteArrayView bytes(name, static_cast<qsizetype>(std::strlen(name)));
-            NameSorter &sorter = type == DT_DIR ? subfolders : files;
-            if (isAsciiName(bytes)) {
-                if (type == DT_DIR || pattern.matchesAscii(bytes))
-                    sorter.addAscii(bytes);
-                continue;
-            }
-            QString held;
-            const QString shown = shownNameOf(bytes, &held);
-            if (type == DT_DIR || pattern.matchesShown(shown))
-                sorter.addShown(bytes, shown, std::move(held));
-        }
-        ::closedir(dir); // closes fd
-        dir = nullptr;
-        if (readFailed)
+        const FolderListing listing = listFolder(
+            path.constData(),
+            [&](dev_t device, ino_t inode) {
+                read.identified = true;
+                read.identity = {device, inode};
+                return claim(read.identity);
+            },
+            poll,
+            [&](const char *name, size_t length, ListedEntry kind) {
+                const QByteArrayView bytes(name, static_cast<qsizetype>(length));
+                NameSorter &sorter = kind == ListedEntry::Folder ? subfolders : files;
+                if (isAsciiName(bytes)) {
+                    if (kind == ListedEntry::Folder || pattern.matchesAscii(bytes))
+                        sorter.addAscii(bytes);
+                    return;
+                }
+                QString held;
+                const QString shown = shownNameOf(bytes, &held);
+                if (kind == ListedEntry::Folder || pattern.matchesShown(shown))
+                    sorter.addShown(bytes, shown, std::move(held));
+            });
+        if (listing == FolderListing::Declined)
+            read.status = FolderRead::HeldElsewhere;
+        if (listing != FolderListing::Read)
             return read;
         files.sortInto(read.files, poll);
         subfolders.sortInto(read.subfolders, poll);
-    } catch (const StopRequested &) {
-        if (dir)
-            ::closedir(dir);
+    } catch (const FolderReadStopped &) {
         FolderRead stopped;
         stopped.status = FolderRead::Stopped;
         return stopped;
