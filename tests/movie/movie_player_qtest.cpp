@@ -647,19 +647,25 @@ void MoviePlayerTest::newPathWinsOverOneStillOpening()
     QVERIFY(errors_.isEmpty());
     QCOMPARE(player_->PictureWidth(), 0);
 
-    // Leaving a playing file stops it, told with that file's position and
-    // length, so no end of item is seen.
+    // Leaving a playing file stops it, told with that file's position,
+    // length and load number, so no end of item is seen.
     QVERIFY(openAndWait(path("movie.mpg")));
+    const quint64 load = player_->loadNumber();
     player_->StartPlayback();
     QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.2, 5000);
     double lengthAtStop = -1;
-    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](int, int state) {
-        if (state == MovieStopped)
+    quint64 loadAtStop = 0;
+    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](MoviePlayState, MoviePlayState state) {
+        if (state == MovieStopped) {
             lengthAtStop = player_->LengthSeconds();
+            loadAtStop = player_->loadNumber();
+        }
     });
     player_->setSourcePath(path("sound.wav"));
     QCOMPARE(states_.last(), qMakePair(2, 0));
     QVERIFY(std::abs(lengthAtStop - 2.0) < 0.1);
+    QCOMPARE(loadAtStop, load);
+    QCOMPARE(player_->loadNumber(), load + 1);
     QCOMPARE(player_->LengthSeconds(), 0.0);
     QVERIFY(opened.wait(10000));
 
