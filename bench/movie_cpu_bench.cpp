@@ -90,10 +90,10 @@ Run playWithComponent(const QString &clip)
             loop.quit();
         }
     });
+    player->setReportWanted([](MoviePlayer::ErrorCode) { return false; });
     QObject::connect(player, &MoviePlayer::PlaybackError, &loop,
-                     [&](qint16 code, const QString &text, const QString &, bool &cancel) {
-                         std::fprintf(stderr, "error %d: %s\n", code, qPrintable(text));
-                         cancel = true;
+                     [&](MoviePlayer::ErrorCode code, const QString &text, const QString &) {
+                         std::fprintf(stderr, "error %d: %s\n", int(code), qPrintable(text));
                          loop.quit();
                      });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);

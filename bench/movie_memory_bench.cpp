@@ -54,11 +54,8 @@ bool openAndWait(MoviePlayer *player, const QString &file)
         opened = true;
         loop.quit();
     });
-    auto b = QObject::connect(player, &MoviePlayer::PlaybackError, &loop,
-                              [&](qint16, const QString &, const QString &, bool &cancel) {
-                                  cancel = true;
-                                  loop.quit();
-                              });
+    player->setReportWanted([](MoviePlayer::ErrorCode) { return false; });
+    auto b = QObject::connect(player, &MoviePlayer::PlaybackError, &loop, [&] { loop.quit(); });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     player->setSourcePath(file);
     loop.exec();

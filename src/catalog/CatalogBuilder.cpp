@@ -70,11 +70,10 @@ CatalogBuilder::CatalogBuilder(PlayerWindow &player, ProgramState &state, Settin
         if (waitingForOpen_)
             movieOpened();
     });
-    connect(movie, &MoviePlayer::PlaybackError, this,
-            [this](qint16 code, const QString &, const QString &, bool &) {
-                if (waitingForOpen_ && code != MoviePlayer::PartialPlayback)
-                    movieFailed();
-            });
+    connect(movie, &MoviePlayer::PlaybackError, this, [this](MoviePlayer::ErrorCode code) {
+        if (waitingForOpen_ && code != MoviePlayer::PartialPlayback)
+            movieFailed();
+    });
     connect(movie, &MoviePlayer::positionShown, this, [this] {
         frameAtPosition_ = true;
         if (waitingForFrame_)

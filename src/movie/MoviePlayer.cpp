@@ -2,6 +2,7 @@
 #include "movie/MoviePlayer.h"
 
 #include "core/Twips.h"
+#include "movie/MovieLog.h"
 #include "movie/MoviePanels.h"
 #include "movie/MoviePicture.h"
 #include "movie/MovieTexts.h"
@@ -512,11 +513,16 @@ bool MoviePlayer::reportError(ErrorCode code)
     const quint64 token = token_;
     const QString description = descriptionOf(code);
     const QString source = source_;
-    bool cancelDisplay = false;
-    emit PlaybackError(code, description, source, cancelDisplay);
+    // The file's cause goes to the log whether or not the report shows.
+    const QString line = QStringLiteral("%1: code %2, %3").arg(shownPath(source), QString::number(code), description);
+    if (code == PartialPlayback)
+        qCInfo(lcMovie).noquote() << "plays in part" << line;
+    else
+        qCWarning(lcMovie).noquote() << "cannot play" << line;
+    emit PlaybackError(code, description, source);
     if (!self || token != token_)
         return false;
-    if (!cancelDisplay)
+    if (!reportWanted_ || reportWanted_(code))
         showNotice(description, source, code == PartialPlayback);
     return true;
 }

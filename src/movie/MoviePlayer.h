@@ -46,11 +46,12 @@
 // Events (Qt signals, always on the UI thread):
 //   OpenCompleted()                the file is open; length and picture
 //                                  size are known.
-//   PlayStateChanged(old, new)     0 stopped, 1 paused, 2 running; raised on
-//                                  every change. When playback reaches the
-//                                  range end for the last time it stops
-//                                  there (2 -> 0) with PositionSeconds equal
-//                                  to the range end, which is LengthSeconds
+//   PlayStateChanged(old, new)     MoviePlayState (stopped, paused,
+//                                  running); raised on every change. When
+//                                  playback reaches the range end for the
+//                                  last time it stops there (running ->
+//                                  stopped) with PositionSeconds equal to
+//                                  the range end, which is LengthSeconds
 //                                  when no earlier end was set. This end
 //                                  comes also when the core tells nothing
 //                                  of it: when it pauses itself there, or
@@ -64,20 +65,25 @@
 //                                  drawn (a seek has settled and drawn its
 //                                  frame, or a frame came with no seek
 //                                  outstanding).
-//   PlaybackError(code, description, source, cancelDisplay)
-//                                  code 578: the file opened but only some
-//                                  of its streams can be played (playback
-//                                  goes on; OpenCompleted follows). Other
-//                                  codes (ErrorCode) are failures: the file
-//                                  is not open. Unless a handler sets
-//                                  cancelDisplay, the component then shows
-//                                  its own report as a notice in its
-//                                  display (never a box): the text and the
+//   PlaybackError(code, description, source)
+//                                  code (ErrorCode) PartialPlayback: the
+//                                  file opened but only some of its
+//                                  streams can be played (playback goes on;
+//                                  OpenCompleted follows). Other codes are
+//                                  failures: the file is not open. After
+//                                  the event the component shows its own
+//                                  report as a notice in its display (never
+//                                  a box), unless the owner's reportWanted
+//                                  function says no: the text and the
 //                                  path, over the picture area, also with
 //                                  the display panel hidden. One notice at
 //                                  a time; a new SourcePath takes it down,
-//                                  and the notice of code 578 (over a
-//                                  picture that plays) goes after 5 s.
+//                                  and the notice of PartialPlayback (over
+//                                  a picture that plays) goes after 5 s.
+//
+// Every event is emitted for the file set last (see loadNumber), except
+// the stop told when a new SourcePath leaves a playing file, which still
+// belongs to the file left.
 //
 // Place and size in twips: moveTwips, setTwipsGeometry, leftTwips ...
 // take the screen's TwipsPerPixelX / TwipsPerPixelY.
@@ -85,6 +91,7 @@
 // Reads never wait for libmpv: they are served from the values the
 // component keeps from libmpv's notifications.
 
+#include "movie/MoviePlayState.h"
 #include "movie/MovieSize.h"
 #include "movie/MpvCore.h"
 #include "platform/Screen.h"
@@ -94,6 +101,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -103,8 +111,6 @@ namespace quorvid {
 class MoviePanels;
 class MoviePicture;
 class MovieFullScreenView;
-
-enum MoviePlayState : int { MovieStopped = 0, MoviePaused = 1, MovieRunning = 2 };
 
 class MoviePlayer : public QWidget {
     Q_OBJECT
@@ -120,6 +126,7 @@ public:
         OpenTimedOut = 606,      // the file did not open within OpenTimeLimitMs
         PlayerUnavailable = 607, // libmpv could not be started
     };
+    Q_ENUM(ErrorCode)
     static constexpr int OpenTimeLimitMs = 15000;
 
     explicit MoviePlayer(QWidget *parent = nullptr);
@@ -127,6 +134,16 @@ public:
 
     QString SourcePath() const { return source_; }
     void setSourcePath(const QString &path);
+    // The number of the file set last: one more with each SourcePath set
+    // ("" too), never 0 once one is. An owner keeps it to tell an event of
+    // the file it set from one of a file set before, even at the same path.
+    quint64 loadNumber() const { return token_; }
+
+    // Asked after each PlaybackError, before the component shows its own
+    // report of it: false keeps the report hidden. It only answers (it
+    // changes nothing of the component). Unset, every report shows.
+    using ReportWanted = std::function<bool(ErrorCode code)>;
+    void setReportWanted(ReportWanted wanted) { reportWanted_ = std::move(wanted); }
 
     double LengthSeconds() const { return length_; }
     double PositionSeconds() const { return position_; }
@@ -181,11 +198,11 @@ public:
 
 signals:
     void OpenCompleted();
-    void PlayStateChanged(int oldState, int newState);
+    void PlayStateChanged(quorvid::MoviePlayState oldState, quorvid::MoviePlayState newState);
     void Clicked();
     void pictureUpdated();
     void positionShown();
-    void PlaybackError(qint16 code, const QString &description, const QString &source, bool &cancelDisplay);
+    void PlaybackError(quorvid::MoviePlayer::ErrorCode code, const QString &description, const QString &source);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -206,8 +223,9 @@ private:
     void armEndWatch();
     void failOpen(ErrorCode code);
     void failLater(ErrorCode code);
-    // Raises PlaybackError and, unless cancelled, shows the report. False
-    // when the component was destroyed or another file was set meanwhile.
+    // Raises PlaybackError and, when the owner wants it, shows the report.
+    // False when the component was destroyed or another file was set
+    // meanwhile.
     bool reportError(ErrorCode code);
     void tryCompleteOpen();
     void relayout();
@@ -238,6 +256,7 @@ private:
     MovieFullScreenView *fullScreenView_ = nullptr;
     QLabel *notice_ = nullptr;
     QString noticeText_;
+    ReportWanted reportWanted_;
     ScreenMetrics screen_;
     QTimer openTimer_;
     QTimer noticeTimer_;

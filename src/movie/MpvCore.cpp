@@ -2,6 +2,7 @@
 #include "movie/MpvCore.h"
 
 #include "core/NativePath.h"
+#include "movie/MovieLog.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,6 +30,7 @@ struct MpvApi {
     decltype(&::mpv_initialize) initialize;
     decltype(&::mpv_terminate_destroy) terminate_destroy;
     decltype(&::mpv_observe_property) observe_property;
+    decltype(&::mpv_request_log_messages) request_log_messages;
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback;
     decltype(&::mpv_wait_event) wait_event;
     decltype(&::mpv_command_async) command_async;
@@ -74,6 +76,8 @@ void loadLibrary(LoadedLibrary &loaded)
                                                                                  : qgetenv("QUORVID_MPV_LIBRARY");
     void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
+        const char *why = dlerror();
+        qCWarning(lcMovie) << "libmpv cannot be loaded:" << (why ? why : file.constData());
         loaded.state = MpvLibraryState::Unavailable;
         return;
     }
@@ -84,6 +88,7 @@ void loadLibrary(LoadedLibrary &loaded)
         && lookUp(handle, "mpv_initialize", api.initialize)
         && lookUp(handle, "mpv_terminate_destroy", api.terminate_destroy)
         && lookUp(handle, "mpv_observe_property", api.observe_property)
+        && lookUp(handle, "mpv_request_log_messages", api.request_log_messages)
         && lookUp(handle, "mpv_set_wakeup_callback", api.set_wakeup_callback)
         && lookUp(handle, "mpv_wait_event", api.wait_event)
         && lookUp(handle, "mpv_command_async", api.command_async)
@@ -96,6 +101,11 @@ void loadLibrary(LoadedLibrary &loaded)
         && lookUp(handle, "mpv_render_context_free", api.render_context_free);
     // Another major version of the client interface is not this one.
     if (!complete || (api.client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
+        if (complete)
+            qCWarning(lcMovie) << "libmpv has client interface" << (api.client_api_version() >> 16) << "instead of"
+                               << (MPV_CLIENT_API_VERSION >> 16) << "in" << file.constData();
+        else
+            qCWarning(lcMovie) << "libmpv lacks functions this program calls:" << file.constData();
         api = MpvApi{};
         dlclose(handle);
         loaded.state = MpvLibraryState::Unavailable;
@@ -197,6 +207,35 @@ QVariant propertyToVariant(const mpv_event_property *property)
     }
 }
 
+// libmpv's messages go to the movie log at their own level. The core is
+// asked for warnings and worse unless debug output is on for the log.
+const char *coreLogLevel()
+{
+    return lcMovie().isDebugEnabled() ? "v" : "warn";
+}
+
+void logCoreMessage(const mpv_event_log_message *message)
+{
+    if (!message || !message->text)
+        return;
+    QByteArray text(message->text);
+    while (text.endsWith('\n'))
+        text.chop(1);
+    if (text.isEmpty())
+        return;
+    const char *prefix = message->prefix ? message->prefix : "";
+    switch (message->log_level) {
+    case MPV_LOG_LEVEL_FATAL: qCCritical(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_ERROR:
+    case MPV_LOG_LEVEL_WARN: qCWarning(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_INFO: qCInfo(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_V:
+    case MPV_LOG_LEVEL_DEBUG:
+    case MPV_LOG_LEVEL_TRACE: qCDebug(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_NONE: break;
+    }
+}
+
 MpvError errorOf(int code)
 {
     switch (code) {
@@ -289,8 +328,13 @@ MpvCore::MpvCore(QObject *parent)
     // libmpv reads numbers with the C library; a decimal comma would break it.
     std::setlocale(LC_NUMERIC, "C");
     handle_ = api_->create();
-    if (!handle_)
+    if (!handle_) {
+        qCWarning(lcMovie) << "libmpv cannot make a player core";
         return;
+    }
+    // Asked before the core starts, so that what goes wrong in its start is
+    // told too.
+    api_->request_log_messages(handle_, coreLogLevel());
     for (const auto &option : CoreOptions)
         api_->set_option_string(handle_, option[0], option[1]);
     // The sound goes to the first audio system that answers; without any
@@ -301,6 +345,7 @@ MpvCore::MpvCore(QObject *parent)
         ao = "pipewire,pulse,alsa,null";
     api_->set_option_string(handle_, "ao", ao.constData());
     if (api_->initialize(handle_) < 0) {
+        qCWarning(lcMovie) << "libmpv's player core does not start";
         api_->terminate_destroy(handle_);
         handle_ = nullptr;
         return;
@@ -315,6 +360,7 @@ MpvCore::MpvCore(QObject *parent)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (api_->render_context_create(&render_, handle_, params) < 0) {
+        qCWarning(lcMovie) << "libmpv's software renderer does not start";
         render_ = nullptr;
         api_->terminate_destroy(handle_);
         handle_ = nullptr;
@@ -414,6 +460,10 @@ void MpvCore::drain()
                 ev.value = propertyToVariant(static_cast<const mpv_event_property *>(e->data));
             break;
         case MPV_EVENT_SHUTDOWN: ev.kind = Event::Shutdown; break;
+        case MPV_EVENT_LOG_MESSAGE:
+            // Told at once: a message is no event of the player.
+            logCoreMessage(static_cast<const mpv_event_log_message *>(e->data));
+            continue;
         default: continue;
         }
         queue_.push_back(std::move(ev));

@@ -12,7 +12,9 @@
 // made (or earlier on a worker thread, see preloadLibrary), so that a
 // program start that shows no movie does not pay for loading it and the
 // decoders it pulls in. Nothing outside this class sees libmpv's types or
-// codes; they are translated into the enums below.
+// codes; they are translated into the enums below. libmpv's own messages
+// go to the movie log (MovieLog.h) at their level as they are drained:
+// warnings and worse, everything from "v" up while its debug output is on.
 
 #include <QImage>
 #include <QObject>

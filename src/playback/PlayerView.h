@@ -63,7 +63,11 @@ public:
 
     virtual QString sourcePath() const = 0;
     // Opens a file; the component reports the open or its failure later.
-    virtual void open(const QString &path) = 0;
+    // Returns the number of this load (never 0): the component's play
+    // state changes and errors come with the number of the load they
+    // belong to, so that one of a file opened before (at the same path
+    // too) is told apart.
+    virtual quint64 open(const QString &path) = 0;
     virtual bool isOpen() const = 0;
     virtual void start() = 0;
     virtual void pause() = 0;

@@ -49,7 +49,10 @@ T *named(const char *name, Args &&...args)
 } // namespace
 
 // The movie component as the sequencer sees it; its reports go to the
-// sequencer.
+// sequencer, each with the load it belongs to. The component emits on the
+// UI thread, where the sequencer lives, so each report arrives while the
+// component still holds the load it speaks of (the stop told as a new
+// file is set is the file left's).
 class MovieAdapter final : public MovieControl {
 public:
     explicit MovieAdapter(MoviePlayer &movie)
@@ -60,17 +63,21 @@ public:
     {
         QObject::connect(&movie_, &MoviePlayer::OpenCompleted, &sequencer, &Sequencer::movieOpened);
         QObject::connect(&movie_, &MoviePlayer::PlayStateChanged, &sequencer,
-                         [&sequencer](int, int newState) { sequencer.moviePlayStateChanged(newState); });
-        QObject::connect(
-            &movie_, &MoviePlayer::PlaybackError, &sequencer,
-            [&sequencer](qint16 code, const QString &, const QString &, bool &) {
-                sequencer.movieFailed(code == MoviePlayer::PartialPlayback);
-            },
-            Qt::DirectConnection);
+                         [this, &sequencer](MoviePlayState, MoviePlayState newState) {
+                             sequencer.moviePlayStateChanged(movie_.loadNumber(), newState);
+                         });
+        QObject::connect(&movie_, &MoviePlayer::PlaybackError, &sequencer,
+                         [this, &sequencer](MoviePlayer::ErrorCode code) {
+                             sequencer.movieFailed(movie_.loadNumber(), code == MoviePlayer::PartialPlayback);
+                         });
         QObject::connect(&movie_, &MoviePlayer::Clicked, &sequencer, &Sequencer::movieClicked);
     }
     QString sourcePath() const override { return movie_.SourcePath(); }
-    void open(const QString &path) override { movie_.setSourcePath(path); }
+    quint64 open(const QString &path) override
+    {
+        movie_.setSourcePath(path);
+        return movie_.loadNumber();
+    }
     bool isOpen() const override { return movie_.isOpen(); }
     void start() override { movie_.StartPlayback(); }
     void pause() override { movie_.PausePlayback(); }

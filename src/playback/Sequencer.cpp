@@ -88,6 +88,7 @@ void Sequencer::ShowItem()
     // Whatever the step before was still decoding is not wanted now.
     ++step_;
     decoding_ = false;
+    movieLoad_ = 0;
     preloader_.cancelTake();
     switch (mediaKindOf(state_.CurrentPath)) {
     case MediaKind::PictureItem:
@@ -301,8 +302,16 @@ void Sequencer::ShowMovieItem()
     view_.clearForMovie(previous);
     waitingForOpen_ = true;
     // The open continues in movieOpened or fails in movieFailed; the
-    // component gives up on a file that neither opens nor fails.
-    movie_.open(state_.CurrentPath);
+    // component gives up on a file that neither opens nor fails. What the
+    // component tells of the file it leaves, while it opens this one,
+    // belongs to no item shown (movieLoad_ is 0 until open returns).
+    movieLoad_ = 0;
+    movieLoad_ = movie_.open(state_.CurrentPath);
+}
+
+bool Sequencer::fromShownMovie(quint64 load) const
+{
+    return itemKind_ == MediaKind::MovieItem && load != 0 && load == movieLoad_;
 }
 
 void Sequencer::continueMovieItem()
@@ -340,8 +349,10 @@ void Sequencer::movieOpened()
         continueMovieItem();
 }
 
-void Sequencer::movieFailed(bool partial)
+void Sequencer::movieFailed(quint64 load, bool partial)
 {
+    if (!fromShownMovie(load))
+        return;
     movieErrorSeen_ = true;
     if (waitingForOpen_ && !partial && !stopped_) {
         waitingForOpen_ = false;
@@ -360,17 +371,18 @@ void Sequencer::movieClicked()
         state_.CatalogInterrupt = 1;
 }
 
-void Sequencer::moviePlayStateChanged(int newState)
+void Sequencer::moviePlayStateChanged(quint64 load, MoviePlayState newState)
 {
     if (stopped_ || stepping_ || messageUp_)
         return;
     // Only the movie now shown counts: a change of a movie left behind
-    // (the component keeps its file until the next movie) is no end of the
-    // item shown and says nothing of its play state.
-    if (itemKind_ != MediaKind::MovieItem || movie_.sourcePath() != state_.CurrentPath)
+    // (the component keeps its file until the next movie, which may be the
+    // same file again) is no end of the item shown and says nothing of its
+    // play state.
+    if (!fromShownMovie(load))
         return;
-    if (movieItemEnded(movie_.positionSeconds(), movie_.lengthSeconds(), settings_.PlayCount) && newState == 0 &&
-        movieOpened_) {
+    if (movieItemEnded(movie_.positionSeconds(), movie_.lengthSeconds(), settings_.PlayCount) &&
+        newState == MovieStopped && movieOpened_) {
         if (state_.runMode == RunMode::SingleFile || state_.runMode == RunMode::CatalogItem) {
             closePlayer();
             return;
@@ -378,9 +390,9 @@ void Sequencer::moviePlayStateChanged(int newState)
         if (state_.runMode == RunMode::ListPlay)
             NextItem();
     }
-    if (newState == 1 && playing_)
+    if (newState == MoviePaused && playing_)
         setPlaying(false);
-    else if (newState == 2 && !playing_)
+    else if (newState == MovieRunning && !playing_)
         setPlaying(true);
 }
 

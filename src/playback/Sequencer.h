@@ -14,6 +14,7 @@
 
 #include "core/ProgramState.h"
 #include "media/MediaKind.h"
+#include "movie/MoviePlayState.h"
 #include "platform/MessageBox.h"
 #include "playback/Preloader.h"
 
@@ -62,13 +63,16 @@ public:
     // A picture or JPEG of the current step is being decoded.
     bool decoding() const { return decoding_; }
 
-    // What the window's timers and the movie component report.
+    // What the window's timers and the movie component report. `load` is
+    // the number of the movie component's load a report belongs to (see
+    // MovieControl::open): a report of any other load than the movie item
+    // shown now is dropped.
     void itemTimerFired();  // Timer1
     void startTimerFired(); // Timer2
     void movieOpened();
-    void moviePlayStateChanged(int newState);
+    void moviePlayStateChanged(quint64 load, MoviePlayState newState);
     // `partial`: the file plays only in part (it is still shown).
-    void movieFailed(bool partial);
+    void movieFailed(quint64 load, bool partial);
     void movieClicked();
 
 signals:
@@ -100,6 +104,7 @@ private:
     void preloadNext();
     PreloadRequest requestFor(const QString &path, MediaKind kind) const;
     void continueMovieItem();
+    bool fromShownMovie(quint64 load) const;
 
     PlayerView &view_;
     MovieControl &movie_;
@@ -109,6 +114,8 @@ private:
     std::function<int()> registeredCount_;
     MediaKind itemKind_ = MediaKind::PictureItem;
     int stepBackward_ = 0;
+    // The movie component's load of the movie item shown; 0 while none is.
+    quint64 movieLoad_ = 0;
     bool movieOpened_ = false;
     bool movieErrorSeen_ = false;
     bool waitingForOpen_ = false;

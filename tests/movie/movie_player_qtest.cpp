@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -72,7 +73,7 @@ private slots:
     void pausesResumesAndStops();
     void reportsBrokenFiles_data();
     void reportsBrokenFiles();
-    void cancelDisplaySuppressesTheReport();
+    void theOwnerMayKeepTheReportHidden();
     void partialFileReports578AndOpens();
     void damagedMoviePlaysWhatItCan_data();
     void damagedMoviePlaysWhatItCan();
@@ -181,7 +182,7 @@ void MoviePlayerTest::init()
     player_ = new MoviePlayer(window_.get());
     player_->move(0, 48);
     connect(player_, &MoviePlayer::PlaybackError, this,
-            [this](qint16 code, const QString &description, const QString &source, bool &) {
+            [this](MoviePlayer::ErrorCode code, const QString &description, const QString &source) {
                 errors_.append({code, description, source});
             });
     connect(player_, &MoviePlayer::PlayStateChanged, this,
@@ -525,6 +526,14 @@ void MoviePlayerTest::reportsBrokenFiles()
     QFETCH(QString, file);
     QFETCH(int, code);
     const QString full = dir_.filePath(file);
+    // The failure goes to the movie log with the path and its code.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot play %1: code %2, ")
+                                                              .arg(QRegularExpression::escape(full),
+                                                                   QString::number(code))));
+    // A file the core reads and cannot make out: the core's own message
+    // of it goes to the movie log too.
+    if (code == MoviePlayer::UnknownFormat)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^libmpv \\[[^]]+\\] \\S")));
     QSignalSpy opened(player_, &MoviePlayer::OpenCompleted);
     player_->setSourcePath(full);
     QVERIFY(errors_.isEmpty()); // never inside the setter
@@ -564,21 +573,27 @@ void MoviePlayerTest::reportsBrokenFiles()
     QVERIFY(!notice->isVisible());
 }
 
-void MoviePlayerTest::cancelDisplaySuppressesTheReport()
+void MoviePlayerTest::theOwnerMayKeepTheReportHidden()
 {
-    connect(player_, &MoviePlayer::PlaybackError, this,
-            [](qint16, const QString &, const QString &, bool &cancelDisplay) { cancelDisplay = true; });
+    // Asked after the event, with the event's code.
+    QList<int> asked;
+    player_->setReportWanted([&](MoviePlayer::ErrorCode code) {
+        asked << errors_.size() << code;
+        return false;
+    });
     player_->setSourcePath(path("text.mpg"));
     QTRY_COMPARE_WITH_TIMEOUT(errors_.size(), 1, 10000);
+    QCOMPARE(asked, (QList<int>{1, MoviePlayer::UnknownFormat}));
     QVERIFY(reports_.isEmpty());
     QVERIFY(player_->noticeText().isEmpty());
+    QVERIFY(!player_->findChild<QLabel *>(QStringLiteral("MovieNotice"))->isVisible());
 }
 
 void MoviePlayerTest::partialFileReports578AndOpens()
 {
     QList<QString> order;
     connect(player_, &MoviePlayer::PlaybackError, this,
-            [&](qint16 code, const QString &, const QString &, bool &) { order << QString::number(code); });
+            [&](MoviePlayer::ErrorCode code) { order << QString::number(code); });
     connect(player_, &MoviePlayer::OpenCompleted, this, [&] { order << QStringLiteral("open"); });
     QVERIFY(openAndWait(path("partial.avi")));
     QCOMPARE(order, (QList<QString>{"578", "open"}));
@@ -632,19 +647,25 @@ void MoviePlayerTest::newPathWinsOverOneStillOpening()
     QVERIFY(errors_.isEmpty());
     QCOMPARE(player_->PictureWidth(), 0);
 
-    // Leaving a playing file stops it, told with that file's position and
-    // length, so no end of item is seen.
+    // Leaving a playing file stops it, told with that file's position,
+    // length and load number, so no end of item is seen.
     QVERIFY(openAndWait(path("movie.mpg")));
+    const quint64 load = player_->loadNumber();
     player_->StartPlayback();
     QTRY_VERIFY_WITH_TIMEOUT(player_->PositionSeconds() > 0.2, 5000);
     double lengthAtStop = -1;
-    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](int, int state) {
-        if (state == MovieStopped)
+    quint64 loadAtStop = 0;
+    connect(player_, &MoviePlayer::PlayStateChanged, this, [&](MoviePlayState, MoviePlayState state) {
+        if (state == MovieStopped) {
             lengthAtStop = player_->LengthSeconds();
+            loadAtStop = player_->loadNumber();
+        }
     });
     player_->setSourcePath(path("sound.wav"));
     QCOMPARE(states_.last(), qMakePair(2, 0));
     QVERIFY(std::abs(lengthAtStop - 2.0) < 0.1);
+    QCOMPARE(loadAtStop, load);
+    QCOMPARE(player_->loadNumber(), load + 1);
     QCOMPARE(player_->LengthSeconds(), 0.0);
     QVERIFY(opened.wait(10000));
 

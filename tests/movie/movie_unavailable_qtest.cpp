@@ -41,7 +41,7 @@ void MovieUnavailableTest::reportsThePlayerUnavailable()
 
     QList<int> codes;
     connect(player, &MoviePlayer::PlaybackError, this,
-            [&](qint16 code, const QString &, const QString &, bool &) { codes.append(code); });
+            [&](MoviePlayer::ErrorCode code) { codes.append(code); });
     QSignalSpy opened(player, &MoviePlayer::OpenCompleted);
     for (int round = 0; round < 2; ++round) {
         player->setSourcePath(file);

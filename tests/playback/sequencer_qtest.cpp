@@ -83,34 +83,38 @@ public:
     Sequencer *sequencer = nullptr;
     QString path;
     bool open_ = false;
-    int state = 0; // 0 stopped, 1 paused, 2 running
+    MoviePlayState state = MovieStopped;
+    quint64 load = 0; // the load of the file set last
     bool refusePlaySize = false;
     double position = 0;
     double length = 2;
     QStringList calls;
 
     QString sourcePath() const override { return path; }
-    void open(const QString &p) override
+    quint64 open(const QString &p) override
     {
+        // Leaving a playing file is told first, still as that file's.
+        changeState(MovieStopped);
         path = p;
         open_ = false;
         calls << QStringLiteral("open ") + p;
+        return ++load;
     }
     bool isOpen() const override { return open_; }
     void start() override
     {
         calls << QStringLiteral("start");
-        changeState(2);
+        changeState(MovieRunning);
     }
     void pause() override
     {
         calls << QStringLiteral("pause");
-        changeState(1);
+        changeState(MoviePaused);
     }
     void stop() override
     {
         calls << QStringLiteral("stop");
-        changeState(0);
+        changeState(MovieStopped);
     }
     bool applyPlaySize(int, bool) override { return !refusePlaySize; }
     bool hasNotice() const override { return false; }
@@ -120,14 +124,16 @@ public:
     void setRangeEndSeconds(double) override {}
 
     // The component's state changes are told at once, as the real one does.
-    void changeState(int next)
+    void changeState(MoviePlayState next)
     {
         if (next == state)
             return;
         state = next;
         if (sequencer)
-            sequencer->moviePlayStateChanged(next);
+            sequencer->moviePlayStateChanged(load, next);
     }
+    // The file has failed (or plays only in part).
+    void failed(bool partial) { sequencer->movieFailed(load, partial); }
     // The file has opened.
     void opened()
     {
@@ -138,7 +144,7 @@ public:
     void ended()
     {
         position = length;
-        changeState(0);
+        changeState(MovieStopped);
     }
 };
 
@@ -376,10 +382,10 @@ private slots:
         // AutoStart: the start delay, then the movie plays.
         QVERIFY(view_->timer2.isActive());
         seq_->startTimerFired();
-        QCOMPARE(movie_->state, 2);
+        QCOMPARE(movie_->state, MovieRunning);
         QVERIFY(seq_->playing());
         movie_->position = position;
-        movie_->changeState(0);
+        movie_->changeState(MovieStopped);
         QCOMPARE(state_.CurrentIndex, index);
         QCOMPARE(view_->closed, closes);
     }
@@ -410,7 +416,7 @@ private slots:
         if (started) {
             seq_->startTimerFired();
             seq_->TogglePlay();
-            QCOMPARE(movie_->state, 1);
+            QCOMPARE(movie_->state, MoviePaused);
         }
         QVERIFY(!seq_->playing());
         movie_->calls.clear();
@@ -418,9 +424,9 @@ private slots:
         QVERIFY(shownNext("a.bmp"));
         QVERIFY(seq_->playing());
         QCOMPARE(movie_->calls, QStringList{QStringLiteral("stop")});
-        QCOMPARE(movie_->state, 0);
+        QCOMPARE(movie_->state, MovieStopped);
         // The old movie's end, were it to come, steps nothing.
-        movie_->state = 2;
+        movie_->state = MovieRunning;
         movie_->ended();
         QCOMPARE(state_.CurrentIndex, 0);
         QCOMPARE(state_.CurrentPath, path("a.bmp"));
@@ -439,6 +445,57 @@ private slots:
         movie_->position = movie_->length;
         seq_->NextItem();
         QCOMPARE(state_.CurrentIndex, 1);
+        QVERIFY(shownNext("a.bmp"));
+    }
+
+    void aStaleMovieReportIsDropped_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("whileOpening"); // the second load has not opened yet
+        QTest::newRow("its end") << "end" << false;
+        QTest::newRow("its pause") << "pause" << false;
+        QTest::newRow("its failure") << "failure" << true;
+    }
+    void aStaleMovieReportIsDropped()
+    {
+        // The same movie twice in a row: a late report of the first load
+        // (its path is the one shown now) belongs to no item shown.
+        QFETCH(QString, report);
+        QFETCH(bool, whileOpening);
+        settings_.PlayCount = 1;
+        open({"m.mpg", "m.mpg", "a.bmp"});
+        seq_->start();
+        movie_->opened();
+        QVERIFY(shownNext("m.mpg"));
+        seq_->startTimerFired();
+        const quint64 first = movie_->load;
+        seq_->NextItem();
+        QCOMPARE(movie_->load, first + 1);
+        const auto sendReport = [&] {
+            movie_->position = movie_->length;
+            if (report == "end")
+                seq_->moviePlayStateChanged(first, MovieStopped);
+            else if (report == "pause")
+                seq_->moviePlayStateChanged(first, MoviePaused);
+            else
+                seq_->movieFailed(first, false);
+            QCoreApplication::processEvents(); // a failure path starts from the event loop
+        };
+        if (whileOpening)
+            sendReport();
+        movie_->opened();
+        QVERIFY(shownNext("m.mpg"));
+        seq_->startTimerFired();
+        if (!whileOpening)
+            sendReport();
+        QCOMPARE(state_.CurrentIndex, 1);
+        QVERIFY(seq_->playing());
+        QVERIFY(view_->messages.isEmpty());
+        QVERIFY(!view_->closed);
+
+        // The movie shown still ends its item.
+        movie_->ended();
+        QCOMPARE(state_.CurrentIndex, 2);
         QVERIFY(shownNext("a.bmp"));
     }
 
@@ -480,7 +537,7 @@ private slots:
         showBusyPointer();
         seq_->start();
         if (bad.endsWith(".mpg"))
-            seq_->movieFailed(false);
+            movie_->failed(false);
         if (icon >= 0) {
             QTRY_COMPARE(view_->messages.size(), 1);
             const MessageBoxRequest &m = view_->messages[0];
@@ -510,7 +567,7 @@ private slots:
     {
         open({"m.mpg", "a.bmp"});
         seq_->start();
-        seq_->movieFailed(true);
+        movie_->failed(true);
         movie_->opened();
         QVERIFY(shownNext("m.mpg"));
         QVERIFY(view_->messages.isEmpty());
