@@ -31,29 +31,28 @@ QLabel *titleLabel(const QString &name, const QColor &colour, bool opaque, QWidg
 }
 } // namespace
 
-AboutPanel::AboutPanel(float tppX, float tppY, QWidget *parent)
+AboutPanel::AboutPanel(TwipsScale scale, QWidget *parent)
     : QFrame(parent)
-    , tppX_(tppX)
-    , tppY_(tppY)
+    , scale_(scale)
 {
     setObjectName(QStringLiteral("SSPanel2"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
     setAutoFillBackground(true);
     setAccessibleName(QStringLiteral("About"));
-    setTwipsGeometry(this, {3360, 960, PanelWidth, PanelHeight}, tppX, tppY);
+    setTwipsGeometry(this, {3360, 960, PanelWidth, PanelHeight}, scale);
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
-    const QRect iconRect = twipsToPixelRect({240, 150, 1455, 1335}, tppX, tppY);
+    const QRect iconRect = scale.toPixels(TwipsRect{240, 150, 1455, 1335});
     Image2->setGeometry(iconRect);
     Image2->setPixmap(programIconPixmap(std::max(iconRect.width(), iconRect.height()))
                           .scaled(iconRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     Label16 = titleLabel(QStringLiteral("Label16"), QColor(0, 255, 0), true, this);
-    setTwipsGeometry(Label16, {1750, 360, 1815, 495}, tppX, tppY);
+    setTwipsGeometry(Label16, {1750, 360, 1815, 495}, scale);
     Label1 = titleLabel(QStringLiteral("Label1"), QColor(255, 0, 0), false, this);
-    setTwipsGeometry(Label1, {1800, 360, 1815, 495}, tppX, tppY);
+    setTwipsGeometry(Label1, {1800, 360, 1815, 495}, scale);
 
     Label23 = new QLabel(texts::Version, this);
     Label23->setObjectName(QStringLiteral("Label23"));
@@ -62,11 +61,11 @@ AboutPanel::AboutPanel(float tppX, float tppY, QWidget *parent)
     palette.setColor(QPalette::WindowText, QColor(192, 255, 192));
     Label23->setPalette(palette);
     Label23->adjustSize();
-    moveOuterTwips(Label23, 1800, 840, tppX, tppY);
+    moveOuterTwips(Label23, 1800, 840, scale);
 
     SSCommand17 = new CommandButton(texts::AboutOk, QIcon(), this);
     SSCommand17->setObjectName(QStringLiteral("SSCommand17"));
-    setTwipsGeometry(SSCommand17, {360, 2640, 2895, 420}, tppX, tppY);
+    setTwipsGeometry(SSCommand17, {360, 2640, 2895, 420}, scale);
     connect(SSCommand17, &QAbstractButton::clicked, this, &AboutPanel::hidePanel);
 
     Timer1 = new QTimer(this);
@@ -81,7 +80,7 @@ void AboutPanel::toggle(double windowOuterWidth, double windowOuterHeight)
     if (isHidden()) {
         const TwipsRect place{(windowOuterWidth - PanelWidth) / 2, (windowOuterHeight - PanelHeight) / 2,
                               PanelWidth, PanelHeight};
-        setTwipsGeometry(this, place, tppX_, tppY_);
+        setTwipsGeometry(this, place, scale_);
         show();
         raise();
         Timer1->start();
@@ -101,7 +100,7 @@ void AboutPanel::tick()
     Timer1->stop();
     angle_ = nextAboutAngle(angle_);
     const TwipsPoint place = aboutTitlePlace(angle_);
-    moveOuterTwips(Label1, place.left, place.top, tppX_, tppY_);
+    moveOuterTwips(Label1, place.left, place.top, scale_);
     Timer1->start();
 }
 

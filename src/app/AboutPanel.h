@@ -2,6 +2,8 @@
 #pragma once
 // SSPanel2: the about panel with its circling red title.
 
+#include "core/Twips.h"
+
 #include <QFrame>
 #include <cstdint>
 
@@ -15,7 +17,7 @@ class CommandButton;
 class AboutPanel : public QFrame {
     Q_OBJECT
 public:
-    AboutPanel(float twipsPerPixelX, float twipsPerPixelY, QWidget *parent);
+    AboutPanel(TwipsScale scale, QWidget *parent);
 
     // "About": shows the panel centred in a window of the given outer size
     // and starts the title timer, or hides it again and stops the timer.
@@ -33,8 +35,7 @@ public:
 private:
     void tick();
 
-    float tppX_;
-    float tppY_;
+    TwipsScale scale_;
     std::int16_t angle_ = 0;
 };
 

@@ -54,7 +54,7 @@ Application::~Application()
 void Application::start()
 {
     const ScreenMetrics screen = primaryScreenMetrics();
-    splash_ = new SplashWindow(screen.TwipsPerPixelX, screen.TwipsPerPixelY);
+    splash_ = new SplashWindow(screen.scale());
     splash_->centreOnScreen();
     letPendingEventsRun();
     connect(splash_, &SplashWindow::becameActive, this, &Application::loadMainWindow, Qt::SingleShotConnection);

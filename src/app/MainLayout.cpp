@@ -21,7 +21,7 @@ bool askToEnlargeAgain(EnlargeTries &tries, double outerWidth, double outerHeigh
     return true;
 }
 
-MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float tppX, float tppY,
+MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, TwipsScale scale,
                                   const MainControlSizes &sizes)
 {
     MainLayoutResult r;
@@ -34,8 +34,8 @@ MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized,
         return r;
     }
     r.action = MainLayoutResult::Place;
-    const auto x = [tppX](double twips) { return snapToPixel(twips, tppX); };
-    const auto y = [tppY](double twips) { return snapToPixel(twips, tppY); };
+    const auto x = [scale](double twips) { return scale.snapX(twips); };
+    const auto y = [scale](double twips) { return scale.snapY(twips); };
 
     r.registerTop = y(H - 930);
     // The file-type box stands the register button's height above it; a

@@ -53,8 +53,8 @@ struct MainControlSizes {
 };
 
 // W, H: outer size; SW: inner width; all twips.
-MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, float twipsPerPixelX,
-                                  float twipsPerPixelY, const MainControlSizes &sizes = {});
+MainLayoutResult mainWindowLayout(double W, double H, double SW, bool minimized, TwipsScale scale,
+                                  const MainControlSizes &sizes = {});
 
 // The window system may refuse the minimum size (a tiling window manager, a
 // small screen). The rule asks for it at most MaxEnlargeTries times while

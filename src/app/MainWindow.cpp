@@ -43,14 +43,6 @@ namespace {
 
 constexpr TwipsRect InitialPlace{1365, 2085, 8670, 5220};
 
-template <typename T, typename... Args>
-T *named(const char *name, Args &&...args)
-{
-    T *widget = new T(std::forward<Args>(args)...);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // In every colour group, so that it stays while the label is disabled.
 void setTextColour(QLabel *label, const QColor &colour)
 {
@@ -81,20 +73,19 @@ MainWindow::MainWindow(ProgramState &state, Settings &settings, const QString &s
     setPalette(palette);
     setAutoFillBackground(true);
     buildControls(startFolder);
-    setOuterTwipsGeometry(this, InitialPlace, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    setOuterTwipsGeometry(this, InitialPlace, state_.scale());
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls(const QString &startFolder)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     const QFont listFont = programFont(FontPGothic, 12);
-    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
-    const auto placeLabel = [tx, ty](QLabel *label, double left, double top) {
+    const TwipsPlacer place(scale);
+    const auto placeLabel = [scale](QLabel *label, double left, double top) {
         label->adjustSize();
-        label->move(twipsToPixelRect({left, top, 0, 0}, tx, ty).topLeft());
+        label->move(scale.toPixels(TwipsPoint{left, top}));
     };
 
     Drive1 = named<DriveList>("Drive1", this);
@@ -148,11 +139,11 @@ void MainWindow::buildControls(const QString &startFolder)
         setTextColour(unit, unit->palette().color(QPalette::Active, QPalette::WindowText));
         placeLabel(unit, h.unitLeft, h.unitTop);
         HeaderStrip built;
-        built.titleRight = pixelsToTwips(title->x() + textWidth(title, title->text()), tx);
+        built.titleRight = scale.toTwipsX(title->x() + textWidth(title, title->text()));
         built.counterLeft = h.counterRect.left;
         built.counterWidth = h.counterRect.width;
         built.unitLeft = h.unitLeft;
-        built.unitWidth = pixelsToTwips(textWidth(unit, unit->text()), tx);
+        built.unitWidth = scale.toTwipsX(textWidth(unit, unit->text()));
         built.stripWidth = h.stripRect.width;
         return built;
     };
@@ -213,16 +204,15 @@ void MainWindow::buildControls(const QString &startFolder)
     };
     for (const ButtonDef &def : buttons) {
         const QIcon icon = def.icon == QStyle::SP_CustomBase ? QIcon() : standardIcon(def.icon);
-        auto *button = new CommandButton(def.caption, icon, this);
-        button->setObjectName(QLatin1String(def.name));
+        auto *button = named<CommandButton>(def.name, def.caption, icon, this);
         place(button, def.rect);
         button->setEnabled(def.enabled);
         *def.member = button;
     }
 
-    SSPanel2 = new AboutPanel(tx, ty, this);
+    SSPanel2 = new AboutPanel(scale, this);
     connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
-        const TwipsRect outer = outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+        const TwipsRect outer = outerTwipsGeometry(this, state_.scale());
         SSPanel2->toggle(outer.width, outer.height);
     });
 
@@ -306,16 +296,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::placeHeaderTexts()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     bool widthChanged = false;
     const auto placeStrip = [&](QLabel *counter, QLabel *unit, const HeaderStrip &built, double &wantedWidth) {
-        const HeaderPlaces p = headerPlaces(built, pixelsToTwips(textWidth(counter, counter->text()), tx));
-        TwipsRect counterRect = twipsGeometry(counter, tx, ty);
+        const HeaderPlaces p = headerPlaces(built, scale.toTwipsX(textWidth(counter, counter->text())));
+        TwipsRect counterRect = twipsGeometry(counter, scale);
         counterRect.left = p.counterLeft;
         counterRect.width = p.counterWidth;
-        setTwipsGeometry(counter, counterRect, tx, ty);
-        unit->move(twipsToPixels(p.unitLeft, tx), unit->y());
+        setTwipsGeometry(counter, counterRect, scale);
+        unit->move(scale.toPixelsX(p.unitLeft), unit->y());
         if (p.stripWidth != wantedWidth) {
             wantedWidth = p.stripWidth;
             widthChanged = true;
@@ -323,9 +312,9 @@ void MainWindow::placeHeaderTexts()
     };
     placeStrip(Label6, Label8, picture2Built_, controlSizes_.picture2Width);
     placeStrip(Label7, Label9, picture1Built_, controlSizes_.picture1Width);
-    TwipsRect strip2 = twipsGeometry(Picture2, tx, ty);
+    TwipsRect strip2 = twipsGeometry(Picture2, scale);
     strip2.width = controlSizes_.picture2Width;
-    setTwipsGeometry(Picture2, strip2, tx, ty);
+    setTwipsGeometry(Picture2, strip2, scale);
     // (A hidden window runs the rule when it is shown.)
     if (widthChanged && isVisible())
         applyLayoutRule();
@@ -333,15 +322,14 @@ void MainWindow::placeHeaderTexts()
 
 void MainWindow::fitBoxHeights(bool patternBoxToo)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const auto fit = [ty](QWidget *box, double builtHeight) {
-        box->resize(box->width(), std::max(twipsToPixels(builtHeight, ty), box->sizeHint().height()));
+    const TwipsScale scale = state_.scale();
+    const auto fit = [scale](QWidget *box, double builtHeight) {
+        box->resize(box->width(), std::max(scale.toPixelsY(builtHeight), box->sizeHint().height()));
     };
     fit(Combo1, 360);
     if (patternBoxToo)
         fit(Text1, 270);
-    controlSizes_.combo1Height = twipsGeometry(Combo1, tx, ty).height;
+    controlSizes_.combo1Height = twipsGeometry(Combo1, scale).height;
     if (isVisible())
         applyLayoutRule();
 }
@@ -377,8 +365,7 @@ void MainWindow::applySettingsFontSize(int points)
 void MainWindow::applyStoredPlacement(const WindowLayout &layout)
 {
     if (layout.WindowState == 0) {
-        setOuterTwipsGeometry(this, {layout.Left, layout.Top, layout.Width, layout.Height}, state_.TwipsPerPixelX,
-                              state_.TwipsPerPixelY);
+        setOuterTwipsGeometry(this, {layout.Left, layout.Top, layout.Width, layout.Height}, state_.scale());
     } else {
         setWindowState(layout.WindowState == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
     }
@@ -387,14 +374,14 @@ void MainWindow::applyStoredPlacement(const WindowLayout &layout)
 void MainWindow::centreOnScreen()
 {
     const ScreenMetrics screen = primaryScreenMetrics();
-    const TwipsRect outer = outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    const TwipsRect outer = outerTwipsGeometry(this, state_.scale());
     moveOuterTwips(this, (screen.widthTwips() - outer.width) / 2, (screen.heightTwips() - outer.height) / 2,
-                   state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+                   state_.scale());
 }
 
 WindowLayout MainWindow::currentLayout() const
 {
-    const TwipsRect outer = outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    const TwipsRect outer = outerTwipsGeometry(this, state_.scale());
     WindowLayout layout;
     layout.Left = static_cast<float>(outer.left);
     layout.Top = static_cast<float>(outer.top);
@@ -422,16 +409,15 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::applyLayoutRule()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const TwipsRect outer = outerTwipsGeometry(this, tx, ty);
+    const TwipsScale scale = state_.scale();
+    const TwipsRect outer = outerTwipsGeometry(this, scale);
     MainControlSizes sizes = controlSizes_;
-    sizes.registerHeight = twipsGeometry(SSCommand10, tx, ty).height;
+    sizes.registerHeight = twipsGeometry(SSCommand10, scale).height;
     const bool minimized = windowState() & Qt::WindowMinimized;
-    MainLayoutResult r = mainWindowLayout(outer.width, outer.height, innerTwipsWidth(this, tx), minimized, tx, ty, sizes);
+    MainLayoutResult r = mainWindowLayout(outer.width, outer.height, scale.toTwipsX(width()), minimized, scale, sizes);
     if (r.action == MainLayoutResult::Enlarge) {
         if (askToEnlargeAgain(enlargeTries_, outer.width, outer.height)) {
-            setOuterTwipsSize(this, r.outerWidth, r.outerHeight, tx, ty);
+            setOuterTwipsSize(this, r.outerWidth, r.outerHeight, scale);
             // The window system may report the new size without a further
             // resize event (it already matches what the window holds), so
             // the rule runs once more on its own.
@@ -441,36 +427,36 @@ void MainWindow::applyLayoutRule()
         // It keeps the window smaller: the controls go where they would at
         // the minimum size.
         r = mainWindowLayout(std::max(outer.width, MainMinWidth), std::max(outer.height, MainMinHeight),
-                             innerTwipsWidth(this, tx), minimized, tx, ty, sizes);
+                             scale.toTwipsX(width()), minimized, scale, sizes);
     }
     if (r.action != MainLayoutResult::Place)
         return;
-    const auto moveTop = [tx, ty](QWidget *widget, double top) {
-        TwipsRect g = twipsGeometry(widget, tx, ty);
+    const auto moveTop = [scale](QWidget *widget, double top) {
+        TwipsRect g = twipsGeometry(widget, scale);
         g.top = top;
-        setTwipsGeometry(widget, g, tx, ty);
+        setTwipsGeometry(widget, g, scale);
     };
     moveTop(SSCommand10, r.registerTop);
     moveTop(SSCommand11, r.registerTop);
     moveTop(Combo1, r.combo1Top);
     moveTop(Text1, r.text1Top);
-    TwipsRect dir = twipsGeometry(Dir1, tx, ty);
+    TwipsRect dir = twipsGeometry(Dir1, scale);
     dir.height = r.dir1Height;
-    setTwipsGeometry(Dir1, dir, tx, ty);
+    setTwipsGeometry(Dir1, dir, scale);
     const TwipsRect middle{r.middleLeft, r.middleTop, r.middleWidth, r.middleHeight};
-    setTwipsGeometry(File1, middle, tx, ty);
-    setTwipsGeometry(List1, middle, tx, ty);
-    setTwipsGeometry(List2, {r.list2Left, r.list2Top, r.list2Width, r.list2Height}, tx, ty);
-    TwipsRect header = twipsGeometry(Picture1, tx, ty);
+    setTwipsGeometry(File1, middle, scale);
+    setTwipsGeometry(List1, middle, scale);
+    setTwipsGeometry(List2, {r.list2Left, r.list2Top, r.list2Width, r.list2Height}, scale);
+    TwipsRect header = twipsGeometry(Picture1, scale);
     header.left = r.picture1Left;
     header.width = r.picture1Width;
-    setTwipsGeometry(Picture1, header, tx, ty);
-    TwipsRect del = twipsGeometry(SSCommand12, tx, ty);
-    setTwipsGeometry(SSCommand12, {r.deleteLeft, r.deleteTop, del.width, del.height}, tx, ty);
-    TwipsRect delAll = twipsGeometry(SSCommand13, tx, ty);
-    setTwipsGeometry(SSCommand13, {r.deleteAllLeft, r.deleteTop, delAll.width, delAll.height}, tx, ty);
-    TwipsRect about = twipsGeometry(SSCommand1, tx, ty);
-    setTwipsGeometry(SSCommand1, {r.aboutLeft, r.aboutTop, about.width, about.height}, tx, ty);
+    setTwipsGeometry(Picture1, header, scale);
+    TwipsRect del = twipsGeometry(SSCommand12, scale);
+    setTwipsGeometry(SSCommand12, {r.deleteLeft, r.deleteTop, del.width, del.height}, scale);
+    TwipsRect delAll = twipsGeometry(SSCommand13, scale);
+    setTwipsGeometry(SSCommand13, {r.deleteAllLeft, r.deleteTop, delAll.width, delAll.height}, scale);
+    TwipsRect about = twipsGeometry(SSCommand1, scale);
+    setTwipsGeometry(SSCommand1, {r.aboutLeft, r.aboutTop, about.width, about.height}, scale);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -35,44 +35,42 @@ QLabel *transparentLabel(QWidget *parent, const char *name, const QString &text,
 }
 } // namespace
 
-SplashWindow::SplashWindow(float tppX, float tppY)
+SplashWindow::SplashWindow(TwipsScale scale)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
-    , tppX_(tppX)
-    , tppY_(tppY)
+    , scale_(scale)
 {
     setObjectName(QStringLiteral("Form4"));
     reportAsWindow(this);
     setWindowTitle(texts::Title.trimmed());
     setWindowIcon(programIcon());
     // Closing deletes the window (closeEvent).
-    const QRect size = twipsToPixelRect({0, 0, SplashWidth, SplashHeight}, tppX, tppY);
+    const QRect size = scale.toPixels(TwipsRect{0, 0, SplashWidth, SplashHeight});
     setFixedSize(size.size());
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image1"));
-    const QRect iconRect = twipsToPixelRect({120, 120, 1455, 1335}, tppX, tppY);
+    const QRect iconRect = scale.toPixels(TwipsRect{120, 120, 1455, 1335});
     icon->setGeometry(iconRect);
     icon->setPixmap(programIconPixmap(std::max(iconRect.width(), iconRect.height()))
                         .scaled(iconRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     const QFont titleFont = programFont(FontGothic, 36, true, true);
     QLabel *red = transparentLabel(this, "Label1", texts::Title, titleFont, QColor(255, 0, 0));
-    setTwipsGeometry(red, {430, 360, 2775, 735}, tppX, tppY);
+    setTwipsGeometry(red, {430, 360, 2775, 735}, scale);
     QLabel *pink = transparentLabel(this, "Label2", texts::Title, titleFont, QColor(255, 192, 255));
-    setTwipsGeometry(pink, {480, 360, 2895, 1095}, tppX, tppY);
+    setTwipsGeometry(pink, {480, 360, 2895, 1095}, scale);
     pink->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     red->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QLabel *version = transparentLabel(this, "Label3", texts::Version, programFont(FontPGothic, 15.75, true, true),
                                        QColor(128, 128, 255));
     version->adjustSize();
-    version->move(twipsToPixelRect({1680, 1080, 0, 0}, tppX, tppY).topLeft());
+    version->move(scale.toPixels(TwipsPoint{1680, 1080}));
 }
 
 void SplashWindow::centreOnScreen()
 {
     const ScreenMetrics screen = primaryScreenMetrics();
-    moveOuterTwips(this, (screen.widthTwips() - SplashWidth) / 2, (screen.heightTwips() - SplashHeight) / 2, tppX_,
-                   tppY_);
+    moveOuterTwips(this, (screen.widthTwips() - SplashWidth) / 2, (screen.heightTwips() - SplashHeight) / 2, scale_);
 }
 
 void SplashWindow::paintEvent(QPaintEvent *)

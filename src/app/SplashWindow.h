@@ -2,6 +2,8 @@
 #pragma once
 // Form4: the splash window shown while the program starts.
 
+#include "core/Twips.h"
+
 #include <QWidget>
 
 namespace quorvid {
@@ -9,7 +11,7 @@ namespace quorvid {
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    SplashWindow(float twipsPerPixelX, float twipsPerPixelY);
+    explicit SplashWindow(TwipsScale scale);
     // Centres the window on the screen.
     void centreOnScreen();
 
@@ -23,8 +25,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    float tppX_;
-    float tppY_;
+    TwipsScale scale_;
     bool activeSent_ = false;
 };
 

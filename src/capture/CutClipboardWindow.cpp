@@ -100,9 +100,8 @@ CutClipboardWindow::~CutClipboardWindow() = default;
 
 void CutClipboardWindow::buildControls()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    const TwipsScale scale = state_.scale();
+    const TwipsPlacer place(scale);
     setFont(programFont(FontPGothic, 9));
 
     Picture1 = new QWidget(this);
@@ -135,7 +134,7 @@ void CutClipboardWindow::buildControls()
     HScroll1->setPageStep(300);
     HScroll1->hide();
 
-    SSPanel1 = makeToolbar(this, CutWindowNarrowWidth, tx, ty);
+    SSPanel1 = makeToolbar(this, CutWindowNarrowWidth, scale);
     addToolbarCommands(SSPanel1,
                        {
                            {&SSCommand1, "SSCommand1", ut::Close, 60},
@@ -144,7 +143,7 @@ void CutClipboardWindow::buildControls()
                            {&SSCommand5, "SSCommand5", ut::Save, 1860},
                            {&SSCommand3, "SSCommand3", ut::Enlarge, 2460},
                        },
-                       tx, ty);
+                       scale);
 
     connect(SSCommand1, &QAbstractButton::clicked, this, &QWidget::close);
     connect(SSCommand4, &QAbstractButton::clicked, this, &CutClipboardWindow::copySelected);
@@ -162,24 +161,23 @@ void CutClipboardWindow::buildControls()
     const auto followEnlargedBars = [this] {
         if (PictureBox *cut = Picture3.value(state_.SelectedCut)) {
             const TwipsPoint at = enlargedCutPlace(HScroll1->value(), VScroll2->value());
-            cut->move(twipsToPixels(at.left, state_.TwipsPerPixelX), twipsToPixels(at.top, state_.TwipsPerPixelY));
+            cut->move(state_.scale().toPixelsX(at.left), state_.scale().toPixelsY(at.top));
         }
     };
     connect(HScroll1, &QScrollBar::valueChanged, this, followEnlargedBars);
     connect(VScroll2, &QScrollBar::valueChanged, this, followEnlargedBars);
 
     makeCell(0);
-    setOuterTwips(CutWindowNarrowWidth, 4665);
+    outer_.set(CutWindowNarrowWidth, 4665);
 }
 
 void CutClipboardWindow::makeCell(int i)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     auto *full = new PictureBox(this);
     full->setObjectName(QStringLiteral("Picture3_%1").arg(i));
     full->setAccessibleName(ut::FullSizeCut);
-    setTwipsGeometry(full, {FullSizeCutLeft, FullSizeCutTop, ThumbnailWidth, ThumbnailHeight}, tx, ty);
+    setTwipsGeometry(full, {FullSizeCutLeft, FullSizeCutTop, ThumbnailWidth, ThumbnailHeight}, scale);
     full->hide();
     connect(full, &PictureBox::clicked, this, [this] {
         if (enlarged_)
@@ -204,9 +202,9 @@ void CutClipboardWindow::makeCell(int i)
     }
     if (i == 0) {
         // The design's places of cell 0.
-        setTwipsGeometry(name, {120, 0, 1335, 270}, tx, ty);
-        setTwipsGeometry(size, {465, 240, 1335, 270}, tx, ty);
-        setTwipsGeometry(thumbnail, cutCellPlaces(0, 0).thumbnail, tx, ty);
+        setTwipsGeometry(name, {120, 0, 1335, 270}, scale);
+        setTwipsGeometry(size, {465, 240, 1335, 270}, scale);
+        setTwipsGeometry(thumbnail, cutCellPlaces(0, 0).thumbnail, scale);
     }
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->hide();
@@ -225,24 +223,11 @@ void CutClipboardWindow::dropCell(int i)
     delete Label3.takeAt(i);
 }
 
-void CutClipboardWindow::setOuterTwips(double width, double height)
-{
-    // A fixed border and a caption, counted as the player window counts
-    // its own.
-    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
-                       state_.TwipsPerPixelY);
-}
-
-double CutClipboardWindow::outerHeightTwips() const
-{
-    return pixelsToTwips(height(), state_.TwipsPerPixelY) + FrameAllowanceHeight;
-}
-
 void CutClipboardWindow::placeGallery(int scrollValue)
 {
-    TwipsRect gallery = twipsGeometry(Picture1, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    TwipsRect gallery = twipsGeometry(Picture1, state_.scale());
     gallery.top = galleryTopForScroll(scrollValue);
-    setTwipsGeometry(Picture1, gallery, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    setTwipsGeometry(Picture1, gallery, state_.scale());
 }
 
 bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const QString &sizeText)
@@ -251,15 +236,14 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     if (!plan)
         return false;
     const int i = plan->index;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     if (plan->windowWidth) {
         // The 5th cut: the resize rule then gives the width that shows the
         // gallery's scroll bar.
-        setOuterTwips(*plan->windowWidth, outerHeightTwips());
+        outer_.set(*plan->windowWidth, outer_.outer().height);
     }
     // What a failure puts back: the row counter, the gallery and its bar.
-    const TwipsRect galleryBefore = twipsGeometry(Picture1, tx, ty);
+    const TwipsRect galleryBefore = twipsGeometry(Picture1, scale);
     const int scrollMaxBefore = VScroll1->maximum();
     const int scrollBefore = VScroll1->value();
     if (i != 0)
@@ -269,7 +253,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
             dropCell(i);
         VScroll1->setMaximum(scrollMaxBefore);
         VScroll1->setValue(scrollBefore);
-        setTwipsGeometry(Picture1, galleryBefore, tx, ty);
+        setTwipsGeometry(Picture1, galleryBefore, scale);
         return false;
     };
     QLabel *name = Label1[i];
@@ -282,14 +266,14 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
             const int value = int(plan->growth->scrollValue);
             VScroll1->setMaximum(value);
             VScroll1->setValue(value);
-            TwipsRect gallery = twipsGeometry(Picture1, tx, ty);
+            TwipsRect gallery = twipsGeometry(Picture1, scale);
             gallery.height += plan->growth->heightIncrease;
             gallery.top = plan->growth->galleryTop;
-            setTwipsGeometry(Picture1, gallery, tx, ty);
+            setTwipsGeometry(Picture1, gallery, scale);
         }
-        setTwipsGeometry(name, plan->cell.nameLabel, tx, ty);
-        setTwipsGeometry(size, plan->cell.sizeLabel, tx, ty);
-        setTwipsGeometry(thumbnail, plan->cell.thumbnail, tx, ty);
+        setTwipsGeometry(name, plan->cell.nameLabel, scale);
+        setTwipsGeometry(size, plan->cell.sizeLabel, scale);
+        setTwipsGeometry(thumbnail, plan->cell.thumbnail, scale);
     }
     // The gallery's pictures stay within their budget: a cut that would
     // pass it is refused before its pixels are made.
@@ -317,12 +301,12 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     thumbnail->setAccessibleDescription(shownPath(path));
     thumbnail->setFocusPolicy(i == state_.SelectedCut ? Qt::StrongFocus : Qt::NoFocus);
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
-    const TwipsRect sizePlace = twipsGeometry(size, tx, ty);
+    const TwipsRect sizePlace = twipsGeometry(size, scale);
     size->adjustSize();
     // Centred over the thumbnail as it sizes itself to its text; cut 0's
     // keeps its place, growing to the right.
     if (i != 0)
-        size->move(twipsToPixels(sizePlace.left + sizePlace.width / 2, tx) - size->width() / 2, size->y());
+        size->move(scale.toPixelsX(sizePlace.left + sizePlace.width / 2) - size->width() / 2, size->y());
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->show();
     state_.CutRowCount = plan->rowCount;
@@ -350,8 +334,7 @@ void CutClipboardWindow::select(int cut)
     for (int i = 0; i < Picture4.size(); ++i)
         Picture4[i]->setFocusPolicy(i == cut ? Qt::StrongFocus : Qt::NoFocus);
     setTwipsGeometry(Shape1,
-                     selectionFramePlace(twipsGeometry(Picture4[cut], state_.TwipsPerPixelX, state_.TwipsPerPixelY)),
-                     state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+                     selectionFramePlace(twipsGeometry(Picture4[cut], state_.scale())), state_.scale());
     Shape1->raise();
 }
 
@@ -372,8 +355,7 @@ bool CutClipboardWindow::eventFilter(QObject *watched, QEvent *event)
         // The keyboard reached a thumbnail: it is the selected cut, in view.
         select(cut);
         VScroll1->setValue(int(galleryScrollShowing(cut, VScroll1->value(), VScroll1->maximum(),
-                                                    int(twipsGeometry(VScroll1, state_.TwipsPerPixelX,
-                                                                      state_.TwipsPerPixelY)
+                                                    int(twipsGeometry(VScroll1, state_.scale())
                                                             .height /
                                                         CutRowPitch))));
         break;
@@ -406,36 +388,35 @@ bool CutClipboardWindow::eventFilter(QObject *watched, QEvent *event)
 
 void CutClipboardWindow::enlargeOrReduce()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     PictureBox *cut = Picture3.value(state_.SelectedCut);
     if (!enlarged_) {
         enlarged_ = true;
-        savedGalleryRect_ = {pixelsToTwips(frameGeometry().x(), tx), pixelsToTwips(frameGeometry().y(), ty),
-                             pixelsToTwips(width(), tx) + FrameAllowanceWidth, outerHeightTwips()};
+        savedGalleryRect_ = {scale.toTwipsX(frameGeometry().x()), scale.toTwipsY(frameGeometry().y()),
+                             outer_.outer().width, outer_.outer().height};
         Picture1->hide();
         VScroll1->hide();
         const ScreenMetrics screen = primaryScreenMetrics();
         EnlargedViewInput in;
         if (cut)
-            in.cut = {pixelsToTwips(cut->width(), tx), pixelsToTwips(cut->height(), ty)};
+            in.cut = {scale.toTwipsX(cut->width()), scale.toTwipsY(cut->height())};
         in.screen = {screen.widthTwips(), screen.heightTwips()};
         in.frameWidth = FrameAllowanceWidth;
         in.frameHeight = FrameAllowanceHeight;
         const EnlargedView view = enlargedView(in);
         if (cut) {
-            setTwipsGeometry(cut, view.cut, tx, ty);
+            setTwipsGeometry(cut, view.cut, scale);
             cut->show();
         }
-        setOuterTwips(view.window.width, view.window.height);
-        moveOuterTwips(this, view.window.left, view.window.top, tx, ty);
-        const auto placeBar = [tx, ty](QScrollBar *bar, const ScrollBarPlan &plan) {
+        outer_.set(view.window.width, view.window.height);
+        moveOuterTwips(this, view.window.left, view.window.top, scale);
+        const auto placeBar = [scale](QScrollBar *bar, const ScrollBarPlan &plan) {
             bar->setVisible(plan.shown);
             if (!plan.shown)
                 return;
             bar->setRange(0, int(plan.maximum));
             bar->setValue(0);
-            setTwipsGeometry(bar, plan.place, tx, ty);
+            setTwipsGeometry(bar, plan.place, scale);
             bar->raise();
         };
         placeBar(HScroll1, view.hScroll);
@@ -450,8 +431,8 @@ void CutClipboardWindow::enlargeOrReduce()
     if (cut)
         cut->hide();
     const TwipsRect back = reducedWindowRect(savedGalleryRect_, state_.CutCount);
-    setOuterTwips(back.width, back.height);
-    moveOuterTwips(this, back.left, back.top, tx, ty);
+    outer_.set(back.width, back.height);
+    moveOuterTwips(this, back.left, back.top, scale);
     VScroll2->hide();
     HScroll1->hide();
     SSCommand3->setText(ut::Enlarge);
@@ -519,15 +500,14 @@ void CutClipboardWindow::applyResizeRule()
     if (!width)
         return;
     applying_ = true;
-    setOuterTwips(*width, outerHeightTwips());
+    outer_.set(*width, outer_.outer().height);
     applying_ = false;
 }
 
 void CutClipboardWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setToolbarWidth(SSPanel1, pixelsToTwips(width(), state_.TwipsPerPixelX), state_.TwipsPerPixelX,
-                    state_.TwipsPerPixelY);
+    setToolbarWidth(SSPanel1, state_.scale().toTwipsX(width()), state_.scale());
     applyResizeRule();
 }
 

@@ -6,6 +6,7 @@
 // every cut. Made by the first cut, deleted when it closes.
 
 #include "capture/CutRules.h"
+#include "core/ProgramState.h"
 #include "platform/WindowPlacement.h"
 
 #include <QImage>
@@ -21,7 +22,6 @@ namespace quorvid {
 
 class CommandButton;
 class PictureBox;
-struct ProgramState;
 struct Settings;
 
 class CutClipboardWindow : public QWidget {
@@ -82,12 +82,13 @@ private:
     // Element i of the four arrays (element 0 is the design's).
     void makeCell(int i);
     void dropCell(int i);
-    void setOuterTwips(double width, double height);
-    double outerHeightTwips() const;
     void applyResizeRule();
     void placeGallery(int scrollValue);
 
     ProgramState &state_;
+    // Fixed size, with a border and a caption counted as the player window
+    // counts its own.
+    const FixedOuterSize outer_{this, {FrameAllowanceWidth, FrameAllowanceHeight}, state_.scale()};
     Settings &settings_;
     bool enlarged_ = false;
     qint64 budgetBytes_ = cutBudget();

@@ -56,11 +56,10 @@ void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
         window_ = new CutClipboardWindow(state_, settings_);
         connect(window_, &CutClipboardWindow::printRequested, this, &CutTool::printRequested);
         window_->show();
-        const float tx = state_.TwipsPerPixelX;
-        const float ty = state_.TwipsPerPixelY;
+        const TwipsScale scale = state_.scale();
         const ScreenMetrics screen = primaryScreenMetrics();
-        const TwipsPoint place = firstCutWindowPlace(outerTwipsGeometry(&player, tx, ty), screen.widthTwips());
-        moveOuterTwips(window_, place.left, place.top, tx, ty);
+        const TwipsPoint place = firstCutWindowPlace(outerTwipsGeometry(&player, scale), screen.widthTwips());
+        moveOuterTwips(window_, place.left, place.top, scale);
         QPointer<CutTool> self(this);
         letPendingEventsRun();
         if (!self || !window_ || !playerGuard)

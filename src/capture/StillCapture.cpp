@@ -38,10 +38,10 @@ namespace {
 // The band's dotted outline in Picture4's pixels: drawn round the still, so
 // the still (one pixel right of and below the band's corner, the band's
 // size) never holds a dot of it.
-QRect bandOutline(const TwipsRect &band, float tx, float ty)
+QRect bandOutline(const TwipsRect &band, TwipsScale scale)
 {
-    return {twipsToPixels(band.left, tx), twipsToPixels(band.top, ty), twipsToPixels(band.width, tx) + 2,
-            twipsToPixels(band.height, ty) + 2};
+    return {scale.toPixelsX(band.left), scale.toPixelsY(band.top), scale.toPixelsX(band.width) + 2,
+            scale.toPixelsY(band.height) + 2};
 }
 } // namespace
 
@@ -140,8 +140,7 @@ void StillCapture::begin(CaptureAction action, bool range)
 
 void StillCapture::placeFrame()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     TwipsRect frame;
     switch (w_.sequencer().itemKind()) {
     case MediaKind::PictureItem:
@@ -149,7 +148,7 @@ void StillCapture::placeFrame()
         const QWidget *shown = w_.sequencer().itemKind() == MediaKind::PictureItem
                                    ? static_cast<const QWidget *>(w_.Picture2)
                                    : w_.ImgKitDisp1;
-        frame = pictureCaptureFrame(twipsGeometry(shown, tx, ty), !w_.VScroll1->isHidden(),
+        frame = pictureCaptureFrame(twipsGeometry(shown, scale), !w_.VScroll1->isHidden(),
                                     !w_.HScroll1->isHidden(), w_.innerSize());
         break;
     }
@@ -158,18 +157,18 @@ void StillCapture::placeFrame()
         const ScreenMetrics screen = primaryScreenMetrics();
         MovieFrameInput in;
         in.windowSizeMode = movie->WindowSizeMode();
-        in.componentWidth = movie->widthTwips(tx);
-        in.componentTop = movie->topTwips(ty);
+        in.componentWidth = movie->widthTwips(scale.x);
+        in.componentTop = movie->topTwips(scale.y);
         in.pictureWidth = movie->PictureWidth();
         in.pictureHeight = movie->PictureHeight();
-        in.twipsPerPixelX = tx;
-        in.twipsPerPixelY = ty;
+        in.twipsPerPixelX = scale.x;
+        in.twipsPerPixelY = scale.y;
         in.screen = {screen.widthTwips(), screen.heightTwips()};
         frame = movieCaptureFrame(in);
         break;
     }
     }
-    setTwipsGeometry(w_.Picture3, frame, tx, ty);
+    setTwipsGeometry(w_.Picture3, frame, scale);
     frame_ = w_.Picture3->geometry();
 }
 
@@ -201,14 +200,13 @@ void StillCapture::grabWhole()
 
 void StillCapture::enterRangeMode()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     // The snapshot looks exactly like the shown picture, whatever the
     // raster operation.
     const QImage snapshot = shownPixels(frame_);
     w_.Picture4->setGeometry(frame_);
     w_.Picture4->setPicture(snapshot);
-    snapshot_ = twipsGeometry(w_.Picture4, tx, ty);
+    snapshot_ = twipsGeometry(w_.Picture4, scale);
     w_.Shape1->hide();
     w_.Picture4->raise();
     w_.SSPanel1->raise();
@@ -252,9 +250,8 @@ bool StillCapture::eventFilter(QObject *watched, QEvent *event)
 
 void StillCapture::press(QMouseEvent *event)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const QPointF at(pixelsToTwips(int(event->position().x()), tx), pixelsToTwips(int(event->position().y()), ty));
+    const TwipsScale scale = state_.scale();
+    const QPointF at(scale.toTwipsX(int(event->position().x())), scale.toTwipsY(int(event->position().y())));
     const Qt::MouseButton button = event->button();
     QPointer<StillCapture> self(this);
     letPendingEventsRun();
@@ -263,7 +260,7 @@ void StillCapture::press(QMouseEvent *event)
     if (button == Qt::LeftButton && rangeState_ == 0) {
         anchor_ = at;
         band_ = {at.x(), at.y(), 1, 1};
-        w_.Shape1->setGeometry(bandOutline(band_, tx, ty));
+        w_.Shape1->setGeometry(bandOutline(band_, scale));
         w_.Shape1->show();
         w_.Picture5->clearPicture();
         bandDrawn_ = false;
@@ -298,17 +295,16 @@ void StillCapture::move(QMouseEvent *event)
 {
     if (rangeState_ != 1)
         return;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const double x = pixelsToTwips(int(event->position().x()), tx);
-    const double y = pixelsToTwips(int(event->position().y()), ty);
+    const TwipsScale scale = state_.scale();
+    const double x = scale.toTwipsX(int(event->position().x()));
+    const double y = scale.toTwipsY(int(event->position().y()));
     band_ = bandFollowingPointer(anchor_.x(), anchor_.y(), x, y, band_);
-    w_.Shape1->setGeometry(bandOutline(band_, tx, ty));
-    setTwipsGeometry(w_.Picture3, rangeCaptureFrame(snapshot_, band_, tx, ty), tx, ty);
+    w_.Shape1->setGeometry(bandOutline(band_, scale));
+    setTwipsGeometry(w_.Picture3, rangeCaptureFrame(snapshot_, band_, scale.x, scale.y), scale);
     frame_ = w_.Picture3->geometry();
     bandDrawn_ = true;
     w_.Picture5->resize(frame_.size());
-    w_.Label4->setText(rangeReadout(frame_.size(), w_.Combo1->currentData().toInt(), tx, ty));
+    w_.Label4->setText(rangeReadout(frame_.size(), w_.Combo1->currentData().toInt(), scale.x, scale.y));
 }
 
 void StillCapture::completeRange()

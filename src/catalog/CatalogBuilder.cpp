@@ -106,10 +106,9 @@ void CatalogBuilder::BuildCatalog()
         return;
     running_ = true;
     showBusyPointer();
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     player_->Picture2->move(0, 0);
-    player_->ActiveMovie1->moveTwips(0, 0, tx, ty);
+    player_->ActiveMovie1->moveTwips(0, 0, scale.x, scale.y);
     last_ = int(source_.paths.size()) - 1;
     index_ = 0;
     yieldThen(&CatalogBuilder::nextFile);
@@ -224,8 +223,7 @@ void CatalogBuilder::processFile()
 
 void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     PlayerWindow &w = *player_;
     const QImage &source = kind_ == MediaKind::PictureItem ? loaded.ownPicture : loaded.jpeg.image;
     if (!loaded.ok || source.isNull()) {
@@ -234,7 +232,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     }
     const ScreenMetrics screen = primaryScreenMetrics();
     const TwipsSize screenTwips{screen.widthTwips(), screen.heightTwips()};
-    const QSize thumbnail = catalogThumbnailPixels(tx, ty);
+    const QSize thumbnail = catalogThumbnailPixels(scale.x, scale.y);
     TwipsSize surface;
     TwipsSize window;
     bool scaled = true;
@@ -242,7 +240,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     if (kind_ == MediaKind::PictureItem) {
         own = loaded.ownPicture.size();
         const BuildPictureFit fit =
-            buildPictureFit({pixelsToTwips(own.width(), tx), pixelsToTwips(own.height(), ty)}, screenTwips,
+            buildPictureFit({scale.toTwipsX(own.width()), scale.toTwipsY(own.height())}, screenTwips,
                             {FrameAllowanceWidth, FrameAllowanceHeight});
         surface = fit.surface;
         window = fit.window;
@@ -251,7 +249,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
         shown_ = loaded.shownPicture;
     } else {
         own = loaded.jpeg.ownSize;
-        const BuildJpegFit fit = buildJpegFit(own, tx, ty, screenTwips);
+        const BuildJpegFit fit = buildJpegFit(own, scale.x, scale.y, screenTwips);
         surface = fit.display;
         window = fit.window;
         shown_ = stretchedCopy(source, thumbnail);
@@ -265,8 +263,8 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     }
     lastShown_.start();
     playerShowsStill_ = true;
-    const QSize surfacePixels(std::max(1, twipsToPixels(surface.width, tx)),
-                              std::max(1, twipsToPixels(surface.height, ty)));
+    const QSize surfacePixels(std::max(1, scale.toPixelsX(surface.width)),
+                              std::max(1, scale.toPixelsY(surface.height)));
     // A picture is stretched as the player stretches it; the JPEG display
     // draws its image smoothly at its own size.
     const QImage picture = !scaled                              ? loaded.ownPicture
@@ -276,7 +274,7 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     w.ParkKitDisplay(ParkedTopShowing);
     w.ActiveMovie1->hide();
     w.Picture7->hide();
-    setTwipsGeometry(w.Picture2, {0, 0, surface.width, surface.height}, tx, ty);
+    setTwipsGeometry(w.Picture2, {0, 0, surface.width, surface.height}, scale);
     w.Picture2->setPicture(picture);
     w.Picture2->show();
     w.setOuterSize(window.width, window.height);
@@ -319,16 +317,15 @@ void CatalogBuilder::movieOpened()
     waitingForOpen_ = false;
     PlayerWindow &w = *player_;
     MoviePlayer *movie = w.ActiveMovie1;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     details_ = lengthDetailsText(movie->LengthSeconds());
     TwipsSize around;
     if (movie->PictureHeight() != 0) {
-        around = buildWindowAround({pixelsToTwips(movie->width(), tx), pixelsToTwips(movie->height(), ty)});
+        around = buildWindowAround({scale.toTwipsX(movie->width()), scale.toTwipsY(movie->height())});
     } else {
         showPlaceholder();
         around = buildWindowAround(
-            {pixelsToTwips(w.Picture7->width(), tx), pixelsToTwips(w.Picture7->height(), ty)});
+            {scale.toTwipsX(w.Picture7->width()), scale.toTwipsY(w.Picture7->height())});
     }
     w.setOuterSize(around.width, around.height);
     yieldThen(&CatalogBuilder::movieShown);
@@ -438,12 +435,11 @@ void CatalogBuilder::startNewSheet()
     const TwipsSize least = newSheetPlayerSize(outer);
     if (least.width != outer.width || least.height != outer.height)
         w.setOuterSize(least.width, least.height);
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     const TwipsSize inner = w.innerSize();
-    const double panelWidth = pixelsToTwips(w.SSPanel2->width(), tx);
-    const double panelHeight = pixelsToTwips(w.SSPanel2->height(), ty);
-    w.SSPanel2->move(twipsToPixels((inner.width - panelWidth) / 2, tx), twipsToPixels((inner.height - panelHeight) / 2, ty));
+    const double panelWidth = scale.toTwipsX(w.SSPanel2->width());
+    const double panelHeight = scale.toTwipsY(w.SSPanel2->height());
+    w.SSPanel2->move(scale.toPixels(TwipsPoint{(inner.width - panelWidth) / 2, (inner.height - panelHeight) / 2}));
     w.SSPanel2->show();
     w.SSPanel2->raise();
     yieldThen(&CatalogBuilder::sheetStarted);

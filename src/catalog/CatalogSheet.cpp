@@ -123,8 +123,8 @@ public:
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QPoint local = sheet()->mapFromGlobal(QPoint(x, y));
-        const int slot = CatalogSheet::slotAt(pixelsToTwips(local.x(), sheet()->tx_),
-                                              pixelsToTwips(local.y(), sheet()->ty_));
+        const int slot = CatalogSheet::slotAt(sheet()->scale_.toTwipsX(local.x()),
+                                              sheet()->scale_.toTwipsY(local.y()));
         return sheet()->cell(slot) ? child(slot) : nullptr;
     }
     QString text(QAccessible::Text t) const override
@@ -149,8 +149,8 @@ QAccessibleInterface *catalogSheetAccessible(const QString &className, QObject *
 
 } // namespace
 
-CatalogSheet::CatalogSheet(int index, float twipsPerPixelX, float twipsPerPixelY, QWidget *parent)
-    : QWidget(parent), index_(index), tx_(twipsPerPixelX), ty_(twipsPerPixelY)
+CatalogSheet::CatalogSheet(int index, TwipsScale scale, QWidget *parent)
+    : QWidget(parent), index_(index), scale_(scale)
 {
     static std::once_flag factoryInstalled;
     std::call_once(factoryInstalled, [] { QAccessible::installFactory(catalogSheetAccessible); });
@@ -159,7 +159,7 @@ CatalogSheet::CatalogSheet(int index, float twipsPerPixelX, float twipsPerPixelY
     // The sheet paints every pixel it covers: what lies under it is never drawn.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(programFont(FontGothic, 9.75));
-    setTwipsGeometry(this, {SheetLeft, SheetTop, SheetWidth, SheetHeight}, tx_, ty_);
+    setTwipsGeometry(this, {SheetLeft, SheetTop, SheetWidth, SheetHeight}, scale_);
     frame_ = catalogCellPlaces(0, 0).frame;
 }
 
@@ -230,7 +230,7 @@ int CatalogSheet::slotAt(double x, double y)
 
 QRect CatalogSheet::pixels(const TwipsRect &rect) const
 {
-    return twipsToPixelRect(rect, tx_, ty_);
+    return scale_.toPixels(rect);
 }
 
 CatalogCellPlaces CatalogSheet::placesOf(int slot) const
@@ -251,8 +251,8 @@ void CatalogSheet::paintEvent(QPaintEvent *event)
     const QRect exposed = event->rect();
     painter.fillRect(exposed, SheetColour);
     // Only the rows the exposed part crosses.
-    const int firstRow = std::max(0, int(pixelsToTwips(exposed.top(), ty_) / CatalogRowPitch) - 1);
-    const int lastRow = std::min(RowsPerSheet - 1, int(pixelsToTwips(exposed.bottom() + 1, ty_) / CatalogRowPitch));
+    const int firstRow = std::max(0, int(scale_.toTwipsY(exposed.top()) / CatalogRowPitch) - 1);
+    const int lastRow = std::min(RowsPerSheet - 1, int(scale_.toTwipsY(exposed.bottom() + 1) / CatalogRowPitch));
     painter.setPen(Qt::black);
     // A cell's row is its slot's, or one further down when an earlier
     // build ended on a full sheet.
@@ -289,13 +289,13 @@ void CatalogSheet::paintEvent(QPaintEvent *event)
 void CatalogSheet::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
-    emit released(event->button(), pixelsToTwips(int(at.x()), tx_), pixelsToTwips(int(at.y()), ty_));
+    emit released(event->button(), scale_.toTwipsX(int(at.x())), scale_.toTwipsY(int(at.y())));
 }
 
 void CatalogSheet::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
-    emit doubleClicked(pixelsToTwips(int(at.x()), tx_), pixelsToTwips(int(at.y()), ty_));
+    emit doubleClicked(scale_.toTwipsX(int(at.x())), scale_.toTwipsY(int(at.y())));
 }
 
 } // namespace quorvid

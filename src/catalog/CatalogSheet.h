@@ -30,7 +30,7 @@ class CatalogSheet : public QWidget {
     Q_OBJECT
 public:
     // Sheet `index` of the catalog, sized 3255 x 204015 twips.
-    CatalogSheet(int index, float twipsPerPixelX, float twipsPerPixelY, QWidget *parent = nullptr);
+    CatalogSheet(int index, TwipsScale scale, QWidget *parent = nullptr);
     ~CatalogSheet() override;
 
     int index() const { return index_; }
@@ -77,8 +77,7 @@ private:
     friend class CatalogCellAccessible;
 
     int index_;
-    float tx_;
-    float ty_;
+    TwipsScale scale_;
     QList<CatalogCell> cells_;
     TwipsRect frame_;
     int frameSlot_ = 0;

@@ -55,9 +55,8 @@ CatalogWindow::~CatalogWindow() = default;
 
 void CatalogWindow::buildControls()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    const TwipsScale scale = state_.scale();
+    const TwipsPlacer place(scale);
     setFont(programFont(FontPGothic, 9));
 
     // Sheet 0 first: it is the first to take the focus. Its frame marks
@@ -82,14 +81,14 @@ void CatalogWindow::buildControls()
     HScroll1->setSingleStep(1);
     HScroll1->setPageStep(1);
 
-    SSPanel1 = makeToolbar(this, CatalogNarrowWidth, tx, ty);
+    SSPanel1 = makeToolbar(this, CatalogNarrowWidth, scale);
     addToolbarCommands(SSPanel1,
                        {
                            {&SSCommand1, "SSCommand1", ct::Close, 60},
                            {&SSCommand8, "SSCommand8", ct::View, 660},
                            {&SSCommand11, "SSCommand11", ct::Register, 1260},
                        },
-                       tx, ty);
+                       scale);
 
     connect(SSCommand1, &QAbstractButton::clicked, this, [this] {
         if (state_.runMode == RunMode::CatalogBuild)
@@ -102,14 +101,14 @@ void CatalogWindow::buildControls()
     connect(VScroll1, &QScrollBar::valueChanged, this, &CatalogWindow::onVerticalScroll);
     connect(HScroll1, &QScrollBar::valueChanged, this, &CatalogWindow::onHorizontalScroll);
 
-    setOuterTwips(CatalogNarrowWidth, CatalogLowHeight);
+    outer_.set(CatalogNarrowWidth, CatalogLowHeight);
     applyResizeRule();
 }
 
 void CatalogWindow::addSheet()
 {
     const int k = int(Picture2.size());
-    auto *sheet = new CatalogSheet(k, state_.TwipsPerPixelX, state_.TwipsPerPixelY, this);
+    auto *sheet = new CatalogSheet(k, state_.scale(), this);
     sheet->setFocusPolicy(Qt::StrongFocus);
     sheet->installEventFilter(this);
     connect(sheet, &CatalogSheet::released, this,
@@ -122,7 +121,7 @@ void CatalogWindow::addSheet()
     if (k > 0) {
         // Every sheet at the scroll value's top.
         raiseControls();
-        sheet->move(sheet->x(), twipsToPixels(sheetTopForScroll(VScroll1->value()), state_.TwipsPerPixelY));
+        sheet->move(sheet->x(), state_.scale().toPixelsY(sheetTopForScroll(VScroll1->value())));
     }
 }
 
@@ -145,39 +144,20 @@ void CatalogWindow::onSheetReleased(int sheet, Qt::MouseButton button, double x,
         view();
 }
 
-void CatalogWindow::setOuterTwips(double width, double height)
-{
-    // A fixed border and a caption, counted as the player window counts
-    // its own.
-    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
-                       state_.TwipsPerPixelY);
-}
-
-double CatalogWindow::outerWidthTwips() const
-{
-    return pixelsToTwips(width(), state_.TwipsPerPixelX) + FrameAllowanceWidth;
-}
-
-double CatalogWindow::outerHeightTwips() const
-{
-    return pixelsToTwips(height(), state_.TwipsPerPixelY) + FrameAllowanceHeight;
-}
-
 void CatalogWindow::applyResizeRule()
 {
     if (applying_)
         return;
     applying_ = true;
     const TwipsSize size = catalogWindowSize(cellCount_);
-    setOuterTwips(size.width, size.height);
+    outer_.set(size.width, size.height);
     applying_ = false;
 }
 
 void CatalogWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setToolbarWidth(SSPanel1, pixelsToTwips(width(), state_.TwipsPerPixelX), state_.TwipsPerPixelX,
-                    state_.TwipsPerPixelY);
+    setToolbarWidth(SSPanel1, state_.scale().toTwipsX(width()), state_.scale());
     applyResizeRule();
 }
 
@@ -185,7 +165,7 @@ void CatalogWindow::placeOnScreen()
 {
     const ScreenMetrics screen = primaryScreenMetrics();
     const TwipsPoint at = firstCatalogPlace(screen.widthTwips(), screen.heightTwips());
-    moveOuterTwips(this, at.left, at.top, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    moveOuterTwips(this, at.left, at.top, state_.scale());
 }
 
 void CatalogWindow::prepareCell(const QString &path, const QString &details)
@@ -193,7 +173,7 @@ void CatalogWindow::prepareCell(const QString &path, const QString &details)
     if (cellCount_ == 4 && currentSheet_ == 0) {
         // The fifth cell: the resize rule makes this the width that
         // uncovers the vertical bar.
-        setOuterTwips(FifthCellWidth, outerHeightTwips());
+        outer_.set(FifthCellWidth, outer_.outer().height);
         applyResizeRule();
     }
     if (CatalogSheet *sheet = Picture2.value(currentSheet_))
@@ -217,8 +197,7 @@ void CatalogWindow::paintThumbnail(const QImage &shown)
     CatalogSheet *sheet = Picture2.value(currentSheet_);
     if (!sheet || shown.isNull())
         return;
-    const QRect at = twipsToPixelRect(catalogCellPlaces(cellCount_, currentRow_).thumbnail, state_.TwipsPerPixelX,
-                                      state_.TwipsPerPixelY);
+    const QRect at = state_.scale().toPixels(catalogCellPlaces(cellCount_, currentRow_).thumbnail);
     // Rows and columns dropped or repeated, never blended.
     sheet->setThumbnail(cellCount_ - currentSheet_ * CellsPerSheet, stretchedCopy(shown, at.size()));
 }
@@ -235,7 +214,7 @@ bool CatalogWindow::countCell()
 void CatalogWindow::startNewSheet()
 {
     // The resize rule makes this the height that uncovers the sheet chooser.
-    setOuterTwips(outerWidthTwips(), NewSheetHeight);
+    outer_.set(outer_.outer().width, NewSheetHeight);
     applyResizeRule();
     currentRow_ = 0;
     ++currentSheet_;
@@ -253,7 +232,7 @@ void CatalogWindow::onVerticalScroll(int value)
         VScroll1->setValue(row); // comes back here with the whole row
         return;
     }
-    const int top = twipsToPixels(sheetTopForScroll(value), state_.TwipsPerPixelY);
+    const int top = state_.scale().toPixelsY(sheetTopForScroll(value));
     for (CatalogSheet *sheet : std::as_const(Picture2))
         sheet->move(sheet->x(), top);
 }

@@ -8,6 +8,9 @@
 // and deletes the window.
 
 #include "catalog/CatalogSheet.h"
+#include "core/ProgramState.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayLayout.h"
 
 #include <QFrame>
 #include <QImage>
@@ -19,7 +22,6 @@
 namespace quorvid {
 
 class CommandButton;
-struct ProgramState;
 
 class CatalogWindow : public QWidget {
     Q_OBJECT
@@ -96,9 +98,6 @@ private:
     void addSheet();
     void raiseControls();
     void onSheetReleased(int sheet, Qt::MouseButton button, double x, double y);
-    void setOuterTwips(double width, double height);
-    double outerWidthTwips() const;
-    double outerHeightTwips() const;
     void applyResizeRule();
     void onVerticalScroll(int value);
     void onHorizontalScroll(int value);
@@ -114,6 +113,9 @@ private:
     void discard();
 
     ProgramState &state_;
+    // Fixed size, with a border and a caption counted as the player window
+    // counts its own.
+    const FixedOuterSize outer_{this, {FrameAllowanceWidth, FrameAllowanceHeight}, state_.scale()};
     int cellCount_ = 0;
     int currentSheet_ = 0;
     int currentRow_ = 0;

@@ -4,6 +4,8 @@
 // the application object and handed to each window; windows come and go,
 // these values stay.
 
+#include "core/Twips.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,7 @@ struct ProgramState {
     // Twips per screen pixel, read from the screen at start-up.
     float TwipsPerPixelX = 15.0f;
     float TwipsPerPixelY = 15.0f;
+    TwipsScale scale() const { return {TwipsPerPixelX, TwipsPerPixelY}; }
     // 1 when the program was started with paths on its command line.
     int CommandLineMode = 0;
 

@@ -55,13 +55,12 @@ void SearchCommand::search()
             b.Dir1->setPath(highlighted);
         return;
     }
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const TwipsRect outer = outerTwipsGeometry(c_.window, tx, ty);
-    TwipsRect panel = twipsGeometry(c_.SSPanel3, tx, ty);
+    const TwipsScale scale = state_.scale();
+    const TwipsRect outer = outerTwipsGeometry(c_.window, scale);
+    TwipsRect panel = twipsGeometry(c_.SSPanel3, scale);
     panel.left = (outer.width - panel.width) / 2;
     panel.top = (outer.height - panel.height) / 2;
-    setTwipsGeometry(c_.SSPanel3, panel, tx, ty);
+    setTwipsGeometry(c_.SSPanel3, panel, scale);
     c_.SSPanel3->show();
     c_.SSPanel3->raise();
     setSearchControlsEnabled(false);

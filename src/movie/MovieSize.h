@@ -6,6 +6,7 @@
 
 #include "core/PixelBudget.h"
 #include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 
 #include <QRect>
 #include <QSize>
@@ -23,9 +24,8 @@ enum MovieSizeMode : int {
 };
 
 // The largest picture the player draws: its frame buffer (4 bytes a pixel)
-// within the memory budget, and each side within the window system's limit
-// (X11 windows are at most 32767 pixels a side).
-constexpr int MovieMaxPictureSide = 32767;
+// within the memory budget, and each side within the window system's limit.
+constexpr int MovieMaxPictureSide = MaxWindowCoordinate;
 // A picture refused in every mode is laid out inside a square of this side
 // meanwhile (a frame of 64 MiB at most).
 constexpr int MovieFallbackPictureSide = 4096;

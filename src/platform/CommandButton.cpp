@@ -28,28 +28,26 @@ void CommandButton::resizeEvent(QResizeEvent *event)
     QToolButton::resizeEvent(event);
 }
 
-QFrame *makeToolbar(QWidget *window, double widthTwips, float twipsPerPixelX, float twipsPerPixelY)
+QFrame *makeToolbar(QWidget *window, double widthTwips, TwipsScale scale)
 {
     auto *toolbar = new QFrame(window);
     toolbar->setObjectName(QStringLiteral("SSPanel1"));
     toolbar->setFrameStyle(QFrame::Panel | QFrame::Raised);
     toolbar->setAutoFillBackground(true);
-    setToolbarWidth(toolbar, widthTwips, twipsPerPixelX, twipsPerPixelY);
+    setToolbarWidth(toolbar, widthTwips, scale);
     return toolbar;
 }
 
-void setToolbarWidth(QWidget *toolbar, double widthTwips, float twipsPerPixelX, float twipsPerPixelY)
+void setToolbarWidth(QWidget *toolbar, double widthTwips, TwipsScale scale)
 {
-    setTwipsGeometry(toolbar, {0, 0, widthTwips, ToolbarPanelHeight}, twipsPerPixelX, twipsPerPixelY);
+    setTwipsGeometry(toolbar, {0, 0, widthTwips, ToolbarPanelHeight}, scale);
 }
 
-void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, float twipsPerPixelX,
-                        float twipsPerPixelY)
+void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, TwipsScale scale)
 {
     for (const ToolbarCommand &command : commands) {
-        auto *button = new CommandButton(command.caption, QIcon(), toolbar);
-        button->setObjectName(QLatin1String(command.name));
-        setTwipsGeometry(button, {command.left, 60, 600, 555}, twipsPerPixelX, twipsPerPixelY);
+        auto *button = named<CommandButton>(command.name, command.caption, QIcon(), toolbar);
+        setTwipsGeometry(button, {command.left, 60, 600, 555}, scale);
         *command.member = button;
     }
 }

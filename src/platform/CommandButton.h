@@ -4,6 +4,8 @@
 // the caption under the picture, wide ones beside it. Screen readers read
 // the caption and can press it like any button.
 
+#include "core/Twips.h"
+
 #include <QToolButton>
 
 #include <initializer_list>
@@ -23,9 +25,9 @@ protected:
 
 // A window's toolbar: a raised panel along its top, 675 twips high.
 constexpr double ToolbarPanelHeight = 675;
-QFrame *makeToolbar(QWidget *window, double widthTwips, float twipsPerPixelX, float twipsPerPixelY);
+QFrame *makeToolbar(QWidget *window, double widthTwips, TwipsScale scale);
 // The toolbar across a window's new width.
-void setToolbarWidth(QWidget *toolbar, double widthTwips, float twipsPerPixelX, float twipsPerPixelY);
+void setToolbarWidth(QWidget *toolbar, double widthTwips, TwipsScale scale);
 
 // A command of a toolbar: a button of 600 x 555 twips, 60 below the
 // toolbar's top, at `left`; `member` receives it, `name` is its object name.
@@ -35,7 +37,6 @@ struct ToolbarCommand {
     QString caption;
     double left;
 };
-void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, float twipsPerPixelX,
-                        float twipsPerPixelY);
+void addToolbarCommands(QWidget *toolbar, std::initializer_list<ToolbarCommand> commands, TwipsScale scale);
 
 } // namespace quorvid

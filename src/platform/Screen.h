@@ -2,6 +2,8 @@
 #pragma once
 // The screen the program's windows appear on.
 
+#include "core/Twips.h"
+
 namespace quorvid {
 
 struct ScreenMetrics {
@@ -9,6 +11,7 @@ struct ScreenMetrics {
     int heightPixels = 0;
     float TwipsPerPixelX = 15.0f;
     float TwipsPerPixelY = 15.0f;
+    TwipsScale scale() const { return {TwipsPerPixelX, TwipsPerPixelY}; }
     double widthTwips() const { return widthPixels * static_cast<double>(TwipsPerPixelX); }
     double heightTwips() const { return heightPixels * static_cast<double>(TwipsPerPixelY); }
 };

@@ -12,28 +12,10 @@
 namespace quorvid {
 
 namespace {
-// X11 keeps window places and sizes in 16 bits.
-constexpr int MaxCoordinate = 32767;
-
-int clampPlace(int pixels)
-{
-    return std::clamp(pixels, -MaxCoordinate, MaxCoordinate);
-}
-
-int clampSize(int pixels)
-{
-    return std::clamp(pixels, 1, MaxCoordinate);
-}
-
 QSize frameExtra(const QWidget *window)
 {
     const QMargins frame = countedFrameMargins(window);
     return {frame.left() + frame.right(), frame.top() + frame.bottom()};
-}
-
-QSize clampSize(QSize pixels)
-{
-    return {clampSize(pixels.width()), clampSize(pixels.height())};
 }
 
 // Under Wayland the compositor takes a window's new state with the next
@@ -86,6 +68,16 @@ void leaveFullScreen(QWidget *window)
 }
 } // namespace
 
+QSize windowSizeInLimits(QSize pixels)
+{
+    return {std::clamp(pixels.width(), 1, MaxWindowCoordinate), std::clamp(pixels.height(), 1, MaxWindowCoordinate)};
+}
+
+QSize fixedClientPixels(TwipsSize outer, TwipsSize frame, TwipsScale scale)
+{
+    return windowSizeInLimits(scale.toPixels(TwipsSize{outer.width - frame.width, outer.height - frame.height}));
+}
+
 bool windowSystemPlacesWindows()
 {
     // "wayland", "wayland-egl" and the like.
@@ -102,73 +94,67 @@ QMargins countedFrameMargins(const QWidget *window)
             frame.bottom() - client.bottom()};
 }
 
-QRect twipsToPixelRect(const TwipsRect &rect, float tppX, float tppY)
+void setTwipsGeometry(QWidget *widget, const TwipsRect &rect, TwipsScale scale)
 {
-    return QRect(twipsToPixels(rect.left, tppX), twipsToPixels(rect.top, tppY), twipsToPixels(rect.width, tppX),
-                 twipsToPixels(rect.height, tppY));
+    widget->setGeometry(scale.toPixels(rect));
 }
 
-void setTwipsGeometry(QWidget *widget, const TwipsRect &rect, float tppX, float tppY)
+TwipsRect twipsGeometry(const QWidget *widget, TwipsScale scale)
 {
-    widget->setGeometry(twipsToPixelRect(rect, tppX, tppY));
+    return scale.toTwips(widget->geometry());
 }
 
-TwipsRect twipsGeometry(const QWidget *widget, float tppX, float tppY)
+TwipsRect outerTwipsGeometry(const QWidget *window, TwipsScale scale)
 {
-    const QRect g = widget->geometry();
-    return {pixelsToTwips(g.x(), tppX), pixelsToTwips(g.y(), tppY), pixelsToTwips(g.width(), tppX),
-            pixelsToTwips(g.height(), tppY)};
+    return scale.toTwips(window->geometry().marginsAdded(countedFrameMargins(window)));
 }
 
-TwipsRect outerTwipsGeometry(const QWidget *window, float tppX, float tppY)
-{
-    const QRect g = window->geometry().marginsAdded(countedFrameMargins(window));
-    return {pixelsToTwips(g.x(), tppX), pixelsToTwips(g.y(), tppY), pixelsToTwips(g.width(), tppX),
-            pixelsToTwips(g.height(), tppY)};
-}
-
-void setOuterTwipsSize(QWidget *window, double width, double height, float tppX, float tppY)
+void setOuterTwipsSize(QWidget *window, double width, double height, TwipsScale scale)
 {
     const QSize extra = frameExtra(window);
-    window->resize(clampSize(twipsToPixels(width, tppX) - extra.width()),
-                   clampSize(twipsToPixels(height, tppY) - extra.height()));
+    window->resize(windowSizeInLimits(scale.toPixels(TwipsSize{width, height}) - extra));
 }
 
-void moveOuterTwips(QWidget *window, double left, double top, float tppX, float tppY)
+void moveOuterTwips(QWidget *window, double left, double top, TwipsScale scale)
 {
-    window->move(clampPlace(twipsToPixels(left, tppX)), clampPlace(twipsToPixels(top, tppY)));
+    const auto place = [](int pixels) { return std::clamp(pixels, -MaxWindowCoordinate, MaxWindowCoordinate); };
+    window->move(place(scale.toPixelsX(left)), place(scale.toPixelsY(top)));
 }
 
-void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, float tppX, float tppY)
+void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, TwipsScale scale)
 {
-    moveOuterTwips(window, rect.left, rect.top, tppX, tppY);
-    setOuterTwipsSize(window, rect.width, rect.height, tppX, tppY);
+    moveOuterTwips(window, rect.left, rect.top, scale);
+    setOuterTwipsSize(window, rect.width, rect.height, scale);
 }
 
-void setFixedOuterTwips(QWidget *window, double width, double height, double frameWidth, double frameHeight,
-                        float tppX, float tppY)
+void FixedOuterSize::set(double width, double height) const
 {
-    leaveFullScreen(window);
-    window->setFixedSize(clampSize(twipsToPixels(width - frameWidth, tppX)),
-                         clampSize(twipsToPixels(height - frameHeight, tppY)));
+    leaveFullScreen(window_);
+    window_->setFixedSize(fixedClientPixels({width, height}, frame_, scale_));
+}
+
+TwipsSize FixedOuterSize::inner() const
+{
+    return scale_.toTwips(window_->size());
+}
+
+TwipsSize FixedOuterSize::outer() const
+{
+    const TwipsSize client = inner();
+    return {client.width + frame_.width, client.height + frame_.height};
 }
 
 void coverScreen(QWidget *window, QSize client)
 {
     if (windowSystemPlacesWindows()) {
         window->move(0, 0);
-        window->setFixedSize(clampSize(client));
+        window->setFixedSize(windowSizeInLimits(client));
     } else {
-        window->setFixedSize(clampSize(client));
+        window->setFixedSize(windowSizeInLimits(client));
         // Made now if it was not: the window's handle is there from here on.
         window->setWindowState(window->windowState() | Qt::WindowFullScreen);
         repaintOnStateChanges(window);
     }
-}
-
-double innerTwipsWidth(const QWidget *window, float tppX)
-{
-    return pixelsToTwips(window->width(), tppX);
 }
 
 } // namespace quorvid

@@ -9,21 +9,18 @@
 // program counts no frame, a window's outer rectangle is its client area,
 // and the windows are laid out from their client sizes alone.
 
+#include "core/Twips.h"
+
 #include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <Qt>
 
+#include <utility>
+
 class QWidget;
 
 namespace quorvid {
-
-struct TwipsRect {
-    double left = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
-};
 
 // A tool window of the program (the cut clipboard, catalog and print
 // windows): a caption and a close box, no minimise or maximise button, not
@@ -31,11 +28,17 @@ struct TwipsRect {
 inline constexpr Qt::WindowFlags ToolWindowFlags =
     Qt::Window | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
 
-struct TwipsPoint {
-    double left = 0;
-    double top = 0;
-    bool operator==(const TwipsPoint &) const = default;
-};
+// X11 keeps window places and sizes in 16 bits.
+inline constexpr int MaxWindowCoordinate = 32767;
+
+// A window size as the window system takes it: each side at least one
+// pixel and at most MaxWindowCoordinate.
+QSize windowSizeInLimits(QSize pixels);
+
+// The client size in pixels of a window whose outer size `outer` counts a
+// frame of `frame` twips round its client area: the outer size less the
+// frame, rounded to the nearest pixel, within the window size limits.
+QSize fixedClientPixels(TwipsSize outer, TwipsSize frame, TwipsScale scale);
 
 // Whether the window system puts the program's windows where it asks and
 // draws their frames (X11); false under Wayland.
@@ -46,29 +49,67 @@ bool windowSystemPlacesWindows();
 // before the window is shown), none under Wayland.
 QMargins countedFrameMargins(const QWidget *window);
 
-QRect twipsToPixelRect(const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
-
 // Child widgets: place in the parent's client area.
-void setTwipsGeometry(QWidget *widget, const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
-TwipsRect twipsGeometry(const QWidget *widget, float twipsPerPixelX, float twipsPerPixelY);
+void setTwipsGeometry(QWidget *widget, const TwipsRect &rect, TwipsScale scale);
+TwipsRect twipsGeometry(const QWidget *widget, TwipsScale scale);
+
+// Places child widgets at twips of one scale: place(widget, rect).
+class TwipsPlacer {
+public:
+    explicit TwipsPlacer(TwipsScale scale)
+        : scale_(scale)
+    {
+    }
+    void operator()(QWidget *widget, const TwipsRect &rect) const { setTwipsGeometry(widget, rect, scale_); }
+
+private:
+    TwipsScale scale_;
+};
+
+// A new widget (or any object) with an object name, from T's constructor
+// arguments.
+template <typename T, typename... Args>
+T *named(const char *name, Args &&...args)
+{
+    T *object = new T(std::forward<Args>(args)...);
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
 
 // Top-level windows: the outer rectangle (frame included).
-TwipsRect outerTwipsGeometry(const QWidget *window, float twipsPerPixelX, float twipsPerPixelY);
-void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, float twipsPerPixelX, float twipsPerPixelY);
-void setOuterTwipsSize(QWidget *window, double width, double height, float twipsPerPixelX, float twipsPerPixelY);
-void moveOuterTwips(QWidget *window, double left, double top, float twipsPerPixelX, float twipsPerPixelY);
-// A window of fixed size whose outer size counts a frame of `frameWidth` x
-// `frameHeight` twips round its client area, whatever frame the window
-// system draws: the client area is the outer size less that frame, at
-// least one pixel. A window covering the screen (coverScreen) leaves it.
-void setFixedOuterTwips(QWidget *window, double width, double height, double frameWidth, double frameHeight,
-                        float twipsPerPixelX, float twipsPerPixelY);
+TwipsRect outerTwipsGeometry(const QWidget *window, TwipsScale scale);
+void setOuterTwipsGeometry(QWidget *window, const TwipsRect &rect, TwipsScale scale);
+void setOuterTwipsSize(QWidget *window, double width, double height, TwipsScale scale);
+void moveOuterTwips(QWidget *window, double left, double top, TwipsScale scale);
+
+// The size of a top-level window of fixed size (the user cannot drag it)
+// whose outer size counts a frame of `frame` twips round its client area,
+// whatever frame the window system draws.
+class FixedOuterSize {
+public:
+    FixedOuterSize(QWidget *window, TwipsSize frame, TwipsScale scale)
+        : window_(window)
+        , frame_(frame)
+        , scale_(scale)
+    {
+    }
+    // The client area is the outer size less the frame (fixedClientPixels).
+    // A window covering the screen (coverScreen) leaves it.
+    void set(double width, double height) const;
+    // The client area, and the client area with the frame.
+    TwipsSize inner() const;
+    TwipsSize outer() const;
+
+private:
+    QWidget *window_;
+    TwipsSize frame_;
+    TwipsScale scale_;
+};
+
 // Covers the screen with a window of fixed client size `client` (pixels):
 // at the screen's top-left corner where the window system places windows,
 // in the compositor's full-screen state (which draws no frame) under
 // Wayland.
 void coverScreen(QWidget *window, QSize client);
-// Width of the client area in twips.
-double innerTwipsWidth(const QWidget *window, float twipsPerPixelX);
 
 } // namespace quorvid

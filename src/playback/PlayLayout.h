@@ -4,15 +4,10 @@
 // handler that clamps the window to the screen, adds scroll bars for a
 // picture larger than the screen and centres the window. All in twips.
 
+#include "core/Twips.h"
 #include "media/MediaKind.h"
 
 namespace quorvid {
-
-struct TwipsSize {
-    double width = 0;
-    double height = 0;
-    bool operator==(const TwipsSize &) const = default;
-};
 
 // Size at which an item is shown: 0 its own size, 1 double, 2 to 4 a
 // sixteenth, a quarter and a half of the screen, 5 the largest the screen

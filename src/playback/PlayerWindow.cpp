@@ -36,18 +36,6 @@ namespace quorvid {
 
 namespace pt = playertexts;
 
-namespace {
-
-template <typename T, typename... Args>
-T *named(const char *name, Args &&...args)
-{
-    T *widget = new T(std::forward<Args>(args)...);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
-
 // The movie component as the sequencer sees it; its reports go to the
 // sequencer, each with the load it belongs to. The component emits on the
 // UI thread, where the sequencer lives, so each report arrives while the
@@ -144,9 +132,8 @@ PlayerWindow::~PlayerWindow()
 
 void PlayerWindow::buildControls()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    const TwipsScale scale = state_.scale();
+    const TwipsPlacer place(scale);
 
     // The work pictures and surfaces first, so the toolbar and panels lie
     // over them.
@@ -170,7 +157,7 @@ void PlayerWindow::buildControls()
     Picture7->hide();
 
     ActiveMovie1 = named<MoviePlayer>("ActiveMovie1", this);
-    ActiveMovie1->setTwipsGeometry(0, SurfaceTop, MovieDesignWidth, MovieDesignHeight, tx, ty);
+    ActiveMovie1->setTwipsGeometry(0, SurfaceTop, MovieDesignWidth, MovieDesignHeight, scale.x, scale.y);
     ActiveMovie1->hide();
     ImgKitDisp1 = named<ImgKitDisp>("ImgKitDisp1", kit_, this);
     ImgKitDisp1->setAccessibleName(QStringLiteral("画像"));
@@ -351,44 +338,42 @@ void PlayerWindow::followScrollBar(Qt::Orientation orientation, int value)
     if (!surface)
         return;
     if (orientation == Qt::Horizontal)
-        surface->move(-twipsToPixels(value, state_.TwipsPerPixelX), surface->y());
+        surface->move(-state_.scale().toPixelsX(value), surface->y());
     else
-        surface->move(surface->x(), twipsToPixels(SurfaceTop - value, state_.TwipsPerPixelY));
+        surface->move(surface->x(), state_.scale().toPixelsY(SurfaceTop - value));
 }
 
 // ---------------------------------------------------------------- geometry
 
 TwipsSize PlayerWindow::innerSize() const
 {
-    return {pixelsToTwips(width(), state_.TwipsPerPixelX), pixelsToTwips(height(), state_.TwipsPerPixelY)};
+    return outer_.inner();
 }
 
 TwipsSize PlayerWindow::outerSize() const
 {
-    const TwipsSize inner = innerSize();
-    return {inner.width + FrameAllowanceWidth, inner.height + FrameAllowanceHeight};
+    return outer_.outer();
 }
 
 double PlayerWindow::outerLeft() const
 {
-    return outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY).left;
+    return outerTwipsGeometry(this, state_.scale()).left;
 }
 
 double PlayerWindow::outerTop() const
 {
-    return outerTwipsGeometry(this, state_.TwipsPerPixelX, state_.TwipsPerPixelY).top;
+    return outerTwipsGeometry(this, state_.scale()).top;
 }
 
 void PlayerWindow::setOuterSize(double width, double height)
 {
     // A fixed border: the user cannot drag the window's size.
-    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
-                       state_.TwipsPerPixelY);
+    outer_.set(width, height);
 }
 
 void PlayerWindow::moveOuter(double left, double top)
 {
-    moveOuterTwips(this, left, top, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    moveOuterTwips(this, left, top, state_.scale());
 }
 
 // ---------------------------------------------------------- image display
@@ -403,8 +388,8 @@ TwipsSize screenTwips()
 
 TwipsSize PlayerWindow::shownSizeFor(int pixelWidth, int pixelHeight) const
 {
-    const TwipsSize own{pixelsToTwips(pixelWidth, state_.TwipsPerPixelX),
-                        pixelsToTwips(pixelHeight, state_.TwipsPerPixelY)};
+    const TwipsSize own{state_.scale().toTwipsX(pixelWidth),
+                        state_.scale().toTwipsY(pixelHeight)};
     return playSizeFor(settings_.PlaySize, own, screenTwips());
 }
 
@@ -442,14 +427,13 @@ void PlayerWindow::drawPicture()
 
 void PlayerWindow::LayOutPicture()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     if (settings_.FullScreenPlay == 0) {
         placePictureAtPlaySize();
     } else {
         state_.FullScreenView = 1;
         const TwipsSize inner = coverScreen();
-        setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
+        setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, scale);
         SSPanel1->raise();
     }
     drawPicture();
@@ -457,19 +441,18 @@ void PlayerWindow::LayOutPicture()
 
 void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     ImgKitDisp1->setHandle(ImgKitFile1Handle);
     if (settings_.FullScreenPlay == 0) {
         const TwipsSize shown = shownSizeFor(pixelWidth, pixelHeight);
-        TwipsRect place = twipsGeometry(ImgKitDisp1, tx, ty);
+        TwipsRect place = twipsGeometry(ImgKitDisp1, scale);
         place.width = shown.width;
         place.height = shown.height;
         if (settings_.PlaySize == 0 || settings_.PlaySize == 1) {
             place.left = 0;
             place.top = KitDisplayTop;
         }
-        setTwipsGeometry(ImgKitDisp1, place, tx, ty);
+        setTwipsGeometry(ImgKitDisp1, place, scale);
         if (settings_.PlaySize == 0 || settings_.PlaySize == 1)
             letPendingEventsRun();
         ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSize : ImgKitDisp::Stretched);
@@ -479,7 +462,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
     } else {
         state_.FullScreenView = 1;
         const TwipsSize inner = coverScreen();
-        setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, inner.width, inner.height}, tx, ty);
+        setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, inner.width, inner.height}, scale);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
     }
@@ -495,8 +478,7 @@ void PlayerWindow::FitToMovie()
 
 void PlayerWindow::ParkKitDisplay(double top)
 {
-    setTwipsGeometry(ImgKitDisp1, {ParkedLeft, top, ParkedSide, ParkedSide}, state_.TwipsPerPixelX,
-                     state_.TwipsPerPixelY);
+    setTwipsGeometry(ImgKitDisp1, {ParkedLeft, top, ParkedSide, ParkedSide}, state_.scale());
 }
 
 void PlayerWindow::freeKitImage()
@@ -516,8 +498,7 @@ void PlayerWindow::hideScrollBars()
 
 void PlayerWindow::enterFullScreen()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     state_.FullScreenView = 1;
     SSPanel4->hide();
     SSPanel1->hide();
@@ -526,7 +507,7 @@ void PlayerWindow::enterFullScreen()
     case MediaKind::PictureItem: {
         Picture2->clearPicture();
         const TwipsSize inner = coverScreen();
-        setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
+        setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, scale);
         drawPicture();
         break;
     }
@@ -538,7 +519,7 @@ void PlayerWindow::enterFullScreen()
         break;
     case MediaKind::JpegItem: {
         const TwipsSize inner = coverScreen();
-        setTwipsGeometry(ImgKitDisp1, {0, 0, inner.width, inner.height}, tx, ty);
+        setTwipsGeometry(ImgKitDisp1, {0, 0, inner.width, inner.height}, scale);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
         break;
@@ -567,22 +548,20 @@ void PlayerWindow::leaveFullScreenPicture()
 void PlayerWindow::placePictureAtPlaySize()
 {
     const TwipsSize shown = shownSizeFor(Picture1->picture().width(), Picture1->picture().height());
-    setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, state_.TwipsPerPixelX,
-                     state_.TwipsPerPixelY);
+    setTwipsGeometry(Picture2, {0, SurfaceTop, shown.width, shown.height}, state_.scale());
     const TwipsSize window = windowForPicture(shown);
     setOuterSize(window.width, window.height);
 }
 
 void PlayerWindow::leaveFullScreenJpeg()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     showToolbarsAgain();
     ImgKitInfo info;
     kit_.ImgKitImageInfo(ImgKitFile1Handle, &info);
     Picture2->clearPicture();
     const TwipsSize shown = shownSizeFor(info.width, info.height);
-    setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, shown.width, shown.height}, tx, ty);
+    setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, shown.width, shown.height}, scale);
     ImgKitDisp1->setHandle(ImgKitFile1Handle);
     ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSizeScrolled : ImgKitDisp::Stretched);
     ImgKitDisp1->execute();
@@ -594,8 +573,7 @@ void PlayerWindow::onResized()
 {
     if (applyingLayout_)
         return;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     PlayerResize r;
     r.screen = screenTwips();
     r.frameWidth = FrameAllowanceWidth;
@@ -605,7 +583,7 @@ void PlayerWindow::onResized()
     r.playSize = settings_.PlaySize;
     r.fullScreenView = state_.FullScreenView != 0;
     const QWidget *surface = r.itemKind == MediaKind::JpegItem ? static_cast<QWidget *>(ImgKitDisp1) : Picture2;
-    r.surface = {pixelsToTwips(surface->width(), tx), pixelsToTwips(surface->height(), ty)};
+    r.surface = {scale.toTwipsX(surface->width()), scale.toTwipsY(surface->height())};
     const TwipsSize outer = outerSize();
     r.left = outerLeft();
     r.top = outerTop();
@@ -623,12 +601,12 @@ void PlayerWindow::onResized()
     if (r.width != outer.width || r.height != outer.height)
         setOuterSize(r.width, r.height);
     moveOuter(r.left, r.top);
-    const auto placeBar = [tx, ty](QScrollBar *bar, const ScrollBarPlace &p) {
+    const auto placeBar = [scale](QScrollBar *bar, const ScrollBarPlace &p) {
         if (!p.visible) {
             bar->hide();
             return;
         }
-        setTwipsGeometry(bar, {p.left, p.top, p.width, p.height}, tx, ty);
+        setTwipsGeometry(bar, {p.left, p.top, p.width, p.height}, scale);
         bar->setMaximum(std::max(0, p.maximum));
         bar->show();
         bar->raise();
@@ -747,8 +725,7 @@ void PlayerWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The toolbar is aligned to the top: it spans the window's width.
-    setTwipsGeometry(SSPanel1, {0, 0, pixelsToTwips(width(), state_.TwipsPerPixelX), ToolbarHeight},
-                     state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+    setTwipsGeometry(SSPanel1, {0, 0, state_.scale().toTwipsX(width()), ToolbarHeight}, state_.scale());
     onResized();
 }
 
@@ -843,7 +820,7 @@ void PlayerWindow::clearForPicture(MediaKind previous)
         freeKitImage();
     ParkKitDisplay(ParkedTopShowing);
     ActiveMovie1->hide();
-    Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
+    Picture2->move(0, state_.scale().toPixelsY(SurfaceTop));
     HScroll1->setValue(0);
     VScroll1->setValue(0);
     Picture2->clearPicture();
@@ -864,9 +841,9 @@ void PlayerWindow::clearForJpeg(MediaKind previous)
 {
     if (previous == MediaKind::JpegItem)
         freeKitImage();
-    ImgKitDisp1->move(0, twipsToPixels(KitDisplayTop, state_.TwipsPerPixelY));
+    ImgKitDisp1->move(0, state_.scale().toPixelsY(KitDisplayTop));
     ActiveMovie1->hide();
-    Picture2->move(0, twipsToPixels(SurfaceTop, state_.TwipsPerPixelY));
+    Picture2->move(0, state_.scale().toPixelsY(SurfaceTop));
     HScroll1->setValue(0);
     VScroll1->setValue(0);
     Picture2->clearPicture();

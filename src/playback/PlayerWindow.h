@@ -8,6 +8,7 @@
 
 #include "core/ProgramState.h"
 #include "imaging/ImagingKit.h"
+#include "platform/WindowPlacement.h"
 #include "playback/PlayLayout.h"
 #include "playback/PlayerView.h"
 
@@ -194,6 +195,7 @@ private:
     // Where the focus went when the play toggle was disabled under it.
     QPointer<QWidget> focusLentTo_;
     ProgramState &state_;
+    const FixedOuterSize outer_{this, {FrameAllowanceWidth, FrameAllowanceHeight}, state_.scale()};
     Settings &settings_;
     ScreenSaverControl *screenSaver_;
     std::function<int()> registeredCount_;

@@ -63,52 +63,41 @@ PrintWindow::~PrintWindow() = default;
 
 void PrintWindow::buildControls()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const auto place = [tx, ty](QWidget *widget, const TwipsRect &rect) { setTwipsGeometry(widget, rect, tx, ty); };
+    const TwipsScale scale = state_.scale();
+    const TwipsPlacer place(scale);
     setFont(programFont(FontPGothic, 9));
-    const auto named = [](QWidget *widget, const char *name) {
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
 
-    Picture2 = new PrintImageBox(this);
-    named(Picture2, "Picture2");
+    Picture2 = named<PrintImageBox>("Picture2", this);
     Picture2->setAccessibleName(pt::PrintImage);
     place(Picture2, {0, 680, 1000, 1000});
 
-    SSPanel1 = makeToolbar(this, MinPrintWindowWidth, tx, ty);
+    SSPanel1 = makeToolbar(this, MinPrintWindowWidth, scale);
     addToolbarCommands(SSPanel1,
                        {
                            {&SSCommand1, "SSCommand1", pt::Close, 60},
                            {&SSCommand6, "SSCommand6", pt::Print, 660},
                            {&SSCommand2, "SSCommand2", pt::Setup, 1260},
                        },
-                       tx, ty);
-    Picture3 = new QFrame(this);
-    named(Picture3, "Picture3");
+                       scale);
+    Picture3 = named<QFrame>("Picture3", this);
     Picture3->setFrameStyle(QFrame::Box | QFrame::Plain);
     Picture3->setAutoFillBackground(true);
     place(Picture3, {0, 0, 5175, 4095});
     // The panel's own commands.
-    SSCommand3 = new CommandButton(pt::Start, QIcon(), Picture3);
-    named(SSCommand3, "SSCommand3");
+    SSCommand3 = named<CommandButton>("SSCommand3", pt::Start, QIcon(), Picture3);
     place(SSCommand3, {240, 3360, 975, 555});
-    SSCommand4 = new CommandButton(pt::Cancel, QIcon(), Picture3);
-    named(SSCommand4, "SSCommand4");
+    SSCommand4 = named<CommandButton>("SSCommand4", pt::Cancel, QIcon(), Picture3);
     place(SSCommand4, {1440, 3360, 855, 555});
 
     const auto label = [&](const char *name, const QString &text, QWidget *parent, const TwipsRect &at) {
-        auto *l = new QLabel(text, parent);
-        named(l, name);
+        auto *l = named<QLabel>(name, text, parent);
         place(l, at);
         return l;
     };
     Label1 = label("Label1", pt::SizeHeading, Picture3, {120, 120, 2700, 270});
     Label2 = label("Label2", QString(), Picture3, {120, 480, 4800, 270});
 
-    Frame1 = new QGroupBox(pt::StartPosition, Picture3);
-    named(Frame1, "Frame1");
+    Frame1 = named<QGroupBox>("Frame1", pt::StartPosition, Picture3);
     Frame1->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(HeadingColour));
     place(Frame1, {120, 840, 2415, 1575});
     Label3 = label("Label3", pt::FromPrintableCorner, Frame1, {120, 270, 2200, 270});
@@ -118,20 +107,16 @@ void PrintWindow::buildControls()
     Label7 = label("Label7", pt::Millimetres, Frame1, {2010, 1140, 360, 270});
     for (QLabel *l : {Label3, Label4, Label5, Label6, Label7})
         l->setStyleSheet(QStringLiteral("color: palette(window-text);"));
-    Text1 = new QLineEdit(Frame1);
-    named(Text1, "Text1");
+    Text1 = named<QLineEdit>("Text1", Frame1);
     place(Text1, {1080, 645, 615, 375});
-    Text2 = new QLineEdit(Frame1);
-    named(Text2, "Text2");
+    Text2 = named<QLineEdit>("Text2", Frame1);
     place(Text2, {1080, 1080, 615, 405});
     Text1->setAccessibleName(pt::Right);
     Text2->setAccessibleName(pt::Down);
-    VScroll1 = new SpinBar(Frame1);
-    named(VScroll1, "VScroll1");
+    VScroll1 = named<SpinBar>("VScroll1", Frame1);
     place(VScroll1, {1695, 645, 255, 375});
     VScroll1->setAccessibleName(pt::RightSpin);
-    VScroll2 = new SpinBar(Frame1);
-    named(VScroll2, "VScroll2");
+    VScroll2 = named<SpinBar>("VScroll2", Frame1);
     place(VScroll2, {1695, 1080, 255, 405});
     VScroll2->setAccessibleName(pt::DownSpin);
     for (QLineEdit *box : {Text1, Text2}) {
@@ -140,8 +125,7 @@ void PrintWindow::buildControls()
         box->installEventFilter(this);
     }
 
-    Frame2 = new QGroupBox(pt::Magnification, Picture3);
-    named(Frame2, "Frame2");
+    Frame2 = named<QGroupBox>("Frame2", pt::Magnification, Picture3);
     Frame2->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(HeadingColour));
     place(Frame2, {120, 2520, 2415, 735});
     Label10 = label("Label10", QStringLiteral("100"), Frame2, {360, 330, 855, 300});
@@ -152,8 +136,7 @@ void PrintWindow::buildControls()
     Label8 = label("Label8", pt::Percent, Frame2, {1260, 330, 300, 300});
     for (QLabel *l : {Label10, Label8})
         l->setStyleSheet(QStringLiteral("color: palette(window-text);"));
-    VScroll3 = new SpinBar(Frame2);
-    named(VScroll3, "VScroll3");
+    VScroll3 = named<SpinBar>("VScroll3", Frame2);
     place(VScroll3, {1695, 270, 255, 375});
     VScroll3->setAccessibleName(pt::MagnificationSpin);
     VScroll3->setRange(0, 999);
@@ -165,15 +148,13 @@ void PrintWindow::buildControls()
 
     Label9 = label("Label9", pt::Preview, Picture3, {2880, 840, 2000, 270});
     Label9->setStyleSheet(QStringLiteral("color: %1;").arg(HeadingColour));
-    Picture4 = new QFrame(Picture3);
-    named(Picture4, "Picture4");
+    Picture4 = named<QFrame>("Picture4", Picture3);
     Picture4->setAccessibleName(pt::PreviewPage);
     Picture4->setFrameStyle(QFrame::Box | QFrame::Plain);
     Picture4->setAutoFillBackground(true);
     Picture4->setBackgroundRole(QPalette::Base);
     place(Picture4, {2700, 1200, 2000, 2800});
-    Picture5 = new PictureBox(Picture4);
-    named(Picture5, "Picture5");
+    Picture5 = named<PictureBox>("Picture5", Picture4);
     Picture5->setAccessibleName(pt::PreviewPicture);
     Picture3->hide();
 
@@ -193,7 +174,7 @@ void PrintWindow::buildControls()
 
 void PrintWindow::placeImage(const PrintImage &image)
 {
-    Picture2->move(0, twipsToPixels(680, state_.TwipsPerPixelY));
+    Picture2->move(0, state_.scale().toPixelsY(680));
     Picture2->resize(image.size().expandedTo(QSize(1, 1)));
     Picture2->setPrintImage(image);
 }
@@ -228,39 +209,24 @@ void PrintWindow::finishLoad()
 
 void PrintWindow::setOuterTwips(double width, double height)
 {
-    // A fixed border and a caption, counted as the player window counts
-    // its own.
-    setFixedOuterTwips(this, width, height, FrameAllowanceWidth, FrameAllowanceHeight, state_.TwipsPerPixelX,
-                       state_.TwipsPerPixelY);
-    setToolbarWidth(SSPanel1, std::max(0.0, width - FrameAllowanceWidth), state_.TwipsPerPixelX,
-                    state_.TwipsPerPixelY);
-}
-
-double PrintWindow::innerWidthTwips() const
-{
-    return pixelsToTwips(width(), state_.TwipsPerPixelX);
-}
-
-double PrintWindow::innerHeightTwips() const
-{
-    return pixelsToTwips(height(), state_.TwipsPerPixelY);
+    outer_.set(width, height);
+    setToolbarWidth(SSPanel1, std::max(0.0, width - FrameAllowanceWidth), state_.scale());
 }
 
 void PrintWindow::placeWindow(double extraWidth, double extraHeight)
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     const ScreenMetrics screen = primaryScreenMetrics();
-    const TwipsRect rect = printWindowRect({pixelsToTwips(Picture2->width(), tx), pixelsToTwips(Picture2->height(), ty)},
+    const TwipsRect rect = printWindowRect({scale.toTwipsX(Picture2->width()), scale.toTwipsY(Picture2->height())},
                                            {screen.widthTwips(), screen.heightTwips()}, extraWidth, extraHeight);
     setOuterTwips(rect.width, rect.height);
-    moveOuterTwips(this, rect.left, rect.top, tx, ty);
+    moveOuterTwips(this, rect.left, rect.top, scale);
 }
 
 QSizeF PrintWindow::imageMm() const
 {
     return millimetresOf(
-        {pixelsToTwips(Picture2->width(), state_.TwipsPerPixelX), pixelsToTwips(Picture2->height(), state_.TwipsPerPixelY)});
+        {state_.scale().toTwipsX(Picture2->width()), state_.scale().toTwipsY(Picture2->height())});
 }
 
 int PrintWindow::magnification() const
@@ -272,8 +238,7 @@ int PrintWindow::magnification() const
 
 void PrintWindow::openPanel()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     Text1->setText(Str(startRightMm_, 7));
     Text2->setText(Str(startDownMm_, 7));
     const QSizeF printable = printableAreaMm();
@@ -282,9 +247,9 @@ void PrintWindow::openPanel()
     in.rightMm = startRightMm_;
     in.downMm = startDownMm_;
     in.imageMm = imageMm();
-    in.panelHeight = pixelsToTwips(Picture3->height(), ty);
-    in.panelInnerHeight = pixelsToTwips(Picture3->contentsRect().height(), ty);
-    in.windowInner = {innerWidthTwips(), innerHeightTwips()};
+    in.panelHeight = scale.toTwipsY(Picture3->height());
+    in.panelInnerHeight = scale.toTwipsY(Picture3->contentsRect().height());
+    in.windowInner = outer_.inner();
     const PanelPlan plan = panelPlan(in);
     {
         // The box has the offset already: the spin bars follow it.
@@ -297,16 +262,16 @@ void PrintWindow::openPanel()
     }
     if (offsetEntryState_ == 0)
         offsetEntryState_ = 2;
-    setTwipsGeometry(Picture4, plan.previewPage, tx, ty);
-    setTwipsGeometry(Picture5, plan.previewPicture, tx, ty);
-    TwipsRect panel = twipsGeometry(Picture3, tx, ty);
+    setTwipsGeometry(Picture4, plan.previewPage, scale);
+    setTwipsGeometry(Picture5, plan.previewPicture, scale);
+    TwipsRect panel = twipsGeometry(Picture3, scale);
     panel.width = plan.panelWidth;
     if (plan.panelHeight)
         panel.height = *plan.panelHeight;
-    setTwipsGeometry(Picture3, panel, tx, ty);
+    setTwipsGeometry(Picture3, panel, scale);
     if (plan.windowWidth || plan.windowHeight)
-        setOuterTwips(plan.windowWidth.value_or(innerWidthTwips() + FrameAllowanceWidth),
-                      plan.windowHeight.value_or(innerHeightTwips() + FrameAllowanceHeight));
+        setOuterTwips(plan.windowWidth.value_or(outer_.outer().width),
+                      plan.windowHeight.value_or(outer_.outer().height));
     // The magnification goes back to 100, and its size text is written
     // whatever the bar showed before.
     VScroll3->setValue(100);
@@ -360,12 +325,11 @@ void PrintWindow::offsetTextChanged(bool right)
         QApplication::beep();
     spin->setValue(entry.spinValue);
     (right ? startRightMm_ : startDownMm_) = entry.offsetMm;
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     if (right)
-        Picture5->move(twipsToPixels(entry.previewTwips, tx), Picture5->y());
+        Picture5->move(scale.toPixelsX(entry.previewTwips), Picture5->y());
     else
-        Picture5->move(Picture5->x(), twipsToPixels(entry.previewTwips, ty));
+        Picture5->move(Picture5->x(), scale.toPixelsY(entry.previewTwips));
     applyingEntry_ = false;
 }
 
@@ -379,12 +343,11 @@ void PrintWindow::magnificationSpinChanged(int value)
 
 void PrintWindow::magnificationLabelChanged()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
+    const TwipsScale scale = state_.scale();
     const int m = magnification();
     const QSizeF mm = imageMm();
     const TwipsSize preview = previewPictureSize(mm, m);
-    const QSize pixels(twipsToPixels(preview.width, tx), twipsToPixels(preview.height, ty));
+    const QSize pixels(scale.toPixelsX(preview.width), scale.toPixelsY(preview.height));
     Picture5->resize(pixels);
     Picture5->clearPicture();
     if (!pixels.isEmpty() && !Picture2->printImage().isNull())

@@ -8,6 +8,10 @@
 // applied) or by the cut clipboard's (the selected cut as it is); deleted
 // when it closes.
 
+#include "core/ProgramState.h"
+#include "platform/WindowPlacement.h"
+#include "playback/PlayLayout.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -24,7 +28,6 @@ class CommandButton;
 class PictureBox;
 class PrintImage;
 class PrintImageBox;
-struct ProgramState;
 struct Settings;
 
 class PrintWindow : public QWidget {
@@ -95,8 +98,6 @@ private:
     void placeImage(const PrintImage &image);
     void finishLoad();
     void setOuterTwips(double width, double height);
-    double innerWidthTwips() const;
-    double innerHeightTwips() const;
     // The print image's inner size in millimetres.
     QSizeF imageMm() const;
     void placeWindow(double extraWidth, double extraHeight);
@@ -106,6 +107,9 @@ private:
     void magnificationLabelChanged();
 
     ProgramState &state_;
+    // Fixed size, with a border and a caption counted as the player window
+    // counts its own.
+    const FixedOuterSize outer_{this, {FrameAllowanceWidth, FrameAllowanceHeight}, state_.scale()};
     Settings &settings_;
     int openedFrom_ = 0;
     double startRightMm_ = 5;

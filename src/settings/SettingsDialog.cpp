@@ -54,16 +54,15 @@ SettingsDialog::SettingsDialog(Settings &settings, ProgramState &state, MoviePla
 
 void SettingsDialog::build()
 {
-    const float tx = state_.TwipsPerPixelX;
-    const float ty = state_.TwipsPerPixelY;
-    const QRect size = twipsToPixelRect({0, 0, DialogWidth, DialogHeight}, tx, ty);
+    const TwipsScale scale = state_.scale();
+    const QRect size = scale.toPixels(TwipsRect{0, 0, DialogWidth, DialogHeight});
     setFixedSize(size.size());
     setFont(programFont(FontPGothic, 9));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setAccessibleName(st::Pages);
-    setTwipsGeometry(SSTab1, {0, 0, 5775, 3735}, tx, ty);
+    setTwipsGeometry(SSTab1, {0, 0, 5775, 3735}, scale);
     QWidget *pages[3];
     for (int i = 0; i < 3; ++i) {
         pages[i] = new QWidget;
@@ -75,11 +74,11 @@ void SettingsDialog::build()
     // Places on a page are counted from the tab control's top left; the
     // page itself starts below the tabs.
     const int pageTop = SSTab1->tabBar()->sizeHint().height() + 2;
-    const auto on = [tx, ty, pageTop](QWidget *parent, QWidget *widget, const char *name, TwipsRect rect,
-                                      bool page) {
+    const auto on = [scale, pageTop](QWidget *parent, QWidget *widget, const char *name, TwipsRect rect,
+                                     bool page) {
         widget->setParent(parent);
         widget->setObjectName(QLatin1String(name));
-        QRect r = twipsToPixelRect(rect, tx, ty);
+        QRect r = scale.toPixels(rect);
         if (page)
             r.translate(0, -pageTop);
         if (rect.width <= 0 || rect.height <= 0) {
@@ -277,13 +276,13 @@ void SettingsDialog::build()
 
     SSCommand14 = new CommandButton(st::Ok, QIcon(), this);
     SSCommand14->setObjectName(QStringLiteral("SSCommand14"));
-    setTwipsGeometry(SSCommand14, {2280, 3840, 1095, 615}, tx, ty);
+    setTwipsGeometry(SSCommand14, {2280, 3840, 1095, 615}, scale);
     SSCommand15 = new CommandButton(st::Save, QIcon(), this);
     SSCommand15->setObjectName(QStringLiteral("SSCommand15"));
-    setTwipsGeometry(SSCommand15, {3480, 3840, 975, 615}, tx, ty);
+    setTwipsGeometry(SSCommand15, {3480, 3840, 975, 615}, scale);
     SSCommand16 = new CommandButton(st::Cancel, QIcon(), this);
     SSCommand16->setObjectName(QStringLiteral("SSCommand16"));
-    setTwipsGeometry(SSCommand16, {4560, 3840, 975, 615}, tx, ty);
+    setTwipsGeometry(SSCommand16, {4560, 3840, 975, 615}, scale);
 
     connect(SSCommand14, &QAbstractButton::clicked, this, &SettingsDialog::apply);
     connect(SSCommand15, &QAbstractButton::clicked, this, [this] { applyAndSave(programFolder()); });
@@ -302,7 +301,7 @@ void SettingsDialog::showEvent(QShowEvent *event)
 {
     const ScreenMetrics screen = primaryScreenMetrics();
     moveOuterTwips(this, (screen.widthTwips() - DialogWidth) / 2, (screen.heightTwips() - DialogHeight) / 2,
-                   state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+                   state_.scale());
     QDialog::showEvent(event);
 }
 

@@ -8,7 +8,7 @@ using namespace quorvid;
 
 TEST(MainLayout, AtTheMinimumSizeItGivesTheInitialPlaces)
 {
-    const MainLayoutResult r = mainWindowLayout(8730, 5595, 8730, false, 15, 15);
+    const MainLayoutResult r = mainWindowLayout(8730, 5595, 8730, false, TwipsScale{});
     ASSERT_EQ(r.action, MainLayoutResult::Place);
     EXPECT_EQ(r.middleWidth, 2775);
     EXPECT_EQ(r.list2Width, 3255);
@@ -39,7 +39,7 @@ TEST(MainLayout, LargerWindowsShareTheWidthBetweenTheLists)
         {8745, 5610, 8745, 2775, 5280, 3270, 4680, 8100},
     };
     for (const Case &c : cases) {
-        const MainLayoutResult r = mainWindowLayout(c.W, c.H, c.SW, false, 15, 15);
+        const MainLayoutResult r = mainWindowLayout(c.W, c.H, c.SW, false, TwipsScale{});
         ASSERT_EQ(r.action, MainLayoutResult::Place);
         EXPECT_EQ(r.middleWidth, c.middleWidth) << c.W;
         EXPECT_EQ(r.list2Left, c.list2Left) << c.W;
@@ -60,7 +60,7 @@ TEST(MainLayout, TooSmallSnapsBackInTheOffendingDirection)
         {8715, 5595, 8730, 5595},
     };
     for (const Case &c : cases) {
-        const MainLayoutResult r = mainWindowLayout(c.W, c.H, c.W, false, 15, 15);
+        const MainLayoutResult r = mainWindowLayout(c.W, c.H, c.W, false, TwipsScale{});
         ASSERT_EQ(r.action, MainLayoutResult::Enlarge) << c.W << "x" << c.H;
         EXPECT_EQ(r.outerWidth, c.newW);
         EXPECT_EQ(r.outerHeight, c.newH);
@@ -83,7 +83,7 @@ TEST(MainLayout, TallerBoxesAndWiderStripsMoveTheirNeighbours)
         MainControlSizes sizes;
         sizes.combo1Height = c.combo1Height;
         sizes.picture2Width = c.picture2Width;
-        const MainLayoutResult r = mainWindowLayout(c.W, 5595, c.W, false, 15, 15, sizes);
+        const MainLayoutResult r = mainWindowLayout(c.W, 5595, c.W, false, TwipsScale{}, sizes);
         ASSERT_EQ(r.action, MainLayoutResult::Place);
         EXPECT_EQ(r.combo1Top, c.combo1Top) << c.combo1Height;
         EXPECT_EQ(r.dir1Height, c.dir1Height) << c.combo1Height;
@@ -145,7 +145,7 @@ TEST(MainLayout, AskingForTheMinimumStopsAfterThreeTriesAtOneSize)
 
 TEST(MainLayout, MinimizedDoesNothing)
 {
-    EXPECT_EQ(mainWindowLayout(100, 100, 100, true, 15, 15).action, MainLayoutResult::Nothing);
+    EXPECT_EQ(mainWindowLayout(100, 100, 100, true, TwipsScale{}).action, MainLayoutResult::Nothing);
 }
 
 TEST(AboutTitle, AngleRunsToThreeSixtyAndBack)

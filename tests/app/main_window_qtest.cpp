@@ -574,11 +574,11 @@ private slots:
     {
         // Taller than the minimum first: the register buttons stand at
         // H - 930.
-        const float tx = state_.TwipsPerPixelX, ty = state_.TwipsPerPixelY;
-        const auto registerTopAt = [tx, ty](double height) {
-            return twipsToPixels(mainWindowLayout(MainMinWidth, height, MainMinWidth, false, tx, ty).registerTop, ty);
+        const TwipsScale scale = state_.scale();
+        const auto registerTopAt = [scale](double height) {
+            return scale.toPixelsY(mainWindowLayout(MainMinWidth, height, MainMinWidth, false, scale).registerTop);
         };
-        setOuterTwipsSize(w_.get(), 9000, 7000, tx, ty);
+        setOuterTwipsSize(w_.get(), 9000, 7000, scale);
         QTRY_COMPARE(w_->SSCommand10->y(), registerTopAt(7000));
         // A window system that keeps the window at 400 x 300 pixels (as a
         // tiling one or a small screen does): the rule stops asking and

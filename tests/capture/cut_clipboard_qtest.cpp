@@ -103,7 +103,7 @@ class CutClipboardTest : public QObject {
 
     void cut() { QTest::mouseClick(w_->SSCommand5, Qt::LeftButton); }
     CutClipboardWindow *gallery() const { return cuts_->window(); }
-    double twipsX(int pixels) const { return pixelsToTwips(pixels, state_.TwipsPerPixelX); }
+    double twipsX(int pixels) const { return state_.scale().toTwipsX(pixels); }
 
 private slots:
     void initTestCase()
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(gallery()->VScroll1->value(), 204);
         QCOMPARE(gallery()->VScroll1->maximum(), 204);
         // 680 - 2040 twips, to the pixel.
-        QVERIFY(std::abs(twipsGeometry(gallery()->Picture1, state_.TwipsPerPixelX, state_.TwipsPerPixelY).top -
+        QVERIFY(std::abs(twipsGeometry(gallery()->Picture1, state_.scale()).top -
                          (680.0 - 2040)) <= state_.TwipsPerPixelY);
         QTRY_COMPARE(twipsX(gallery()->width()) + 105, 3630.0); // 3625, to the pixel
         // The size label: the full-size cut's pixels.
@@ -302,8 +302,8 @@ private slots:
         CutClipboardWindow *g = gallery();
         QTest::mouseClick(g->Picture4[1], Qt::LeftButton);
         QCOMPARE(state_.SelectedCut, 1);
-        const TwipsRect frame = twipsGeometry(g->Shape1, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
-        const TwipsRect thumb = twipsGeometry(g->Picture4[1], state_.TwipsPerPixelX, state_.TwipsPerPixelY);
+        const TwipsRect frame = twipsGeometry(g->Shape1, state_.scale());
+        const TwipsRect thumb = twipsGeometry(g->Picture4[1], state_.scale());
         QCOMPARE(frame.left, thumb.left - 45); // 40 twips, to the pixel
         QCOMPARE(frame.top, thumb.top - 45);   // 50 twips, to the pixel
         QTest::mouseClick(g->SSCommand4, Qt::LeftButton);

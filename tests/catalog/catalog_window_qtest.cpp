@@ -85,7 +85,7 @@ class CatalogWindowTest : public QObject {
     double outerWidth() const { return w_->width() * 15.0 + 105; }
     double outerHeight() const { return w_->height() * 15.0 + 420; }
     CatalogSheet *sheet(int k) const { return w_->Picture2[k]; }
-    QRect framePixels(int k) const { return twipsToPixelRect(sheet(k)->frame(), 15, 15); }
+    QRect framePixels(int k) const { return TwipsScale{15, 15}.toPixels(sheet(k)->frame()); }
     QPoint at(double x, double y) const { return {px(x), px(y)}; }
 
 private slots:
