@@ -21,6 +21,7 @@
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
+#include "support/Answers.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -525,6 +526,7 @@ private slots:
         huge.fill(Qt::white);
         w_->Picture5->setPicture(huge);
         QVERIFY(!capture_->finishCopy());
+        QVERIFY(testsupport::answersCame());
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, capturetexts::CopyFailed);
         QCOMPARE(messages_[0].title, QStringLiteral("Quorvid"));
