@@ -38,9 +38,24 @@ void openDialogFor(QDialog *dialog, QObject *context, std::function<std::functio
     dialog->show();
 }
 
+namespace {
+int &standInCount()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
+int standInsUp()
+{
+    return standInCount();
+}
+
 QObject *openStandIn(QObject *parent, QObject *context)
 {
     auto *standIn = new QObject(parent);
+    ++standInCount();
+    QObject::connect(standIn, &QObject::destroyed, [] { --standInCount(); });
     if (context) {
         QPointer<QObject> guard(standIn);
         // As a dialog goes with its context: later, not inside the context's

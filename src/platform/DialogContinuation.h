@@ -23,6 +23,10 @@ void openDialogFor(QDialog *dialog, QObject *context, std::function<std::functio
 // it, and with `context`).
 QObject *openStandIn(QObject *parent, QObject *context);
 
+// Stand-ins not gone yet: a test waits until none is left, when every
+// answer its answerers gave has come and what followed it has run.
+int standInsUp();
+
 // Never before this returns, but from the event loop, `standIn` goes and
 // then `step` (the answer) runs; when `standIn` or `context` is gone first,
 // nothing runs.

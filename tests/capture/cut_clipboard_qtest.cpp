@@ -15,6 +15,7 @@
 #include "platform/Clipboard.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
@@ -22,7 +23,6 @@
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
-#include "support/Answers.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -106,7 +106,7 @@ class CutClipboardTest : public QObject {
     void cut()
     {
         QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
-        QVERIFY(testsupport::answersCame());
+        QTRY_COMPARE(standInsUp(), 0);
     }
     CutClipboardWindow *gallery() const { return cuts_->window(); }
     double twipsX(int pixels) const { return pixelsToTwips(pixels, state_.TwipsPerPixelX); }
@@ -410,7 +410,7 @@ private slots:
         const QByteArray before = testsupport::readFile(path(saved));
         answer_ = MsgAnswer::No;
         QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
-        QVERIFY(testsupport::answersCame());
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, ut::OverwriteQuestion);
         QCOMPARE(messages_[0].title, ut::OverwriteTitle);
@@ -427,7 +427,7 @@ private slots:
         messages_.clear();
         chosen_ = path(QStringLiteral("missing/folder/x.bmp"));
         QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
-        QVERIFY(testsupport::answersCame());
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(dialogFolders_.last(), path(QStringLiteral("other")));
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].title, ut::WriteErrorTitle);

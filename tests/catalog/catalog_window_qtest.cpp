@@ -10,9 +10,9 @@
 #include "core/ProgramState.h"
 #include "imaging/PictureBox.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
-#include "support/Answers.h"
 #include "support/TestImages.h"
 
 #include <QAccessible>
@@ -428,7 +428,7 @@ private slots:
             QTest::keyClick(sheet(0), Qt::Key_Escape);
             break;
         }
-        QVERIFY(testsupport::answersCame());
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(messages_.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(messages_[0].text, ct::StopQuestion);
@@ -466,7 +466,7 @@ private slots:
         };
         w_->close();
         QVERIFY(w_->askingToStop());
-        QVERIFY(testsupport::answersCame());
+        QTRY_COMPARE(standInsUp(), 0);
         QVERIFY(closedAgain);
         QCOMPARE(messages_.size(), 1);
         QVERIFY(!w_->askingToStop());

@@ -6,6 +6,7 @@
 #include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/KeyPreview.h"
@@ -279,11 +280,13 @@ private slots:
         setMessageBoxAnswerer({});
         setFileDialogAnswerer({});
         QCOMPARE(openMessageBoxCount(), fileDialog ? 0 : 1);
+        QCOMPARE(standInsUp(), 1);
         if (byParent)
             delete parent;
         else
             delete context;
-        QTRY_COMPARE(openMessageBoxCount(), 0);
+        QTRY_COMPARE(standInsUp(), 0);
+        QCOMPARE(openMessageBoxCount(), 0);
         bool drained = false;
         QMetaObject::invokeMethod(qApp, [&drained] { drained = true; }, Qt::QueuedConnection);
         QTRY_VERIFY(drained);
