@@ -44,6 +44,8 @@ using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialog
 // choice it gives comes as a user's would: later, from the event loop, once
 // the caller of openFileDialog has gone on. Until then the dialog goes,
 // unanswered, with its parent or its context, as a window would.
+// A test waits for the answers until standInsUp() (DialogContinuation.h)
+// is 0.
 void setFileDialogAnswerer(FileDialogAnswerer answerer);
 
 // "text|pattern|text|pattern" as the name filters of a Qt file dialog

@@ -56,6 +56,8 @@ using MessageBoxAnswerer = std::function<MsgAnswer(const MessageBoxRequest &)>;
 // later, from the event loop, once the caller of openMessageBox has gone on.
 // Until then the box counts as open and goes, unanswered, with its parent or
 // its context, as a window would.
+// A test waits for the answers until standInsUp() (DialogContinuation.h)
+// is 0.
 void setMessageBoxAnswerer(MessageBoxAnswerer answerer);
 
 } // namespace quorvid
