@@ -38,4 +38,50 @@ void openDialogFor(QDialog *dialog, QObject *context, std::function<std::functio
     dialog->show();
 }
 
+namespace {
+int &standInCount()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
+int standInsUp()
+{
+    return standInCount();
+}
+
+QObject *openStandIn(QObject *parent, QObject *context)
+{
+    auto *standIn = new QObject(parent);
+    ++standInCount();
+    QObject::connect(standIn, &QObject::destroyed, [] { --standInCount(); });
+    if (context) {
+        QPointer<QObject> guard(standIn);
+        // As a dialog goes with its context: later, not inside the context's
+        // own destruction.
+        QObject::connect(context, &QObject::destroyed, standIn, [guard] {
+            if (guard)
+                guard->deleteLater();
+        });
+    }
+    return standIn;
+}
+
+void answerFromTheEventLoop(QObject *standIn, QObject *context, std::function<void()> step)
+{
+    QPointer<QObject> guard(standIn);
+    QPointer<QObject> contextGuard(context);
+    const bool hasContext = context != nullptr;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [guard, contextGuard, hasContext, step] {
+            if (!guard || (hasContext && !contextGuard))
+                return;
+            delete guard.data();
+            if (step)
+                step();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace quorvid

@@ -18,4 +18,18 @@ namespace quorvid {
 // `context`.
 void openDialogFor(QDialog *dialog, QObject *context, std::function<std::function<void()>(QDialog *)> answered);
 
+// What stands for a dialog that a test's answerer answers: an object that
+// is up from now on as the dialog would be (a child of `parent`, gone with
+// it, and with `context`).
+QObject *openStandIn(QObject *parent, QObject *context);
+
+// Stand-ins not gone yet: a test waits until none is left, when every
+// answer its answerers gave has come and what followed it has run.
+int standInsUp();
+
+// Never before this returns, but from the event loop, `standIn` goes and
+// then `step` (the answer) runs; when `standIn` or `context` is gone first,
+// nothing runs.
+void answerFromTheEventLoop(QObject *standIn, QObject *context, std::function<void()> step);
+
 } // namespace quorvid

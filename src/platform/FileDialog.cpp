@@ -61,6 +61,14 @@ private:
     QString link_;
 };
 
+// What follows a choice: `then` with it, or nothing.
+std::function<void()> stepFor(const FileDialogContinuation &then, const std::optional<QString> &chosen)
+{
+    if (!then)
+        return {};
+    return [then, chosen] { then(chosen); };
+}
+
 } // namespace
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer)
@@ -86,9 +94,8 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
                     FileDialogContinuation then)
 {
     if (answererSlot()) {
-        const std::optional<QString> chosen = answererSlot()(request);
-        if (then)
-            then(chosen);
+        QObject *dialog = openStandIn(parent, context);
+        answerFromTheEventLoop(dialog, context, stepFor(then, answererSlot()(request)));
         return;
     }
     auto *dialog = new QFileDialog(parent);
@@ -115,9 +122,7 @@ void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *
         std::optional<QString> chosen;
         if (files->result() == QDialog::Accepted && !files->selectedFiles().isEmpty())
             chosen = link->heldPath(files->selectedFiles().constFirst());
-        if (!then)
-            return {};
-        return [then, chosen] { then(chosen); };
+        return stepFor(then, chosen);
     });
 }
 

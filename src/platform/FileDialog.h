@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's open and save dialogs. Tests install an answerer that sees
-// each request and answers it without a window.
+// each request and answers it without a window, the answer coming later,
+// from the event loop, as a user's would.
 
 #include <QString>
 #include <functional>
@@ -32,13 +33,19 @@ using FileDialogContinuation = std::function<void(const std::optional<QString> &
 // event loop of its own; `then` gets the chosen file as a full path, or
 // nothing when the user cancelled. The save dialog asks no overwrite
 // question of its own and adds no ending: the caller decides both. Once
-// `context` is destroyed the dialog goes and `then` never runs. With an
-// answerer installed, `then` runs before this returns.
+// `context` is destroyed the dialog goes and `then` never runs. `then`
+// never runs before this returns, with an answerer installed neither.
 void openFileDialog(QWidget *parent, const FileDialogRequest &request, QObject *context,
                     FileDialogContinuation then);
 
 using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialogRequest &)>;
 // Replaces the dialog by `answerer`; an empty function restores the dialog.
+// The answerer is called at once, as the dialog would appear at once; the
+// choice it gives comes as a user's would: later, from the event loop, once
+// the caller of openFileDialog has gone on. Until then the dialog goes,
+// unanswered, with its parent or its context, as a window would.
+// A test waits for the answers until standInsUp() (DialogContinuation.h)
+// is 0.
 void setFileDialogAnswerer(FileDialogAnswerer answerer);
 
 // "text|pattern|text|pattern" as the name filters of a Qt file dialog

@@ -63,6 +63,14 @@ QMessageBox::Icon iconOf(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// What follows an answer: `then` with it, or nothing.
+std::function<void()> stepFor(const MessageBoxContinuation &then, MsgAnswer answer)
+{
+    if (!then)
+        return {};
+    return [then, answer] { then(answer); };
+}
+
 } // namespace
 
 void setMessageBoxAnswerer(MessageBoxAnswerer answerer)
@@ -78,10 +86,17 @@ int openMessageBoxCount()
 void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *context,
                     MessageBoxContinuation then)
 {
+    // Counted down once, however the box ends (answered, or destroyed with
+    // its parent or its context).
+    const auto countWhileUp = [](QObject *box) {
+        ++openCount();
+        QObject::connect(box, &QObject::destroyed, [] { --openCount(); });
+    };
     if (answererSlot()) {
-        const MsgAnswer answer = answererSlot()(request);
-        if (then)
-            then(answer);
+        // Up and counted before the answerer sees it, as a window is.
+        QObject *box = openStandIn(parent, context);
+        countWhileUp(box);
+        answerFromTheEventLoop(box, context, stepFor(then, answererSlot()(request)));
         return;
     }
 
@@ -98,10 +113,7 @@ void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *
     const MsgAnswer escapeAnswer = all.testFlag(QMessageBox::Cancel) ? MsgAnswer::Cancel : defs.front().answer;
     box->setEscapeButton(all.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : defs.front().button);
 
-    ++openCount();
-    // Counted down once, however the box ends (answered, or destroyed with
-    // its parent or its context).
-    QObject::connect(box, &QObject::destroyed, [] { --openCount(); });
+    countWhileUp(box);
     openDialogFor(box, context, [defs, escapeAnswer, then](QDialog *dialog) -> std::function<void()> {
         auto *answered = static_cast<QMessageBox *>(dialog);
         MsgAnswer answer = escapeAnswer;
@@ -110,9 +122,7 @@ void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *
             if (def.button == pressed)
                 answer = def.answer;
         }
-        if (!then)
-            return {};
-        return [then, answer] { then(answer); };
+        return stepFor(then, answer);
     });
 }
 

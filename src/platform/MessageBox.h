@@ -4,7 +4,8 @@
 // its own: it opens (application modal) and the program goes on with the
 // answer in a continuation, so nothing a nested loop could delete lies on
 // the stack beneath it. Tests install an answerer that sees each request
-// and answers it without a window.
+// and answers it without a window, the answer coming later, from the event
+// loop, as a user's would.
 
 #include <QString>
 #include <functional>
@@ -34,8 +35,8 @@ using MessageBoxContinuation = std::function<void(MsgAnswer)>;
 // pressed. Closing the box without a button answers Cancel where there is
 // one, else the first button. The continuation belongs to `context`: once
 // `context` is destroyed the box goes and `then` never runs. The box is a
-// child of `parent` and goes with it too. With an answerer installed,
-// `then` runs before this returns.
+// child of `parent` and goes with it too. `then` never runs before this
+// returns, with an answerer installed neither.
 void openMessageBox(QWidget *parent, const MessageBoxRequest &request, QObject *context,
                     MessageBoxContinuation then = {});
 
@@ -50,6 +51,13 @@ int openMessageBoxCount();
 
 using MessageBoxAnswerer = std::function<MsgAnswer(const MessageBoxRequest &)>;
 // Replaces the window by `answerer`; an empty function restores the window.
+// The answerer is called at once, as the box would appear at once, with the
+// box already counted as open; the answer it gives comes as a user's would:
+// later, from the event loop, once the caller of openMessageBox has gone on.
+// Until then the box counts as open and goes, unanswered, with its parent or
+// its context, as a window would.
+// A test waits for the answers until standInsUp() (DialogContinuation.h)
+// is 0.
 void setMessageBoxAnswerer(MessageBoxAnswerer answerer);
 
 } // namespace quorvid

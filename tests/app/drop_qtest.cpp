@@ -10,6 +10,7 @@
 #include "media/RegisteredListEditor.h"
 #include "media/RegisteredListTexts.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
@@ -185,6 +186,7 @@ private slots:
                 present << QStringLiteral("/r/%1.mpg").arg(i);
             w_->registeredList()->append(present);
             dropOnList(urlData({url("a.mpg"), url("F"), url("b.MPG")})); // a.mpg, x.MPG, y.mpg, b.MPG
+            QTRY_COMPARE(standInsUp(), 0);
             const QStringList now = texts(w_->List2);
             QCOMPARE(now.size(), c.present + c.appended);
             QCOMPARE(now.mid(c.present), QStringList({at("a.mpg"), at("F/x.MPG"), at("F/y.mpg"), at("b.MPG")}).mid(0, c.appended));

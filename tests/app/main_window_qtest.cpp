@@ -15,6 +15,7 @@
 #include "media/SearchListModel.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
@@ -308,6 +309,7 @@ private slots:
         w_->Dir1->setPath(at("D"));
         w_->File1->selectAll();
         QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(w_->List2->count(), 2000);
         QCOMPARE(w_->List2->item(1999)->text(), at("D/1.mpg"));
         QCOMPARE(messages_.size(), 1);
@@ -336,6 +338,7 @@ private slots:
         const QString target = QDir(programDir_.path()).filePath(written);
         QFile::remove(target);
         QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(dialogs_.size(), 1);
         QCOMPARE(dialogs_[0].kind, FileDialogRequest::Save);
         QCOMPARE(dialogs_[0].filter, QStringLiteral("Quorvid ﾃﾞｰﾀ (*.mxd)|*.mxd"));
@@ -350,6 +353,7 @@ private slots:
         w_->registeredList()->append({"/m/c.mpg"});
         answer_ = MsgAnswer::No;
         QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         answer_ = MsgAnswer::Ok;
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, QStringLiteral("ファイルを上書きしますか？"));
@@ -380,6 +384,7 @@ private slots:
         QFile::remove(target);
         dialogAnswer_ = target;
         QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         dialogAnswer_.reset();
         // The others are written; one message names those left out.
         QCOMPARE(testsupport::readFile(target), (at("N/a.mpg") + "\r\n").toUtf8());
@@ -398,6 +403,7 @@ private slots:
         w_->registeredList()->deleteAll();
         dialogAnswer_ = target;
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         dialogAnswer_.reset();
         QCOMPARE(texts(w_->List2), QStringList({at("N/a.mpg")}));
         QCOMPARE(messages_.size(), 1);
@@ -411,6 +417,7 @@ private slots:
         w_->registeredList()->append({"/m/1.mpg"});
         dialogAnswer_ = path;
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         dialogAnswer_.reset();
         QCOMPARE(texts(w_->List2), QStringList({"/m/1.mpg", "/m/1.mpg", "/m/2.mpg"}));
         QCOMPARE(w_->Label7->text(), QStringLiteral(" 3"));
@@ -420,6 +427,7 @@ private slots:
         QVERIFY(writeFile(path, QByteArray("\x00\x01\x02", 3)));
         dialogAnswer_ = path;
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         dialogAnswer_.reset();
         QCOMPARE(w_->List2->count(), 3);
         QCOMPARE(messages_.size(), 1);
@@ -446,6 +454,8 @@ private slots:
         const auto opensIn = [&](QAbstractButton *command) {
             dialogs_.clear();
             QTest::mouseClick(command, Qt::LeftButton);
+            if (!QTest::qWaitFor([] { return standInsUp() == 0; }))
+                return QStringLiteral("(no answer)");
             return dialogs_.size() == 1 ? dialogs_[0].folder : QStringLiteral("(no dialog)");
         };
         for (const QString &name : QDir(programDir_.path()).entryList({QStringLiteral("*.mxd")}, QDir::Files))
@@ -467,6 +477,7 @@ private slots:
     void loadCancelledStillEnablesTheListButtonsAndRunDoesNothing()
     {
         QTest::mouseClick(w_->SSCommand3, Qt::LeftButton); // the dialog answers cancel
+        QTRY_COMPARE(standInsUp(), 0);
         for (QWidget *b : std::initializer_list<QWidget *>{w_->SSCommand5, w_->SSCommand6, w_->SSCommand12, w_->SSCommand13})
             QVERIFY(b->isEnabled());
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include "platform/Clipboard.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
@@ -101,7 +102,12 @@ class CutClipboardTest : public QObject {
         QVERIFY(shown.wait(15000));
     }
 
-    void cut() { QTest::mouseClick(w_->SSCommand5, Qt::LeftButton); }
+    // A cut, and the answer to the message it may give.
+    void cut()
+    {
+        QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
+    }
     CutClipboardWindow *gallery() const { return cuts_->window(); }
     double twipsX(int pixels) const { return state_.scale().toTwipsX(pixels); }
 
@@ -404,6 +410,7 @@ private slots:
         const QByteArray before = testsupport::readFile(path(saved));
         answer_ = MsgAnswer::No;
         QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, ut::OverwriteQuestion);
         QCOMPARE(messages_[0].title, ut::OverwriteTitle);
@@ -420,6 +427,7 @@ private slots:
         messages_.clear();
         chosen_ = path(QStringLiteral("missing/folder/x.bmp"));
         QTest::mouseClick(gallery()->SSCommand5, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(dialogFolders_.last(), path(QStringLiteral("other")));
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].title, ut::WriteErrorTitle);

@@ -15,6 +15,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "playback/PlayerTexts.h"
@@ -525,6 +526,7 @@ private slots:
         huge.fill(Qt::white);
         w_->Picture5->setPicture(huge);
         QVERIFY(!capture_->finishCopy());
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, capturetexts::CopyFailed);
         QCOMPARE(messages_[0].title, QStringLiteral("Quorvid"));

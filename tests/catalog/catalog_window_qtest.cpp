@@ -10,6 +10,7 @@
 #include "core/ProgramState.h"
 #include "imaging/PictureBox.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "support/TestImages.h"
@@ -94,8 +95,10 @@ private slots:
         installFontSubstitutions();
         setMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             messages_ << request;
+            // From the event loop while the question is up, before its
+            // answer comes.
             if (whileAsked_)
-                whileAsked_();
+                QMetaObject::invokeMethod(this, whileAsked_, Qt::QueuedConnection);
             return answer_;
         });
     }
@@ -425,6 +428,7 @@ private slots:
             QTest::keyClick(sheet(0), Qt::Key_Escape);
             break;
         }
+        QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(messages_.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(messages_[0].text, ct::StopQuestion);
@@ -453,12 +457,17 @@ private slots:
         w_->show();
         state_.runMode = RunMode::CatalogBuild;
         // Both ways of closing again while the question is up.
-        whileAsked_ = [this] {
+        bool closedAgain = false;
+        whileAsked_ = [this, &closedAgain] {
             QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
             w_->close();
             QVERIFY(w_->askingToStop());
+            closedAgain = true;
         };
         w_->close();
+        QVERIFY(w_->askingToStop());
+        QTRY_COMPARE(standInsUp(), 0);
+        QVERIFY(closedAgain);
         QCOMPARE(messages_.size(), 1);
         QVERIFY(!w_->askingToStop());
         QVERIFY(w_->isVisible());

@@ -6,6 +6,7 @@
 #include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/FileDialog.h"
 #include "platform/Fonts.h"
 #include "platform/KeyPreview.h"
@@ -183,23 +184,134 @@ private slots:
         QVERIFY(!ran);
     }
 
-    void messageBoxAnswererSeesTheRequest()
+    // The test answerer sees the box as it opens, counted as open; its
+    // answer comes as a user's would: after openMessageBox has returned and
+    // the caller has gone on, from the event loop.
+    void messageBoxAnswererAnswersLater()
     {
         MessageBoxRequest seen;
-        setMessageBoxAnswerer([&seen](const MessageBoxRequest &request) {
+        int asked = 0;
+        int openWhileAsked = -1;
+        setMessageBoxAnswerer([&](const MessageBoxRequest &request) {
             seen = request;
+            ++asked;
+            openWhileAsked = openMessageBoxCount();
             return MsgAnswer::No;
         });
         std::optional<MsgAnswer> got;
+        int openWhenAnswered = -1;
         openMessageBox(nullptr, MessageBoxRequest{QStringLiteral("x"), MsgIcon::Exclamation, MsgButtons::YesNo,
                                                   QStringLiteral("上書き確認"), 1},
-                       nullptr, [&got](MsgAnswer a) { got = a; });
+                       nullptr, [&](MsgAnswer a) {
+                           got = a;
+                           openWhenAnswered = openMessageBoxCount();
+                       });
         setMessageBoxAnswerer({});
-        QVERIFY(got.has_value());
+        QCOMPARE(asked, 1);
+        QCOMPARE(openWhileAsked, 1);
+        QVERIFY(!got.has_value());
+        QCOMPARE(openMessageBoxCount(), 1);
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(asked, 1);
+        QCOMPARE(openWhenAnswered, 0);
+        QCOMPARE(openMessageBoxCount(), 0);
         QCOMPARE(int(*got), int(MsgAnswer::No));
         QCOMPARE(seen.title, QStringLiteral("上書き確認"));
         QCOMPARE(int(seen.icon), int(MsgIcon::Exclamation));
         QCOMPARE(seen.defaultButton, 1);
+    }
+
+    void messageBoxAnswererAnswersInOrder()
+    {
+        QList<MsgAnswer> answers{MsgAnswer::Yes, MsgAnswer::No};
+        QStringList asked;
+        setMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+            asked << request.text;
+            return answers.takeFirst();
+        });
+        QStringList answered;
+        for (const QString &text : {QStringLiteral("first"), QStringLiteral("second")}) {
+            openMessageBox(nullptr, MessageBoxRequest{text, MsgIcon::Question, MsgButtons::YesNo, ProgramTitle, 0},
+                           nullptr, [&answered, text](MsgAnswer a) {
+                               answered << text + (a == MsgAnswer::Yes ? QStringLiteral(" yes") : QStringLiteral(" no"));
+                           });
+        }
+        setMessageBoxAnswerer({});
+        QCOMPARE(asked, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+        QCOMPARE(openMessageBoxCount(), 2);
+        QVERIFY(answered.isEmpty());
+        QTRY_COMPARE(answered.size(), 2);
+        QCOMPARE(answered, QStringList({QStringLiteral("first yes"), QStringLiteral("second no")}));
+        QCOMPARE(openMessageBoxCount(), 0);
+    }
+
+    // A box whose answer has not come yet goes with its context or its
+    // parent, as a window would: the answer never comes.
+    void answererBoxGoesUnanswered_data()
+    {
+        QTest::addColumn<bool>("byParent");
+        QTest::addColumn<bool>("fileDialog");
+        QTest::newRow("box, context") << false << false;
+        QTest::newRow("box, parent") << true << false;
+        QTest::newRow("file dialog, context") << false << true;
+        QTest::newRow("file dialog, parent") << true << true;
+    }
+    void answererBoxGoesUnanswered()
+    {
+        QFETCH(bool, byParent);
+        QFETCH(bool, fileDialog);
+        int asked = 0;
+        setMessageBoxAnswerer([&asked](const MessageBoxRequest &) {
+            ++asked;
+            return MsgAnswer::Ok;
+        });
+        setFileDialogAnswerer([&asked](const FileDialogRequest &) -> std::optional<QString> {
+            ++asked;
+            return QStringLiteral("/tmp/x");
+        });
+        auto *parent = new QWidget;
+        auto *context = new QObject;
+        bool ran = false;
+        if (fileDialog)
+            openFileDialog(parent, FileDialogRequest{}, context, [&ran](const std::optional<QString> &) { ran = true; });
+        else
+            openMessageBox(parent, MessageBoxRequest{QStringLiteral("x"), MsgIcon::None, MsgButtons::Ok, ProgramTitle, 0},
+                           context, [&ran](MsgAnswer) { ran = true; });
+        setMessageBoxAnswerer({});
+        setFileDialogAnswerer({});
+        QCOMPARE(openMessageBoxCount(), fileDialog ? 0 : 1);
+        QCOMPARE(standInsUp(), 1);
+        if (byParent)
+            delete parent;
+        else
+            delete context;
+        QTRY_COMPARE(standInsUp(), 0);
+        QCOMPARE(openMessageBoxCount(), 0);
+        bool drained = false;
+        QMetaObject::invokeMethod(qApp, [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained);
+        QCOMPARE(asked, 1);
+        QVERIFY(!ran);
+        delete (byParent ? context : static_cast<QObject *>(parent));
+    }
+
+    void fileDialogAnswererAnswersLater()
+    {
+        std::optional<FileDialogRequest> seen;
+        setFileDialogAnswerer([&seen](const FileDialogRequest &request) -> std::optional<QString> {
+            seen = request;
+            return QStringLiteral("/tmp/chosen.mxd");
+        });
+        QObject context;
+        std::optional<std::optional<QString>> got;
+        openFileDialog(nullptr, FileDialogRequest{FileDialogRequest::Save, QStringLiteral("/tmp"), {}, 1, {}, false},
+                       &context, [&got](const std::optional<QString> &chosen) { got = chosen; });
+        setFileDialogAnswerer({});
+        QVERIFY(seen.has_value());
+        QCOMPARE(seen->kind, FileDialogRequest::Save);
+        QVERIFY(!got.has_value());
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, std::optional<QString>(QStringLiteral("/tmp/chosen.mxd")));
     }
 
     void windowClosedInsideAWaitIsDeletedAfterIt()
