@@ -93,6 +93,8 @@ bool printPicture(const QImage &image, const QRectF &placeMm)
 void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool accepted)> then)
 {
     if (answererSlot()) {
+        // Up before the answerer sees it, as the dialog is.
+        QObject *standIn = openStandIn(parent, context);
         QPrinter &printer = programPrinter();
         const QString name = printer.printerName();
         const QPageLayout layout = printer.pageLayout();
@@ -103,8 +105,11 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
             printer.setPageLayout(layout);
         }
         useWholePrintableArea(printer);
-        if (then)
-            then(accepted);
+        // The answer comes from the event loop, as the dialog's would.
+        answerFromTheEventLoop(standIn, context, [then, accepted] {
+            if (then)
+                then(accepted);
+        });
         return;
     }
     auto *dialog = new QPrintDialog(&programPrinter(), parent);

@@ -44,7 +44,9 @@ QPrinter &programPrinter();
 
 // Replaces the set-up dialog by `answerer`, which may change the printer
 // it is given and says whether the set-up was accepted; an empty function
-// restores the dialog.
+// restores the dialog. The answerer is asked at once, as the dialog opens
+// at once; its answer comes from the event loop, as a user's does (a test
+// waits for it until standInsUp() is 0, see DialogContinuation.h).
 using PrinterSetupAnswerer = std::function<bool(QPrinter &)>;
 void setPrinterSetupAnswerer(PrinterSetupAnswerer answerer);
 

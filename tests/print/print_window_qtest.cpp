@@ -11,6 +11,7 @@
 #include "imaging/StretchCopy.h"
 #include "platform/BusyPointer.h"
 #include "platform/CommandButton.h"
+#include "platform/DialogContinuation.h"
 #include "platform/Fonts.h"
 #include "platform/Printer.h"
 #include "print/PrintImageBox.h"
@@ -322,6 +323,7 @@ private slots:
             return false;
         });
         QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
         QCOMPARE(w_->VScroll1->maximum(), 210);
         QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
@@ -330,6 +332,7 @@ private slots:
             return true;
         });
         QTest::mouseClick(w_->SSCommand2, Qt::LeftButton);
+        QTRY_COMPARE(standInsUp(), 0);
         setPrinterSetupAnswerer({});
         QTest::mouseClick(w_->SSCommand6, Qt::LeftButton);
         QCOMPARE(w_->VScroll1->maximum(), 297);
