@@ -90,10 +90,6 @@ CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, 
             return clickIfReachable(SSCommand4);
         return false;
     });
-    // Load: an empty gallery, the first cut selected.
-    state_.CutCount = 0;
-    state_.CutRowCount = 0;
-    state_.SelectedCut = 0;
 }
 
 CutClipboardWindow::~CutClipboardWindow() = default;
@@ -150,7 +146,6 @@ void CutClipboardWindow::buildControls()
     connect(SSCommand4, &QAbstractButton::clicked, this, &CutClipboardWindow::copySelected);
     connect(SSCommand6, &QAbstractButton::clicked, this, [this] {
         showBusyPointer();
-        state_.PrintSource = 2;
         setEnabled(false);
         emit printRequested();
         showNormalPointer();
@@ -160,7 +155,7 @@ void CutClipboardWindow::buildControls()
     connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) { placeGallery(value); });
     // The enlarged cut follows both of its scroll bars.
     const auto followEnlargedBars = [this] {
-        if (PictureBox *cut = Picture3.value(state_.SelectedCut)) {
+        if (PictureBox *cut = Picture3.value(selectedCut_)) {
             const TwipsPoint at = enlargedCutPlace(HScroll1->value(), VScroll2->value());
             cut->move(twipsToPixels(at.left, state_.TwipsPerPixelX), twipsToPixels(at.top, state_.TwipsPerPixelY));
         }
@@ -247,7 +242,7 @@ void CutClipboardWindow::placeGallery(int scrollValue)
 
 bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const QString &sizeText)
 {
-    const std::optional<CutAddition> plan = cutAddition(state_.CutCount, state_.CutRowCount);
+    const std::optional<CutAddition> plan = cutAddition(cutCount_, cutRowCount_);
     if (!plan)
         return false;
     const int i = plan->index;
@@ -294,7 +289,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     // The gallery's pictures stay within their budget: a cut that would
     // pass it is refused before its pixels are made.
     qint64 galleryBytes = 0;
-    for (int cut = 0; cut < state_.CutCount && cut < Picture3.size(); ++cut)
+    for (int cut = 0; cut < cutCount_ && cut < Picture3.size(); ++cut)
         galleryBytes += Picture3[cut]->picture().sizeInBytes();
     if (!cutFitsBudget(galleryBytes, magnifiedSize(still.size(), settings_.CutZoom), budgetBytes_))
         return fail();
@@ -315,7 +310,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     name->setText(shownPath(path));
     name->setProperty(SourcePathProperty, path);
     thumbnail->setAccessibleDescription(shownPath(path));
-    thumbnail->setFocusPolicy(i == state_.SelectedCut ? Qt::StrongFocus : Qt::NoFocus);
+    thumbnail->setFocusPolicy(i == selectedCut_ ? Qt::StrongFocus : Qt::NoFocus);
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
     const TwipsRect sizePlace = twipsGeometry(size, tx, ty);
     size->adjustSize();
@@ -325,20 +320,20 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
         size->move(twipsToPixels(sizePlace.left + sizePlace.width / 2, tx) - size->width() / 2, size->y());
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->show();
-    state_.CutRowCount = plan->rowCount;
-    state_.CutCount = i + 1;
+    cutRowCount_ = plan->rowCount;
+    cutCount_ = i + 1;
     return true;
 }
 
 QImage CutClipboardWindow::selectedCut() const
 {
-    const PictureBox *cut = Picture3.value(state_.SelectedCut);
+    const PictureBox *cut = Picture3.value(selectedCut_);
     return cut ? cut->picture() : QImage();
 }
 
 QString CutClipboardWindow::selectedCutPath() const
 {
-    const QLabel *name = Label1.value(state_.SelectedCut);
+    const QLabel *name = Label1.value(selectedCut_);
     return name ? name->property(SourcePathProperty).toString() : QString();
 }
 
@@ -346,7 +341,7 @@ void CutClipboardWindow::select(int cut)
 {
     if (cut < 0 || cut >= Picture4.size())
         return;
-    state_.SelectedCut = cut;
+    selectedCut_ = cut;
     for (int i = 0; i < Picture4.size(); ++i)
         Picture4[i]->setFocusPolicy(i == cut ? Qt::StrongFocus : Qt::NoFocus);
     setTwipsGeometry(Shape1,
@@ -408,7 +403,7 @@ void CutClipboardWindow::enlargeOrReduce()
 {
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
-    PictureBox *cut = Picture3.value(state_.SelectedCut);
+    PictureBox *cut = Picture3.value(selectedCut_);
     if (!enlarged_) {
         enlarged_ = true;
         savedGalleryRect_ = {pixelsToTwips(frameGeometry().x(), tx), pixelsToTwips(frameGeometry().y(), ty),
@@ -449,7 +444,7 @@ void CutClipboardWindow::enlargeOrReduce()
     VScroll1->show();
     if (cut)
         cut->hide();
-    const TwipsRect back = reducedWindowRect(savedGalleryRect_, state_.CutCount);
+    const TwipsRect back = reducedWindowRect(savedGalleryRect_, cutCount_);
     setOuterTwips(back.width, back.height);
     moveOuterTwips(this, back.left, back.top, tx, ty);
     VScroll2->hide();
@@ -515,7 +510,7 @@ void CutClipboardWindow::applyResizeRule()
 {
     if (applying_)
         return;
-    const std::optional<double> width = galleryWindowWidth(enlarged_, state_.CutCount);
+    const std::optional<double> width = galleryWindowWidth(enlarged_, cutCount_);
     if (!width)
         return;
     applying_ = true;
@@ -534,8 +529,8 @@ void CutClipboardWindow::resizeEvent(QResizeEvent *event)
 void CutClipboardWindow::closeEvent(QCloseEvent *event)
 {
     // Every cut goes with the window.
-    state_.CutCount = 0;
-    state_.CutRowCount = 0;
+    cutCount_ = 0;
+    cutRowCount_ = 0;
     event->accept();
     deleteWhenSafe(this);
 }

@@ -12,10 +12,9 @@
 #include "platform/PendingEvents.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
-#include "playback/PlayerWindow.h"
 #include "settings/Settings.h"
 
-#include <QLabel>
+#include <QWidget>
 
 namespace quorvid {
 
@@ -39,17 +38,19 @@ void CutTool::closeWindow()
         window_->close();
 }
 
-void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
+void CutTool::addCut(QWidget &player, const StillCapture &capture)
 {
-    QPointer<PlayerWindow> playerGuard(&player);
-    if (!mayAddCut(state_.CutCount)) {
+    QPointer<QWidget> playerGuard(&player);
+    // The cuts go with their window.
+    const int cuts = window_ ? window_->cutCount() : 0;
+    if (!mayAddCut(cuts)) {
         openMessageBox(&player,
                        MessageBoxRequest{ut::LimitReached, MsgIcon::Exclamation, MsgButtons::Ok, ut::LimitReachedTitle, 0},
                        this, [](MsgAnswer) {});
         showNormalPointer();
         return;
     }
-    const bool first = state_.CutCount == 0 || !window_;
+    const bool first = cuts == 0 || !window_;
     if (first) {
         showBusyPointer();
         delete window_;
@@ -67,7 +68,7 @@ void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
             return;
     }
     window_->show();
-    const QString sizeText = settings_.CutRange == 1 ? player.Label4->text() : QString();
+    const QString sizeText = settings_.CutRange == 1 ? capture.sizeReadout() : QString();
     if (!window_->addCut(capture.still(), state_.CurrentPath, sizeText)) {
         openMessageBox(&player,
                        MessageBoxRequest{ut::CutFailed, MsgIcon::Exclamation, MsgButtons::Ok, ut::CutFailedTitle, 0},

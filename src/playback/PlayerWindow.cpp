@@ -15,6 +15,7 @@
 #include "platform/Screen.h"
 #include "imaging/StretchCopy.h"
 #include "platform/WindowPlacement.h"
+#include "playback/PlayerFaces.h"
 #include "playback/PlayerTexts.h"
 #include "playback/Preloader.h"
 #include "playback/ScreenSaverControl.h"
@@ -96,6 +97,7 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     , settings_(*context.settings)
     , screenSaver_(context.screenSaver)
     , registeredCount_(context.registeredCount)
+    , memory_(context.memory ? *context.memory : ownMemory_)
 {
     setObjectName(QStringLiteral("Form1"));
     reportAsWindow(this);
@@ -124,6 +126,10 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     movie_ = std::make_unique<MovieAdapter>(*ActiveMovie1);
     sequencer_ = std::make_unique<Sequencer>(static_cast<PlayerView &>(*this), *movie_, *preloader_, state_, settings_, registeredCount_);
     movie_->connectTo(*sequencer_);
+    connect(sequencer_.get(), &Sequencer::buildInterrupted, this, &PlayerWindow::buildInterrupted);
+    connect(sequencer_.get(), &Sequencer::playSizeRefused, this, [this] { playSizeRefused_ = true; });
+    captureFace_ = std::make_unique<CaptureFace>(*this);
+    buildFace_ = std::make_unique<BuildFace>(*this);
     load();
 }
 
@@ -307,7 +313,7 @@ void PlayerWindow::buildControls()
     connect(Picture2, &PictureBox::clicked, this, [this] { onSurfaceClicked(false); });
     connect(Picture7, &PictureBox::clicked, this, [this] {
         if (state_.runMode == RunMode::CatalogBuild)
-            state_.CatalogInterrupt = 1;
+            emit buildInterrupted();
     });
     connect(ImgKitDisp1, &ImgKitDisp::clicked, this, [this] { onSurfaceClicked(true); });
     connect(HScroll1, &QScrollBar::valueChanged, this,
@@ -440,7 +446,7 @@ void PlayerWindow::LayOutPicture()
     if (settings_.FullScreenPlay == 0) {
         placePictureAtPlaySize();
     } else {
-        state_.FullScreenView = 1;
+        memory_.fullScreenView = true;
         const TwipsSize inner = coverScreen();
         setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, tx, ty);
         SSPanel1->raise();
@@ -470,7 +476,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
         const TwipsSize window = windowForPicture(shown);
         setOuterSize(window.width, window.height);
     } else {
-        state_.FullScreenView = 1;
+        memory_.fullScreenView = true;
         const TwipsSize inner = coverScreen();
         setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, inner.width, inner.height}, tx, ty);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
@@ -511,7 +517,7 @@ void PlayerWindow::enterFullScreen()
 {
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
-    state_.FullScreenView = 1;
+    memory_.fullScreenView = true;
     SSPanel4->hide();
     SSPanel1->hide();
     hideScrollBars();
@@ -541,8 +547,8 @@ void PlayerWindow::enterFullScreen()
 
 void PlayerWindow::showToolbarsAgain()
 {
-    state_.FullScreenView = 0;
-    state_.ScrollSetUpDone = 0;
+    memory_.fullScreenView = false;
+    scrollSetUpDone_ = false;
     SSPanel4->show();
     SSPanel1->show();
     SSPanel1->raise();
@@ -596,7 +602,7 @@ void PlayerWindow::onResized()
     r.catalogBuild = state_.runMode == RunMode::CatalogBuild;
     r.itemKind = sequencer_->itemKind();
     r.playSize = settings_.PlaySize;
-    r.fullScreenView = state_.FullScreenView != 0;
+    r.fullScreenView = memory_.fullScreenView;
     const QWidget *surface = r.itemKind == MediaKind::JpegItem ? static_cast<QWidget *>(ImgKitDisp1) : Picture2;
     r.surface = {pixelsToTwips(surface->width(), tx), pixelsToTwips(surface->height(), ty)};
     const TwipsSize outer = outerSize();
@@ -604,7 +610,7 @@ void PlayerWindow::onResized()
     r.top = outerTop();
     r.width = outer.width;
     r.height = outer.height;
-    r.scrollSetUpDone = state_.ScrollSetUpDone != 0;
+    r.scrollSetUpDone = scrollSetUpDone_;
     r.hScroll.visible = !HScroll1->isHidden();
     r.vScroll.visible = !VScroll1->isHidden();
     if (r.scrollSetUpDone)
@@ -612,7 +618,7 @@ void PlayerWindow::onResized()
     runPlayerResize(r);
 
     applyingLayout_ = true;
-    state_.ScrollSetUpDone = r.scrollSetUpDone ? 1 : 0;
+    scrollSetUpDone_ = r.scrollSetUpDone;
     if (r.width != outer.width || r.height != outer.height)
         setOuterSize(r.width, r.height);
     moveOuter(r.left, r.top);
@@ -641,7 +647,7 @@ void PlayerWindow::load()
     Combo1->setCurrentIndex(0);
     if (screenSaver_ && (settings_.StopScreenSaver == 1 || state_.runMode == RunMode::CatalogBuild) &&
         screenSaver_->isActive()) {
-        state_.ScreenSaverSuspended = 1;
+        screenSaverSuspended_ = true;
         screenSaver_->switchOff();
     }
     sequencer_->setPlaying(settings_.AutoStart == 1);
@@ -702,8 +708,8 @@ void PlayerWindow::unload()
         ParkKitDisplay(ParkedTopLoaded);
     }
     state_.PlayerOpen = 0;
-    if (state_.ScreenSaverSuspended == 1) {
-        state_.ScreenSaverSuspended = 0;
+    if (screenSaverSuspended_) {
+        screenSaverSuspended_ = false;
         if (screenSaver_)
             screenSaver_->switchOn();
     }
@@ -712,9 +718,8 @@ void PlayerWindow::unload()
         emit endProgramRequested();
         return;
     }
-    emit handBack(mode);
+    emit handBack(mode, playSizeRefused_);
     showNormalPointer();
-    state_.CatalogInterrupt = 0;
     state_.runMode = RunMode::Idle;
 }
 
@@ -756,17 +761,17 @@ void PlayerWindow::closeEvent(QCloseEvent *event)
 void PlayerWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (state_.runMode == RunMode::CatalogBuild)
-        state_.CatalogInterrupt = 1;
+        emit buildInterrupted();
     QWidget::mouseReleaseEvent(event);
 }
 
 void PlayerWindow::onSurfaceClicked(bool kitDisplay)
 {
     if (state_.runMode == RunMode::CatalogBuild) {
-        state_.CatalogInterrupt = 1;
+        emit buildInterrupted();
         return;
     }
-    if (state_.FullScreenView == 0)
+    if (!memory_.fullScreenView)
         sequencer_->TogglePlay();
     else if (kitDisplay)
         leaveFullScreenJpeg();
@@ -777,7 +782,7 @@ void PlayerWindow::onSurfaceClicked(bool kitDisplay)
 void PlayerWindow::endCatalogBuild()
 {
     state_.runMode = RunMode::Idle;
-    emit handBack(RunMode::CatalogBuild);
+    emit handBack(RunMode::CatalogBuild, false);
     emit catalogFocusRequested();
     close();
 }
@@ -832,6 +837,7 @@ void PlayerWindow::enablePlayToggle(bool enabled)
 
 void PlayerWindow::clearForPicture(MediaKind previous)
 {
+    scrollSetUpDone_ = false;
     if (previous == MediaKind::JpegItem)
         freeKitImage();
     ParkKitDisplay(ParkedTopShowing);
@@ -855,6 +861,7 @@ bool PlayerWindow::showPicture(const PreloadResult &loaded)
 
 void PlayerWindow::clearForJpeg(MediaKind previous)
 {
+    scrollSetUpDone_ = false;
     if (previous == MediaKind::JpegItem)
         freeKitImage();
     ImgKitDisp1->move(0, twipsToPixels(KitDisplayTop, state_.TwipsPerPixelY));
@@ -880,6 +887,7 @@ bool PlayerWindow::showJpeg(PreparedJpeg &&jpeg)
 
 void PlayerWindow::clearForMovie(MediaKind previous)
 {
+    scrollSetUpDone_ = false;
     if (previous == MediaKind::JpegItem) {
         freeKitImage();
         ParkKitDisplay(ParkedTopShowing);
@@ -899,6 +907,18 @@ void PlayerWindow::ask(const MessageBoxRequest &request, QObject *context, std::
 void PlayerWindow::closeWindow()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+// ------------------------------------------- what the capture and the builder drive
+
+CaptureView &PlayerWindow::captureView() const
+{
+    return *captureFace_;
+}
+
+BuildView &PlayerWindow::buildView() const
+{
+    return *buildFace_;
 }
 
 } // namespace quorvid
