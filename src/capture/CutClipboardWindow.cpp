@@ -90,6 +90,8 @@ CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, 
             return clickIfReachable(SSCommand4);
         return false;
     });
+    // Load: an empty gallery.
+    state_.CutCount = 0;
 }
 
 CutClipboardWindow::~CutClipboardWindow() = default;
@@ -242,7 +244,7 @@ void CutClipboardWindow::placeGallery(int scrollValue)
 
 bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const QString &sizeText)
 {
-    const std::optional<CutAddition> plan = cutAddition(cutCount_, cutRowCount_);
+    const std::optional<CutAddition> plan = cutAddition(state_.CutCount, cutRowCount_);
     if (!plan)
         return false;
     const int i = plan->index;
@@ -289,7 +291,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     // The gallery's pictures stay within their budget: a cut that would
     // pass it is refused before its pixels are made.
     qint64 galleryBytes = 0;
-    for (int cut = 0; cut < cutCount_ && cut < Picture3.size(); ++cut)
+    for (int cut = 0; cut < state_.CutCount && cut < Picture3.size(); ++cut)
         galleryBytes += Picture3[cut]->picture().sizeInBytes();
     if (!cutFitsBudget(galleryBytes, magnifiedSize(still.size(), settings_.CutZoom), budgetBytes_))
         return fail();
@@ -321,7 +323,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->show();
     cutRowCount_ = plan->rowCount;
-    cutCount_ = i + 1;
+    state_.CutCount = i + 1;
     return true;
 }
 
@@ -444,7 +446,7 @@ void CutClipboardWindow::enlargeOrReduce()
     VScroll1->show();
     if (cut)
         cut->hide();
-    const TwipsRect back = reducedWindowRect(savedGalleryRect_, cutCount_);
+    const TwipsRect back = reducedWindowRect(savedGalleryRect_, state_.CutCount);
     setOuterTwips(back.width, back.height);
     moveOuterTwips(this, back.left, back.top, tx, ty);
     VScroll2->hide();
@@ -510,7 +512,7 @@ void CutClipboardWindow::applyResizeRule()
 {
     if (applying_)
         return;
-    const std::optional<double> width = galleryWindowWidth(enlarged_, cutCount_);
+    const std::optional<double> width = galleryWindowWidth(enlarged_, state_.CutCount);
     if (!width)
         return;
     applying_ = true;
@@ -529,7 +531,7 @@ void CutClipboardWindow::resizeEvent(QResizeEvent *event)
 void CutClipboardWindow::closeEvent(QCloseEvent *event)
 {
     // Every cut goes with the window.
-    cutCount_ = 0;
+    state_.CutCount = 0;
     cutRowCount_ = 0;
     event->accept();
     deleteWhenSafe(this);

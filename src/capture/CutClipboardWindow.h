@@ -34,13 +34,11 @@ public:
     // unless set otherwise).
     void setCutBudgetBytes(qint64 bytes) { budgetBytes_ = bytes; }
 
-    // Cuts in the gallery (the next cut's index), the row of the last
-    // cell from 0, the cut the window's commands act on.
-    int cutCount() const { return cutCount_; }
+    // The row of the last cell from 0, the cut the window's commands act on.
     int lastRow() const { return cutRowCount_; }
     int selectedIndex() const { return selectedCut_; }
 
-    // Adds `still` as cut cutCount(): magnified by CutZoom and mirrored by
+    // Adds `still` as cut CutCount: magnified by CutZoom and mirrored by
     // EditFlip at full size and in its thumbnail, labelled with `path` and
     // `sizeText` (empty: the full-size cut's size in pixels). False, with
     // everything made for it taken back, when it cannot be made.
@@ -100,7 +98,6 @@ private:
     qint64 budgetBytes_ = cutBudget();
     bool applying_ = false;
     TwipsRect savedGalleryRect_;
-    int cutCount_ = 0;
     int cutRowCount_ = 0;
     int selectedCut_ = 0;
 };

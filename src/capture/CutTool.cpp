@@ -41,16 +41,14 @@ void CutTool::closeWindow()
 void CutTool::addCut(QWidget &player, const StillCapture &capture)
 {
     QPointer<QWidget> playerGuard(&player);
-    // The cuts go with their window.
-    const int cuts = window_ ? window_->cutCount() : 0;
-    if (!mayAddCut(cuts)) {
+    if (!mayAddCut(state_.CutCount)) {
         openMessageBox(&player,
                        MessageBoxRequest{ut::LimitReached, MsgIcon::Exclamation, MsgButtons::Ok, ut::LimitReachedTitle, 0},
                        this, [](MsgAnswer) {});
         showNormalPointer();
         return;
     }
-    const bool first = cuts == 0 || !window_;
+    const bool first = state_.CutCount == 0 || !window_;
     if (first) {
         showBusyPointer();
         delete window_;
