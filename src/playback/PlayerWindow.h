@@ -4,7 +4,9 @@
 // Picture2, a JPEG image in the kit display, a movie or sound in the movie
 // component), steps through the play queue (Sequencer) and lays every item
 // out for the play size (PlayLayout). The copy, cut, print and settings
-// buttons pause playback and ask the program for their tool by signal.
+// buttons pause playback and ask the program for their tool by signal. Its
+// controls are its own: the still capture and the catalog builder reach
+// them through CaptureView and BuildView.
 
 #include "core/ProgramState.h"
 #include "imaging/ImagingKit.h"
@@ -72,7 +74,6 @@ public:
     // What the still capture and the catalog builder drive of the window.
     CaptureView &captureView() const;
     BuildView &buildView() const;
-    ImagingKit &kit() { return kit_; }
     Preloader &preloader() const { return *preloader_; }
 
     // The window's outer rectangle as the layout rules count it: the
@@ -106,12 +107,6 @@ public:
     void endCatalogBuild();
 
     bool playing() const; // the sequencer's play state (the toggle offers "停止")
-    // A tool takes a still: playing stops, PausedForTool set (the tool's
-    // end resumes it).
-    void pauseForTool();
-    // In range mode the keyboard reaches the range panel, not the toolbar
-    // controls it covers; otherwise the other way round.
-    void reachRangeTools(bool reach);
 
 signals:
     void copyRequested();
@@ -184,6 +179,12 @@ private:
     ImgKitHandle ImgKitFile1Handle = 0;
 
     void buildControls();
+    // A tool takes a still: playing stops, PausedForTool set (the tool's
+    // end resumes it).
+    void pauseForTool();
+    // In range mode the keyboard reaches the range panel, not the toolbar
+    // controls it covers; otherwise the other way round.
+    void reachRangeTools(bool reach);
     // PlayerView: what the sequencer asks of the window.
     void setCaption(const QString &caption) override;
     void showPlayState(bool playing) override;
