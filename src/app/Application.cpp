@@ -168,6 +168,9 @@ void Application::openPlayer()
     context.screenSaver = saver_.get();
     context.registeredCount = [this] { return mainWindow_ ? mainWindow_->List2->count() : 0; };
     player_ = new PlayerWindow(context);
+    builder_ = nullptr;
+    interruptBeforeBuild_ = false;
+    connect(player_, &PlayerWindow::buildInterrupted, this, [this] { interruptBuild(true); });
     // The player's tools take their stills through the capture layer, a
     // child of the window.
     auto *capture = new StillCapture(player_->captureView(), state_, settings_);
@@ -280,6 +283,14 @@ void Application::printFromCut()
     window->show();
 }
 
+void Application::interruptBuild(bool interrupted)
+{
+    if (builder_)
+        builder_->setInterrupted(interrupted);
+    else
+        interruptBeforeBuild_ = interrupted;
+}
+
 void Application::startCatalogBuild()
 {
     if (!player_ || state_.runMode != RunMode::CatalogBuild)
@@ -290,10 +301,7 @@ void Application::startCatalogBuild()
     auto *builder =
         new CatalogBuilder(player_->buildView(), state_, settings_, std::move(source), [this] { return catalogWindow(); });
     builder_ = builder;
-    connect(player_, &PlayerWindow::buildInterrupted, builder, [builder] { builder->setInterrupted(true); });
-    // A stop question of the catalog window already up holds the build.
-    if (catalog_ && catalog_->askingToStop())
-        builder->setInterrupted(true);
+    builder->setInterrupted(interruptBeforeBuild_);
     builder->BuildCatalog();
 }
 
@@ -305,10 +313,7 @@ CatalogWindow *Application::catalogWindow()
     connect(catalog_, &CatalogWindow::viewRequested, this, &Application::viewCatalogCell);
     connect(catalog_, &CatalogWindow::registerRequested, this,
             [this](const QString &path) { mainWindow_->registeredList()->appendOne(path); });
-    connect(catalog_, &CatalogWindow::buildHeld, this, [this](bool held) {
-        if (builder_)
-            builder_->setInterrupted(held);
-    });
+    connect(catalog_, &CatalogWindow::buildHeld, this, &Application::interruptBuild);
     connect(catalog_, &CatalogWindow::buildStopRequested, this, [this] {
         mainWindow_->show();
         closePlayer();

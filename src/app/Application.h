@@ -67,6 +67,10 @@ private:
     // The player's start timer of a catalog build has fired: the build
     // walks the list the main window shows.
     void startCatalogBuild();
+    // A click on the player window during a build (true), the catalog
+    // window's stop question up (true) or answered (false): for the
+    // builder, or for the one still to start.
+    void interruptBuild(bool interrupted);
     // The open catalog window, or a new one.
     CatalogWindow *catalogWindow();
     void viewCatalogCell(const QString &path);
@@ -97,6 +101,7 @@ private:
     QPointer<CatalogWindow> catalog_;
     // The running build (a child of the player window).
     QPointer<CatalogBuilder> builder_;
+    bool interruptBeforeBuild_ = false;
     QPointer<PrintWindow> print_;
     int pendingFilterIndex_ = 0;
 };
