@@ -55,7 +55,6 @@ public:
     // holds the build while it is up (true) and lets it go on when
     // answered (false).
     void setInterrupted(bool interrupted);
-    bool interrupted() const { return interrupted_; }
     // Paths of this run's unreadable files, in list order.
     const QStringList &failedFiles() const { return failed_; }
 
