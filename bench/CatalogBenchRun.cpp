@@ -43,7 +43,7 @@ bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs)
         }
         if (run.atStart)
             run.atStart();
-        auto *builder = new CatalogBuilder(*run.player, run.state, run.settings, {paths, count},
+        auto *builder = new CatalogBuilder(run.player->buildView(), run.state, run.settings, {paths, count},
                                            [&run] { return run.catalog.data(); });
         QObject::connect(builder, &CatalogBuilder::finished, builder, [&, builder] {
             run.buildSeconds = clock.nsecsElapsed() / 1e9;

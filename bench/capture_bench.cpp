@@ -19,6 +19,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,7 +82,7 @@ struct Player {
         context.settings = &settings;
         context.registeredCount = [] { return 1; };
         window = new PlayerWindow(context);
-        capture = new StillCapture(*window, state, settings);
+        capture = new StillCapture(window->captureView(), state, settings);
         QObject::connect(window, &PlayerWindow::copyRequested, capture, &StillCapture::copy);
         QSignalSpy shown(&window->sequencer(), &Sequencer::itemShown);
         window->show();
@@ -121,12 +122,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the 1920 x 1080 movie was not shown\n");
         return 1;
     }
-    QTest::mouseClick(range.window->SSCommand4, Qt::LeftButton);
+    QTest::mouseClick(controlOf<CommandButton>(range.window, "SSCommand4"), Qt::LeftButton);
     if (!range.capture->inRangeMode()) {
         std::fprintf(stderr, "range mode did not start\n");
         return 1;
     }
-    QWidget *snapshot = range.window->Picture4;
+    QWidget *snapshot = controlOf<PictureBox>(range.window, "Picture4");
     const QSize area = snapshot->size();
     QTest::mousePress(snapshot, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(snapshot, Qt::LeftButton, {}, QPoint(5, 5));
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
         clipboard->clear();
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(copy.window->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(copy.window, "SSCommand4"), Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return clipboard->ownsClipboard() && clipboard->mimeData()->hasImage(); }, 5000)) {
             std::fprintf(stderr, "copy %d: the clipboard did not take the image\n", i + 1);
             continue;

@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 
 #include "ResidentMemory.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,7 +66,7 @@ int main(int argc, char **argv)
     context.settings = &settings;
     context.registeredCount = [] { return 1; };
     auto *window = new PlayerWindow(context);
-    auto *capture = new StillCapture(*window, state, settings);
+    auto *capture = new StillCapture(window->captureView(), state, settings);
     CutTool cuts(state, settings);
     QObject::connect(window, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
     QObject::connect(capture, &StillCapture::stillForCut, &cuts, [&] { cuts.addCut(*window, *capture); });
@@ -76,7 +77,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QTest::mouseClick(window->SSCommand5, Qt::LeftButton); // the first cut makes the window
+    CommandButton *cutButton = controlOf<CommandButton>(window, "SSCommand5");
+    QTest::mouseClick(cutButton, Qt::LeftButton); // the first cut makes the window
     QSize still = capture->still().size();
     const double before = residentMiB();
     std::vector<double> times;
@@ -84,7 +86,7 @@ int main(int argc, char **argv)
         const int count = state.CutCount;
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(window->SSCommand5, Qt::LeftButton);
+        QTest::mouseClick(cutButton, Qt::LeftButton);
         if (state.CutCount != count + 1) {
             std::fprintf(stderr, "cut %d was not added\n", i + 1);
             return 1;

@@ -36,6 +36,7 @@
 #include "support/TestImages.h"
 #include "BenchFigure.h"
 #include "BenchPhotos.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -201,7 +202,7 @@ int main(int argc, char **argv)
     context.registeredCount = [] { return Photos; };
     auto *window = new PlayerWindow(context);
     window->show();
-    if (!QTest::qWaitFor([&] { return window->ImgKitDisp1->handle() != 0; }, 20000)) {
+    if (!QTest::qWaitFor([&] { return controlOf<ImgKitDisp>(window, "ImgKitDisp1")->handle() != 0; }, 20000)) {
         std::fprintf(stderr, "the first photo was not shown within 20 s\n");
         return 1;
     }

@@ -92,7 +92,6 @@ bool printThroughTheWindow(const QImage &still, double *seconds, double *jobMiB,
     ProgramState state;
     Settings settings;
     settings.PrintZoom = Zoom;
-    state.PrintSource = 1;
     auto *window = new PrintWindow(state, settings);
     window->loadFromPlayer(still, QStringLiteral(" 1/ 1  /m/still.bmp"));
     window->show();

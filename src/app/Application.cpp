@@ -163,22 +163,26 @@ void Application::openPlayer()
     }
     PlayerContext context;
     context.state = &state_;
+    context.memory = &playerMemory_;
     context.settings = &settings_;
     context.screenSaver = saver_.get();
     context.registeredCount = [this] { return mainWindow_ ? mainWindow_->List2->count() : 0; };
     player_ = new PlayerWindow(context);
+    builder_ = nullptr;
+    interruptBeforeBuild_ = false;
+    connect(player_, &PlayerWindow::buildInterrupted, this, [this] { interruptBuild(true); });
     // The player's tools take their stills through the capture layer, a
     // child of the window.
-    auto *capture = new StillCapture(*player_, state_, settings_);
+    auto *capture = new StillCapture(player_->captureView(), state_, settings_);
     connect(player_, &PlayerWindow::copyRequested, capture, &StillCapture::copy);
     connect(player_, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
     connect(player_, &PlayerWindow::printRequested, capture, &StillCapture::print);
     if (!cutTool_) {
         cutTool_ = new CutTool(state_, settings_, this);
-        connect(cutTool_, &CutTool::printRequested, this, &Application::openPrintWindow);
+        connect(cutTool_, &CutTool::printRequested, this, &Application::printFromCut);
     }
     QPointer<PlayerWindow> player = player_;
-    connect(capture, &StillCapture::stillForPrint, this, &Application::openPrintWindow);
+    connect(capture, &StillCapture::stillForPrint, this, &Application::printFromPlayer);
     connect(capture, &StillCapture::stillForCut, cutTool_, [this, player, capture] {
         if (player)
             cutTool_->addCut(*player, *capture);
@@ -207,7 +211,7 @@ void Application::openSettings(bool fromPlayer)
         const BusyPointer busy;
         state_.SettingsFromPlayer = fromPlayer ? 1 : 0;
         opener->setEnabled(false);
-        dialog = new SettingsDialog(settings_, state_, fromPlayer ? player_->ActiveMovie1 : nullptr);
+        dialog = new SettingsDialog(settings_, state_, fromPlayer ? &player_->movie() : nullptr);
     }
     settingsDialog_ = dialog;
     connect(dialog, &SettingsDialog::listFontSizeApplied, mainWindow_, &MainWindow::applySettingsFontSize);
@@ -235,27 +239,56 @@ void Application::closeOtherWindows()
         print_->close();
 }
 
-void Application::openPrintWindow()
+bool Application::raisePrintWindow(bool forCutWindow)
 {
-    if (print_) {
-        // One print window: it keeps the still it was opened with.
-        print_->raise();
-        print_->activateWindow();
-        return;
-    }
+    if (!print_)
+        return false;
+    // One print window: it keeps the still it was opened with.
+    if (forCutWindow)
+        print_->cutWindowWaits();
+    print_->raise();
+    print_->activateWindow();
+    return true;
+}
+
+PrintWindow *Application::newPrintWindow()
+{
     auto *window = new PrintWindow(state_, settings_);
     print_ = window;
     connect(window, &PrintWindow::closed, this, [this](bool cutWindowWaits) {
         if (cutWindowWaits && cutTool_ && cutTool_->window())
             cutTool_->window()->setEnabled(true);
     });
-    if (state_.PrintSource == 1 && player_) {
-        window->loadFromPlayer(player_->Picture5->picture(), player_->windowTitle());
-    } else if (state_.PrintSource == 2 && cutTool_ && cutTool_->window()) {
+    return window;
+}
+
+void Application::printFromPlayer(const QImage &still, const QString &caption)
+{
+    if (raisePrintWindow(false))
+        return;
+    PrintWindow *window = newPrintWindow();
+    window->loadFromPlayer(still, caption);
+    window->show();
+}
+
+void Application::printFromCut()
+{
+    if (raisePrintWindow(true))
+        return;
+    PrintWindow *window = newPrintWindow();
+    if (cutTool_ && cutTool_->window()) {
         const CutClipboardWindow *cuts = cutTool_->window();
         window->loadFromCut(cuts->selectedCut(), cuts->selectedCutPath());
     }
     window->show();
+}
+
+void Application::interruptBuild(bool interrupted)
+{
+    if (builder_)
+        builder_->setInterrupted(interrupted);
+    else
+        interruptBeforeBuild_ = interrupted;
 }
 
 void Application::startCatalogBuild()
@@ -265,7 +298,10 @@ void Application::startCatalogBuild()
     CatalogSource source;
     source.paths = mainWindow_->browser()->shownEntries();
     source.countText = mainWindow_->Label6->text();
-    auto *builder = new CatalogBuilder(*player_, state_, settings_, std::move(source), [this] { return catalogWindow(); });
+    auto *builder =
+        new CatalogBuilder(player_->buildView(), state_, settings_, std::move(source), [this] { return catalogWindow(); });
+    builder_ = builder;
+    builder->setInterrupted(interruptBeforeBuild_);
     builder->BuildCatalog();
 }
 
@@ -277,6 +313,7 @@ CatalogWindow *Application::catalogWindow()
     connect(catalog_, &CatalogWindow::viewRequested, this, &Application::viewCatalogCell);
     connect(catalog_, &CatalogWindow::registerRequested, this,
             [this](const QString &path) { mainWindow_->registeredList()->appendOne(path); });
+    connect(catalog_, &CatalogWindow::buildHeld, this, &Application::interruptBuild);
     connect(catalog_, &CatalogWindow::buildStopRequested, this, [this] {
         mainWindow_->show();
         closePlayer();
@@ -300,7 +337,7 @@ void Application::closePlayer()
         player_->close();
 }
 
-void Application::returnFromPlayer(RunMode mode)
+void Application::returnFromPlayer(RunMode mode, bool playSizeRefused)
 {
     mainWindow_->setEnabled(true);
     switch (mode) {
@@ -308,10 +345,9 @@ void Application::returnFromPlayer(RunMode mode)
     case RunMode::CatalogBuild:
     case RunMode::ListPlay:
         mainWindow_->show();
-        if (state_.PlaySizeRefused) {
+        if (playSizeRefused) {
             // The player refused the play size: the main window stays in
             // front for the user to change it.
-            state_.PlaySizeRefused = 0;
             mainWindow_->raise();
             mainWindow_->activateWindow();
         }

@@ -8,6 +8,7 @@
 #include "playback/PlayerWindow.h"
 #include "settings/Settings.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 namespace quorvid {
 
+class CatalogBuilder;
 class CatalogWindow;
 class CutTool;
 class PrintWindow;
@@ -58,20 +60,28 @@ signals:
 private:
     void loadMainWindow();
     void applyWindowLayout();
-    void returnFromPlayer(RunMode mode);
+    void returnFromPlayer(RunMode mode, bool playSizeRefused);
     void openSettings(bool fromPlayer);
     // Shutdown: the cut clipboard window, the catalog window, then the player.
     void closeOtherWindows();
     // The player's start timer of a catalog build has fired: the build
     // walks the list the main window shows.
     void startCatalogBuild();
+    // A click on the player window during a build (true), the catalog
+    // window's stop question up (true) or answered (false): for the
+    // builder, or for the one still to start.
+    void interruptBuild(bool interrupted);
     // The open catalog window, or a new one.
     CatalogWindow *catalogWindow();
     void viewCatalogCell(const QString &path);
-    // A print request of the player (its still buffer) or of the cut
-    // clipboard (its selected cut): the print window, or the open one to
-    // the front.
-    void openPrintWindow();
+    // A print request of the player (its still with its caption) or of the
+    // cut clipboard (its selected cut): the print window, or the open one
+    // to the front.
+    void printFromPlayer(const QImage &still, const QString &caption);
+    void printFromCut();
+    // The open print window to the front; false when none is open.
+    bool raisePrintWindow(bool forCutWindow);
+    PrintWindow *newPrintWindow();
 
     QStringList arguments_;
     QString startFolder_;
@@ -80,6 +90,8 @@ private:
     QPointer<SplashWindow> splash_;
     MainWindow *mainWindow_ = nullptr;
     QPointer<PlayerWindow> player_;
+    // What the player windows keep from one opening to the next.
+    PlayerMemory playerMemory_;
     std::unique_ptr<ScreenSaverSwitch> saverSwitch_;
     std::unique_ptr<DesktopScreenSaver> saver_;
     QPointer<QWidget> settingsDialog_;
@@ -87,6 +99,9 @@ private:
     CutTool *cutTool_ = nullptr;
     // The catalog window, from the first cell of a build until it closes.
     QPointer<CatalogWindow> catalog_;
+    // The running build (a child of the player window).
+    QPointer<CatalogBuilder> builder_;
+    bool interruptBeforeBuild_ = false;
     QPointer<PrintWindow> print_;
     int pendingFilterIndex_ = 0;
 };

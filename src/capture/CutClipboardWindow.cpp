@@ -90,10 +90,8 @@ CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, 
             return clickIfReachable(SSCommand4);
         return false;
     });
-    // Load: an empty gallery, the first cut selected.
+    // Load: an empty gallery.
     state_.CutCount = 0;
-    state_.CutRowCount = 0;
-    state_.SelectedCut = 0;
 }
 
 CutClipboardWindow::~CutClipboardWindow() = default;
@@ -149,7 +147,6 @@ void CutClipboardWindow::buildControls()
     connect(SSCommand4, &QAbstractButton::clicked, this, &CutClipboardWindow::copySelected);
     connect(SSCommand6, &QAbstractButton::clicked, this, [this] {
         showBusyPointer();
-        state_.PrintSource = 2;
         setEnabled(false);
         emit printRequested();
         showNormalPointer();
@@ -159,7 +156,7 @@ void CutClipboardWindow::buildControls()
     connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) { placeGallery(value); });
     // The enlarged cut follows both of its scroll bars.
     const auto followEnlargedBars = [this] {
-        if (PictureBox *cut = Picture3.value(state_.SelectedCut)) {
+        if (PictureBox *cut = Picture3.value(selectedCut_)) {
             const TwipsPoint at = enlargedCutPlace(HScroll1->value(), VScroll2->value());
             cut->move(state_.scale().toPixelsX(at.left), state_.scale().toPixelsY(at.top));
         }
@@ -232,7 +229,7 @@ void CutClipboardWindow::placeGallery(int scrollValue)
 
 bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const QString &sizeText)
 {
-    const std::optional<CutAddition> plan = cutAddition(state_.CutCount, state_.CutRowCount);
+    const std::optional<CutAddition> plan = cutAddition(state_.CutCount, cutRowCount_);
     if (!plan)
         return false;
     const int i = plan->index;
@@ -299,7 +296,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     name->setText(shownPath(path));
     name->setProperty(SourcePathProperty, path);
     thumbnail->setAccessibleDescription(shownPath(path));
-    thumbnail->setFocusPolicy(i == state_.SelectedCut ? Qt::StrongFocus : Qt::NoFocus);
+    thumbnail->setFocusPolicy(i == selectedCut_ ? Qt::StrongFocus : Qt::NoFocus);
     size->setText(cutSizeText(settings_.CutRange, magnified.size(), sizeText));
     const TwipsRect sizePlace = twipsGeometry(size, scale);
     size->adjustSize();
@@ -309,20 +306,20 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
         size->move(scale.toPixelsX(sizePlace.left + sizePlace.width / 2) - size->width() / 2, size->y());
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->show();
-    state_.CutRowCount = plan->rowCount;
+    cutRowCount_ = plan->rowCount;
     state_.CutCount = i + 1;
     return true;
 }
 
 QImage CutClipboardWindow::selectedCut() const
 {
-    const PictureBox *cut = Picture3.value(state_.SelectedCut);
+    const PictureBox *cut = Picture3.value(selectedCut_);
     return cut ? cut->picture() : QImage();
 }
 
 QString CutClipboardWindow::selectedCutPath() const
 {
-    const QLabel *name = Label1.value(state_.SelectedCut);
+    const QLabel *name = Label1.value(selectedCut_);
     return name ? name->property(SourcePathProperty).toString() : QString();
 }
 
@@ -330,7 +327,7 @@ void CutClipboardWindow::select(int cut)
 {
     if (cut < 0 || cut >= Picture4.size())
         return;
-    state_.SelectedCut = cut;
+    selectedCut_ = cut;
     for (int i = 0; i < Picture4.size(); ++i)
         Picture4[i]->setFocusPolicy(i == cut ? Qt::StrongFocus : Qt::NoFocus);
     setTwipsGeometry(Shape1,
@@ -389,7 +386,7 @@ bool CutClipboardWindow::eventFilter(QObject *watched, QEvent *event)
 void CutClipboardWindow::enlargeOrReduce()
 {
     const TwipsScale scale = state_.scale();
-    PictureBox *cut = Picture3.value(state_.SelectedCut);
+    PictureBox *cut = Picture3.value(selectedCut_);
     if (!enlarged_) {
         enlarged_ = true;
         savedGalleryRect_ = {scale.toTwipsX(frameGeometry().x()), scale.toTwipsY(frameGeometry().y()),
@@ -515,7 +512,7 @@ void CutClipboardWindow::closeEvent(QCloseEvent *event)
 {
     // Every cut goes with the window.
     state_.CutCount = 0;
-    state_.CutRowCount = 0;
+    cutRowCount_ = 0;
     event->accept();
     deleteWhenSafe(this);
 }

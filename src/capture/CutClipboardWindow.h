@@ -34,6 +34,10 @@ public:
     // unless set otherwise).
     void setCutBudgetBytes(qint64 bytes) { budgetBytes_ = bytes; }
 
+    // The row of the last cell from 0, the cut the window's commands act on.
+    int lastRow() const { return cutRowCount_; }
+    int selectedIndex() const { return selectedCut_; }
+
     // Adds `still` as cut CutCount: magnified by CutZoom and mirrored by
     // EditFlip at full size and in its thumbnail, labelled with `path` and
     // `sizeText` (empty: the full-size cut's size in pixels). False, with
@@ -69,7 +73,8 @@ public:
     QList<QLabel *> Label3;       // sizes
 
 signals:
-    // "印刷": the selected cut is to be printed (PrintSource 2).
+    // "印刷": the selected cut is to be printed; the window waits, disabled,
+    // until the print window closes.
     void printRequested();
 
 protected:
@@ -94,6 +99,8 @@ private:
     qint64 budgetBytes_ = cutBudget();
     bool applying_ = false;
     TwipsRect savedGalleryRect_;
+    int cutRowCount_ = 0;
+    int selectedCut_ = 0;
 };
 
 } // namespace quorvid

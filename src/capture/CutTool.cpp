@@ -12,10 +12,9 @@
 #include "platform/PendingEvents.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
-#include "playback/PlayerWindow.h"
 #include "settings/Settings.h"
 
-#include <QLabel>
+#include <QWidget>
 
 namespace quorvid {
 
@@ -39,9 +38,9 @@ void CutTool::closeWindow()
         window_->close();
 }
 
-void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
+void CutTool::addCut(QWidget &player, const StillCapture &capture)
 {
-    QPointer<PlayerWindow> playerGuard(&player);
+    QPointer<QWidget> playerGuard(&player);
     if (!mayAddCut(state_.CutCount)) {
         openMessageBox(&player,
                        MessageBoxRequest{ut::LimitReached, MsgIcon::Exclamation, MsgButtons::Ok, ut::LimitReachedTitle, 0},
@@ -66,7 +65,7 @@ void CutTool::addCut(PlayerWindow &player, const StillCapture &capture)
             return;
     }
     window_->show();
-    const QString sizeText = settings_.CutRange == 1 ? player.Label4->text() : QString();
+    const QString sizeText = settings_.CutRange == 1 ? capture.sizeReadout() : QString();
     if (!window_->addCut(capture.still(), state_.CurrentPath, sizeText)) {
         openMessageBox(&player,
                        MessageBoxRequest{ut::CutFailed, MsgIcon::Exclamation, MsgButtons::Ok, ut::CutFailedTitle, 0},

@@ -9,9 +9,10 @@
 #include <QObject>
 #include <QPointer>
 
+class QWidget;
+
 namespace quorvid {
 
-class PlayerWindow;
 class StillCapture;
 struct ProgramState;
 struct Settings;
@@ -22,8 +23,8 @@ public:
     CutTool(ProgramState &state, Settings &settings, QObject *parent = nullptr);
     ~CutTool() override;
 
-    // Adds the still buffer of `player` as a new cut.
-    void addCut(PlayerWindow &player, const StillCapture &capture);
+    // Adds the still `capture` took of `player` as a new cut.
+    void addCut(QWidget &player, const StillCapture &capture);
     CutClipboardWindow *window() const { return window_; }
     // Program shutdown: the window closes, its cuts go.
     void closeWindow();

@@ -4,31 +4,25 @@
 #include "capture/CaptureRules.h"
 #include "capture/CaptureTexts.h"
 #include "capture/CutRules.h"
+#include "core/ProgramState.h"
 #include "core/Twips.h"
-#include "imaging/ImagingKit.h"
-#include "imaging/ImgKitDisp.h"
 #include "imaging/PictureBox.h"
 #include "imaging/SelectionBand.h"
 #include "imaging/StretchCopy.h"
 #include "movie/MoviePlayer.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clipboard.h"
-#include "platform/CommandButton.h"
 #include "platform/KeyPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEvents.h"
 #include "platform/Screen.h"
-#include "playback/PlayerWindow.h"
-#include "playback/Sequencer.h"
+#include "playback/CaptureView.h"
 #include "settings/Settings.h"
 
-#include <QComboBox>
-#include <QFrame>
-#include <QLabel>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 
 namespace quorvid {
 
@@ -45,20 +39,21 @@ QRect bandOutline(const TwipsRect &band, TwipsScale scale)
 }
 } // namespace
 
-StillCapture::StillCapture(PlayerWindow &window, ProgramState &state, Settings &settings)
-    : QObject(&window)
-    , w_(window)
+StillCapture::StillCapture(CaptureView &view, ProgramState &state, Settings &settings)
+    : QObject(&view.window())
+    , view_(view)
+    , boxes_(view.captureBoxes())
     , state_(state)
     , settings_(settings)
 {
     setObjectName(QStringLiteral("StillCapture"));
-    connect(w_.SSCommand10, &QAbstractButton::clicked, this, &StillCapture::leaveRangeMode);
-    snapshotBox_ = w_.Picture4;
+    connect(&view_.releaseButton(), &QAbstractButton::clicked, this, &StillCapture::leaveRangeMode);
+    snapshotBox_ = boxes_.snapshot;
     snapshotBox_->installEventFilter(this);
     // In range mode, ahead of the window's own keys: the step keys wait
     // while a range is marked (the snapshot and its band belong to the item
     // shown), and Escape does what "解除" does.
-    new KeyPreview(&w_, [this](const QKeyEvent &key) {
+    new KeyPreview(&view_.window(), [this](const QKeyEvent &key) {
         if (!rangeMode_)
             return false;
         if (isPlainKey(key, Qt::Key_Escape)) {
@@ -71,7 +66,12 @@ StillCapture::StillCapture(PlayerWindow &window, ProgramState &state, Settings &
 
 QImage StillCapture::still() const
 {
-    return w_.Picture5->picture();
+    return boxes_.still->picture();
+}
+
+QString StillCapture::sizeReadout() const
+{
+    return view_.sizeReadout();
 }
 
 bool StillCapture::startTool(CaptureAction action)
@@ -80,7 +80,7 @@ bool StillCapture::startTool(CaptureAction action)
     if (rangeMode_)
         return false;
     action_ = action;
-    w_.pauseForTool();
+    view_.pauseForTool();
     showBusyPointer();
     return true;
 }
@@ -89,10 +89,10 @@ void StillCapture::copy()
 {
     if (!startTool(CaptureAction::Copy))
         return;
-    if (w_.sequencer().itemKind() == MediaKind::JpegItem && settings_.CutRange == 0) {
+    if (view_.shownKind() == MediaKind::JpegItem && settings_.CutRange == 0) {
         // The whole image at its own size; neither zoom, mirror nor raster
         // operation, and playback stays paused.
-        w_.kit().ImgKitEffect(w_.ImgKitFile1Handle, ImgKitEffectClipboardAction);
+        view_.copyShownJpeg();
         showNormalPointer();
         return;
     }
@@ -107,7 +107,6 @@ void StillCapture::cut()
 
 void StillCapture::print()
 {
-    state_.PrintSource = 1;
     if (startTool(CaptureAction::Print))
         begin(CaptureAction::Print, settings_.PrintRange == 1);
 }
@@ -127,14 +126,14 @@ void StillCapture::begin(CaptureAction action, bool range)
     grabWhole();
     if (action == CaptureAction::Copy) {
         if (finishCopy())
-            resumeAfterTool();
+            view_.resumeAfterTool();
         showNormalPointer();
         return;
     }
     // A whole cut leaves playback paused; a print plays on while its window
     // is open (after a failed print it stays paused).
     if (handOver() && action == CaptureAction::Print)
-        resumeAfterTool();
+        view_.resumeAfterTool();
     showNormalPointer();
 }
 
@@ -142,18 +141,14 @@ void StillCapture::placeFrame()
 {
     const TwipsScale scale = state_.scale();
     TwipsRect frame;
-    switch (w_.sequencer().itemKind()) {
+    switch (view_.shownKind()) {
     case MediaKind::PictureItem:
-    case MediaKind::JpegItem: {
-        const QWidget *shown = w_.sequencer().itemKind() == MediaKind::PictureItem
-                                   ? static_cast<const QWidget *>(w_.Picture2)
-                                   : w_.ImgKitDisp1;
-        frame = pictureCaptureFrame(twipsGeometry(shown, scale), !w_.VScroll1->isHidden(),
-                                    !w_.HScroll1->isHidden(), w_.innerSize());
+    case MediaKind::JpegItem:
+        frame = pictureCaptureFrame(twipsGeometry(view_.shownSurface(), scale), view_.scrollBarShown(Qt::Vertical),
+                                    view_.scrollBarShown(Qt::Horizontal), view_.clientSize());
         break;
-    }
     case MediaKind::MovieItem: {
-        const MoviePlayer *movie = w_.ActiveMovie1;
+        const MoviePlayer *movie = &view_.shownMovie();
         const ScreenMetrics screen = primaryScreenMetrics();
         MovieFrameInput in;
         in.windowSizeMode = movie->WindowSizeMode();
@@ -168,8 +163,8 @@ void StillCapture::placeFrame()
         break;
     }
     }
-    setTwipsGeometry(w_.Picture3, frame, scale);
-    frame_ = w_.Picture3->geometry();
+    setTwipsGeometry(boxes_.frame, frame, scale);
+    frame_ = boxes_.frame->geometry();
 }
 
 QImage StillCapture::shownPixels(const QRect &pixels) const
@@ -178,24 +173,24 @@ QImage StillCapture::shownPixels(const QRect &pixels) const
         return {};
     // Renders the window's widgets into an image: the movie and the kit
     // display paint their current picture, whatever covers the window.
-    return w_.grab(pixels).toImage().convertToFormat(QImage::Format_RGB32);
+    return view_.window().grab(pixels).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void StillCapture::grabWhole()
 {
     const QSize size = frame_.size();
-    w_.Picture5->clearPicture();
-    w_.Picture5->resize(size);
+    boxes_.still->clearPicture();
+    boxes_.still->resize(size);
     if (size.isEmpty() || !stillPixelsAllowed(size.width(), size.height()))
         return;
     const RasterOp op = rasterOpFromSetting(settings_.CaptureRasterOp);
     // A picture: the whole image at its own size squeezed to the frame; a
     // movie or JPEG: what the window shows there.
     const QImage source =
-        w_.sequencer().itemKind() == MediaKind::PictureItem ? w_.Picture1->picture() : shownPixels(frame_);
+        view_.shownKind() == MediaKind::PictureItem ? view_.ownPicture() : shownPixels(frame_);
     if (source.isNull())
         return;
-    w_.Picture5->setPicture(stretchedCopy(source, size, op));
+    boxes_.still->setPicture(stretchedCopy(source, size, op));
 }
 
 void StillCapture::enterRangeMode()
@@ -204,20 +199,20 @@ void StillCapture::enterRangeMode()
     // The snapshot looks exactly like the shown picture, whatever the
     // raster operation.
     const QImage snapshot = shownPixels(frame_);
-    w_.Picture4->setGeometry(frame_);
-    w_.Picture4->setPicture(snapshot);
-    snapshot_ = twipsGeometry(w_.Picture4, scale);
-    w_.Shape1->hide();
-    w_.Picture4->raise();
-    w_.SSPanel1->raise();
-    w_.SSPanel4->raise();
-    w_.Picture4->setCursor(Qt::CrossCursor);
-    w_.Picture4->setMouseTracking(true);
-    w_.Picture4->show();
+    PictureBox *box = boxes_.snapshot;
+    box->setGeometry(frame_);
+    box->setPicture(snapshot);
+    snapshot_ = twipsGeometry(box, scale);
+    boxes_.band->hide();
+    box->raise();
+    view_.raiseToolbars(true);
+    box->setCursor(Qt::CrossCursor);
+    box->setMouseTracking(true);
+    box->show();
     showNormalPointer();
     rangeState_ = 0;
     rangeMode_ = true;
-    w_.reachRangeTools(true);
+    view_.reachRangeTools(true);
 }
 
 bool StillCapture::eventFilter(QObject *watched, QEvent *event)
@@ -260,9 +255,9 @@ void StillCapture::press(QMouseEvent *event)
     if (button == Qt::LeftButton && rangeState_ == 0) {
         anchor_ = at;
         band_ = {at.x(), at.y(), 1, 1};
-        w_.Shape1->setGeometry(bandOutline(band_, scale));
-        w_.Shape1->show();
-        w_.Picture5->clearPicture();
+        boxes_.band->setGeometry(bandOutline(band_, scale));
+        boxes_.band->show();
+        boxes_.still->clearPicture();
         bandDrawn_ = false;
         rangeState_ = 1;
     } else if (button == Qt::LeftButton && rangeState_ == 1) {
@@ -279,12 +274,12 @@ void StillCapture::press(QMouseEvent *event)
         // once more).
         const QImage shown = shownPixels(frame_);
         if (!shown.isNull())
-            w_.Picture5->setPicture(stretchedCopy(shown, frame_.size(), rasterOpFromSetting(settings_.CaptureRasterOp)));
+            boxes_.still->setPicture(stretchedCopy(shown, frame_.size(), rasterOpFromSetting(settings_.CaptureRasterOp)));
         letPendingEventsRun();
         if (!self || !rangeMode_)
             return;
     } else if (button == Qt::RightButton && rangeState_ == 1) {
-        w_.Shape1->hide();
+        boxes_.band->hide();
         rangeState_ = 0;
     }
     if (rangeState_ == 2)
@@ -299,12 +294,12 @@ void StillCapture::move(QMouseEvent *event)
     const double x = scale.toTwipsX(int(event->position().x()));
     const double y = scale.toTwipsY(int(event->position().y()));
     band_ = bandFollowingPointer(anchor_.x(), anchor_.y(), x, y, band_);
-    w_.Shape1->setGeometry(bandOutline(band_, scale));
-    setTwipsGeometry(w_.Picture3, rangeCaptureFrame(snapshot_, band_, scale.x, scale.y), scale);
-    frame_ = w_.Picture3->geometry();
+    boxes_.band->setGeometry(bandOutline(band_, scale));
+    setTwipsGeometry(boxes_.frame, rangeCaptureFrame(snapshot_, band_, scale.x, scale.y), scale);
+    frame_ = boxes_.frame->geometry();
     bandDrawn_ = true;
-    w_.Picture5->resize(frame_.size());
-    w_.Label4->setText(rangeReadout(frame_.size(), w_.Combo1->currentData().toInt(), scale.x, scale.y));
+    boxes_.still->resize(frame_.size());
+    view_.showSizeReadout(rangeReadout(frame_.size(), view_.readoutUnit(), scale.x, scale.y));
 }
 
 void StillCapture::completeRange()
@@ -325,12 +320,12 @@ bool StillCapture::handOver()
         emit stillForCut();
         return true;
     case CaptureAction::Print:
-        if (w_.Picture5->picture().isNull()) {
+        if (still().isNull()) {
             // No still to print (beyond the pixel limit).
             reportFailure(ct::PrintFailed);
             return false;
         }
-        emit stillForPrint();
+        emit stillForPrint(still(), view_.window().windowTitle());
         return true;
     case CaptureAction::None:
         break;
@@ -340,7 +335,7 @@ bool StillCapture::handOver()
 
 bool StillCapture::finishCopy()
 {
-    w_.Picture6->clearPicture();
+    boxes_.copy->clearPicture();
     // The copy's picture alone stays within the pixel budget too.
     const QImage magnified = cutFitsBudget(0, magnifiedSize(still().size(), settings_.CutZoom), cutBudget())
                                  ? magnifiedStill(still(), settings_.CutZoom, settings_.EditFlip)
@@ -349,39 +344,32 @@ bool StillCapture::finishCopy()
         reportFailure(ct::CopyFailed);
         return false;
     }
-    w_.Picture6->setGeometry(QRect(QPoint(0, 0), magnified.size()));
-    w_.Picture6->setPicture(magnified);
+    boxes_.copy->setGeometry(QRect(QPoint(0, 0), magnified.size()));
+    boxes_.copy->setPicture(magnified);
     putImageOnClipboard(magnified);
     return true;
 }
 
 void StillCapture::reportFailure(const QString &text)
 {
-    openMessageBox(&w_, MessageBoxRequest{text, MsgIcon::Exclamation, MsgButtons::Ok, ct::Title, 0}, this,
+    openMessageBox(&view_.window(), MessageBoxRequest{text, MsgIcon::Exclamation, MsgButtons::Ok, ct::Title, 0}, this,
                    [](MsgAnswer) {});
     showNormalPointer();
 }
 
-void StillCapture::resumeAfterTool()
-{
-    if (state_.PausedForTool == 1) {
-        state_.PausedForTool = 0;
-        w_.sequencer().TogglePlay();
-    }
-}
 
 void StillCapture::leaveRangeMode()
 {
     if (!rangeMode_)
         return;
     rangeMode_ = false;
-    resumeAfterTool();
-    w_.SSPanel1->raise();
-    w_.reachRangeTools(false);
+    view_.resumeAfterTool();
+    view_.raiseToolbars(false);
+    view_.reachRangeTools(false);
     rangeState_ = 0;
-    w_.Picture4->hide();
-    w_.Picture4->unsetCursor();
-    w_.Shape1->hide();
+    boxes_.snapshot->hide();
+    boxes_.snapshot->unsetCursor();
+    boxes_.band->hide();
 }
 
 } // namespace quorvid

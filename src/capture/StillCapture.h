@@ -8,10 +8,11 @@
 // then goes to the system clipboard magnified and mirrored; a cut or print
 // still is handed on by signal.
 //
-// One per player window, its child; it works on the window's named
-// controls and goes with the window.
+// One per player window, its child; it works on what the window gives it
+// (CaptureView) and goes with the window.
 
 #include "platform/WindowPlacement.h"
+#include "playback/CaptureView.h"
 
 #include <QImage>
 #include <QObject>
@@ -22,7 +23,6 @@ class QMouseEvent;
 
 namespace quorvid {
 
-class PlayerWindow;
 struct ProgramState;
 struct Settings;
 
@@ -32,7 +32,7 @@ enum class CaptureAction { None = 0, Copy = 1, Cut = 2, Print = 3 };
 class StillCapture : public QObject {
     Q_OBJECT
 public:
-    StillCapture(PlayerWindow &window, ProgramState &state, Settings &settings);
+    StillCapture(CaptureView &view, ProgramState &state, Settings &settings);
 
     // The toolbar's copy, cut and print buttons.
     void copy();
@@ -47,6 +47,8 @@ public:
     QRect framePixels() const { return frame_; }
     // The still buffer's picture.
     QImage still() const;
+    // The range panel's size readout (what a cut of a range is labelled).
+    QString sizeReadout() const;
 
     // Magnifies and mirrors the still buffer into Picture6 and puts it on
     // the system clipboard; a still too large to magnify is reported.
@@ -56,9 +58,10 @@ public:
     void leaveRangeMode();
 
 signals:
-    // The still buffer holds the still a cut or a print asked for.
+    // The still buffer holds the still a cut asked for.
     void stillForCut();
-    void stillForPrint();
+    // The still a print asked for, with the player's caption.
+    void stillForPrint(const QImage &still, const QString &caption);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,11 +83,11 @@ private:
     void completeRange();
     // The still goes to its tool; false when the tool failed.
     bool handOver();
-    void resumeAfterTool();
     // "コピーできません。..." and the normal pointer.
     void reportFailure(const QString &text);
 
-    PlayerWindow &w_;
+    CaptureView &view_;
+    const CaptureBoxes boxes_;
     ProgramState &state_;
     Settings &settings_;
     CaptureAction action_ = CaptureAction::None;

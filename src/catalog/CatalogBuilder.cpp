@@ -10,17 +10,13 @@
 #include "imaging/PictureBox.h"
 #include "imaging/StretchCopy.h"
 #include "movie/MoviePlayer.h"
-#include "platform/Accessibility.h"
 #include "platform/BusyPointer.h"
-#include "platform/CommandButton.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
-#include "playback/PlayerWindow.h"
+#include "playback/BuildView.h"
 #include "playback/Preloader.h"
 #include "settings/Settings.h"
 
-#include <QFrame>
-#include <QListWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -54,10 +50,10 @@ QImage soundPlaceholder()
 
 } // namespace
 
-CatalogBuilder::CatalogBuilder(PlayerWindow &player, ProgramState &state, Settings &settings, CatalogSource source,
+CatalogBuilder::CatalogBuilder(BuildView &player, ProgramState &state, Settings &settings, CatalogSource source,
                                std::function<CatalogWindow *()> catalogWindow)
-    : QObject(&player), player_(&player), state_(state), settings_(settings), source_(std::move(source)),
-      catalogWindow_(std::move(catalogWindow))
+    : QObject(&player.window()), view_(player), player_(&player.window()), state_(state), settings_(settings),
+      source_(std::move(source)), catalogWindow_(std::move(catalogWindow))
 {
     frameWait_.setSingleShot(true);
     connect(&frameWait_, &QTimer::timeout, this, [this] {
@@ -65,7 +61,7 @@ CatalogBuilder::CatalogBuilder(PlayerWindow &player, ProgramState &state, Settin
         if (waitingForFrame_)
             grabMovie();
     });
-    MoviePlayer *movie = player.ActiveMovie1;
+    MoviePlayer *movie = &player.movie();
     connect(movie, &MoviePlayer::OpenCompleted, this, [this] {
         if (waitingForOpen_)
             movieOpened();
@@ -107,8 +103,8 @@ void CatalogBuilder::BuildCatalog()
     running_ = true;
     showBusyPointer();
     const TwipsScale scale = state_.scale();
-    player_->Picture2->move(0, 0);
-    player_->ActiveMovie1->moveTwips(0, 0, scale.x, scale.y);
+    view_.shownPicture().move(0, 0);
+    view_.movie().moveTwips(0, 0, scale.x, scale.y);
     last_ = int(source_.paths.size()) - 1;
     index_ = 0;
     yieldThen(&CatalogBuilder::nextFile);
@@ -120,7 +116,7 @@ void CatalogBuilder::nextFile()
         ending();
         return;
     }
-    if (state_.CatalogInterrupt == 0) {
+    if (!interrupted_) {
         processFile();
         return;
     }
@@ -147,7 +143,7 @@ void CatalogBuilder::nextFile()
             ending();
             return;
         }
-        state_.CatalogInterrupt = 0;
+        interrupted_ = false;
         processFile();
     });
 }
@@ -188,7 +184,7 @@ void CatalogBuilder::readAhead()
         if (request.kind != MediaKind::MovieItem)
             ahead << request;
     }
-    player_->preloader().start(ahead);
+    view_.preloader().start(ahead);
 }
 
 bool CatalogBuilder::showsInPlayer() const
@@ -209,7 +205,7 @@ void CatalogBuilder::processFile()
         return;
     }
     QPointer<CatalogBuilder> self(this);
-    player_->preloader().take(requestFor(index_), [self](PreloadResult loaded) {
+    view_.preloader().take(requestFor(index_), [self](PreloadResult loaded) {
         if (!self)
             return;
         if (!self->alive()) {
@@ -224,7 +220,6 @@ void CatalogBuilder::processFile()
 void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
 {
     const TwipsScale scale = state_.scale();
-    PlayerWindow &w = *player_;
     const QImage &source = kind_ == MediaKind::PictureItem ? loaded.ownPicture : loaded.jpeg.image;
     if (!loaded.ok || source.isNull()) {
         fileFailed();
@@ -271,29 +266,29 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
                            : kind_ == MediaKind::PictureItem ? stretchedCopy(loaded.ownPicture, surfacePixels)
                                                                : source.scaled(surfacePixels, Qt::IgnoreAspectRatio,
                                                                                Qt::SmoothTransformation);
-    w.ParkKitDisplay(ParkedTopShowing);
-    w.ActiveMovie1->hide();
-    w.Picture7->hide();
-    setTwipsGeometry(w.Picture2, {0, 0, surface.width, surface.height}, scale);
-    w.Picture2->setPicture(picture);
-    w.Picture2->show();
-    w.setOuterSize(window.width, window.height);
+    view_.parkKitDisplay(ParkedTopShowing);
+    view_.movie().hide();
+    view_.placeholder().hide();
+    PictureBox &shown = view_.shownPicture();
+    setTwipsGeometry(&shown, {0, 0, surface.width, surface.height}, scale);
+    shown.setPicture(picture);
+    shown.show();
+    view_.resizeWindow(window.width, window.height);
     yieldThen(&CatalogBuilder::prepareCell);
 }
 
 void CatalogBuilder::openMovie()
 {
     playerShowsStill_ = false;
-    PlayerWindow &w = *player_;
-    MoviePlayer *movie = w.ActiveMovie1;
+    MoviePlayer *movie = &view_.movie();
     frameAtPosition_ = false;
     waitingForOpen_ = true;
     movie->moveTwips(0, 0, state_.TwipsPerPixelX, state_.TwipsPerPixelY);
     movie->show();
-    w.Picture7->hide();
-    w.ParkKitDisplay(ParkedTopShowing);
-    w.Picture2->clearPicture();
-    w.Picture2->hide();
+    view_.placeholder().hide();
+    view_.parkKitDisplay(ParkedTopShowing);
+    view_.shownPicture().clearPicture();
+    view_.shownPicture().hide();
     // The component reports the open (its own time limit included) or
     // the failure; the player's reaction to the open seeks exactly to
     // CatalogGrabSecond.
@@ -315,8 +310,7 @@ void CatalogBuilder::movieFailed()
 void CatalogBuilder::movieOpened()
 {
     waitingForOpen_ = false;
-    PlayerWindow &w = *player_;
-    MoviePlayer *movie = w.ActiveMovie1;
+    MoviePlayer *movie = &view_.movie();
     const TwipsScale scale = state_.scale();
     details_ = lengthDetailsText(movie->LengthSeconds());
     TwipsSize around;
@@ -325,9 +319,9 @@ void CatalogBuilder::movieOpened()
     } else {
         showPlaceholder();
         around = buildWindowAround(
-            {scale.toTwipsX(w.Picture7->width()), scale.toTwipsY(w.Picture7->height())});
+            {scale.toTwipsX(view_.placeholder().width()), scale.toTwipsY(view_.placeholder().height())});
     }
-    w.setOuterSize(around.width, around.height);
+    view_.resizeWindow(around.width, around.height);
     yieldThen(&CatalogBuilder::movieShown);
 }
 
@@ -351,20 +345,20 @@ void CatalogBuilder::grabMovie()
         endRun();
         return;
     }
-    PlayerWindow &w = *player_;
-    shown_ = placeholder_ ? w.Picture7->picture() : w.ActiveMovie1->grab(w.ActiveMovie1->pictureRect()).toImage();
+    MoviePlayer &movie = view_.movie();
+    shown_ = placeholder_ ? view_.placeholder().picture() : movie.grab(movie.pictureRect()).toImage();
     prepareCell();
 }
 
 void CatalogBuilder::showPlaceholder()
 {
-    PlayerWindow &w = *player_;
-    if (w.Picture7->picture().isNull())
-        w.Picture7->setPicture(soundPlaceholder());
-    const QSize size = w.Picture7->picture().size();
-    w.Picture7->setGeometry(QRect(QPoint(0, 0), size));
-    w.Picture7->show();
-    w.Picture7->raise();
+    PictureBox &box = view_.placeholder();
+    if (box.picture().isNull())
+        box.setPicture(soundPlaceholder());
+    const QSize size = box.picture().size();
+    box.setGeometry(QRect(QPoint(0, 0), size));
+    box.show();
+    box.raise();
     placeholder_ = true;
 }
 
@@ -403,7 +397,7 @@ void CatalogBuilder::paintCell()
     }
     player_->raise();
     if (placeholder_)
-        player_->Picture7->hide();
+        view_.placeholder().hide();
     window_->paintThumbnail(shown_);
     if (firstCellOfCatalog()) {
         // The first thumbnail of a new catalog: the window comes up, the
@@ -430,18 +424,18 @@ void CatalogBuilder::countCell()
 
 void CatalogBuilder::startNewSheet()
 {
-    PlayerWindow &w = *player_;
-    const TwipsSize outer = w.outerSize();
+    const TwipsSize outer = view_.windowSize();
     const TwipsSize least = newSheetPlayerSize(outer);
     if (least.width != outer.width || least.height != outer.height)
-        w.setOuterSize(least.width, least.height);
+        view_.resizeWindow(least.width, least.height);
     const TwipsScale scale = state_.scale();
-    const TwipsSize inner = w.innerSize();
-    const double panelWidth = scale.toTwipsX(w.SSPanel2->width());
-    const double panelHeight = scale.toTwipsY(w.SSPanel2->height());
-    w.SSPanel2->move(scale.toPixels(TwipsPoint{(inner.width - panelWidth) / 2, (inner.height - panelHeight) / 2}));
-    w.SSPanel2->show();
-    w.SSPanel2->raise();
+    const TwipsSize inner = view_.clientSize();
+    QWidget &notice = view_.swapNotice();
+    const double panelWidth = scale.toTwipsX(notice.width());
+    const double panelHeight = scale.toTwipsY(notice.height());
+    notice.move(scale.toPixels(TwipsPoint{(inner.width - panelWidth) / 2, (inner.height - panelHeight) / 2}));
+    notice.show();
+    notice.raise();
     yieldThen(&CatalogBuilder::sheetStarted);
 }
 
@@ -449,7 +443,7 @@ void CatalogBuilder::sheetStarted()
 {
     if (window_)
         window_->startNewSheet();
-    player_->SSPanel2->hide();
+    view_.swapNotice().hide();
     sheetJustStarted_ = true;
     ++index_;
     yieldThen(&CatalogBuilder::nextFile);
@@ -457,7 +451,7 @@ void CatalogBuilder::sheetStarted()
 
 void CatalogBuilder::fileFailed()
 {
-    player_->List1->addItem(state_.CurrentPath);
+    view_.listUnreadable(state_.CurrentPath);
     failed_ << state_.CurrentPath;
     ++index_;
     yieldThen(&CatalogBuilder::nextFile);
@@ -467,28 +461,22 @@ void CatalogBuilder::ending()
 {
     showNormalPointer();
     running_ = false;
-    PlayerWindow &w = *player_;
-    w.preloader().cancel();
+    view_.preloader().cancel();
     // What the read-ahead's workers freed stays with their allocators;
     // after thousands of files it goes back to the system here.
     malloc_trim(0);
     if (!failed_.isEmpty()) {
-        w.SSPanel3->move(0, 0);
-        w.setOuterSize(FailedFilesWindowWidth, FailedFilesWindowHeight);
-        w.Picture2->hide();
-        w.Picture7->hide();
-        w.ActiveMovie1->setSourcePath(QString());
-        w.ActiveMovie1->hide();
-        w.SSPanel3->raise();
-        w.SSPanel3->show();
-        // The panel covers the toolbar: the keyboard is on its button.
-        setTabReach(w.SSPanel1, false, w.SSPanel3->geometry());
-        w.SSCommand9->setFocus(Qt::OtherFocusReason);
+        view_.showUnreadableFiles(FailedFilesWindowWidth, FailedFilesWindowHeight);
         emit finished();
         return;
     }
     emit finished();
-    w.endCatalogBuild();
+    view_.endCatalogBuild();
+}
+
+void CatalogBuilder::setInterrupted(bool interrupted)
+{
+    interrupted_ = interrupted;
 }
 
 void CatalogBuilder::endRun()

@@ -9,8 +9,9 @@
 // buttons are handled between the steps. Files that cannot be read are
 // listed on the player's unreadable-files panel at the end.
 //
-// The builder is a child of the player window: closing the player (the
-// catalog window's stop question) ends the build at once.
+// The builder is a child of the player window and drives it through
+// BuildView: closing the player (the catalog window's stop question) ends
+// the build at once.
 
 #include "core/ProgramState.h"
 #include "media/MediaKind.h"
@@ -23,12 +24,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 namespace quorvid {
 
+class BuildView;
 class CatalogWindow;
-class PlayerWindow;
 struct Settings;
 
 // The list a build walks, taken once at its start.
@@ -42,12 +44,17 @@ class CatalogBuilder : public QObject {
 public:
     // `catalogWindow` gives the open catalog window or opens a new one
     // (hidden, placed at the right edge of the screen).
-    CatalogBuilder(PlayerWindow &player, ProgramState &state, Settings &settings, CatalogSource source,
+    CatalogBuilder(BuildView &player, ProgramState &state, Settings &settings, CatalogSource source,
                    std::function<CatalogWindow *()> catalogWindow);
     ~CatalogBuilder() override;
 
     void BuildCatalog();
     bool running() const { return running_; }
+    // The user clicked the player window (true): before the next file the
+    // builder asks whether to stop. The catalog window's own stop question
+    // holds the build while it is up (true) and lets it go on when
+    // answered (false).
+    void setInterrupted(bool interrupted);
     // Paths of this run's unreadable files, in list order.
     const QStringList &failedFiles() const { return failed_; }
 
@@ -87,7 +94,8 @@ private:
     void endRun();
     void showPlaceholder();
 
-    QPointer<PlayerWindow> player_;
+    BuildView &view_;
+    QPointer<QWidget> player_; // the window of view_, gone once it closes
     ProgramState &state_;
     Settings &settings_;
     CatalogSource source_;
@@ -99,6 +107,7 @@ private:
     bool running_ = false;
     bool sheetJustStarted_ = false;
     bool askingToStop_ = false;
+    bool interrupted_ = false;
     bool readAheadStarted_ = false;
     PreloadRequest readAheadShape_; // what the read-ahead decodes for
     QElapsedTimer lastShown_;      // since the player window last showed a file

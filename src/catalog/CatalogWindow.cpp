@@ -369,7 +369,7 @@ void CatalogWindow::askToStop(bool fromCloseBox)
 {
     if (askingToStop_)
         return; // the question is up already
-    state_.CatalogInterrupt = 1;
+    emit buildHeld(true);
     askingToStop_ = true;
     QPointer<CatalogWindow> self(this);
     openMessageBox(this, MessageBoxRequest{ct::StopQuestion, MsgIcon::Question, MsgButtons::YesNo, ct::StopTitle, 0},
@@ -378,11 +378,11 @@ void CatalogWindow::askToStop(bool fromCloseBox)
                            return;
                        self->askingToStop_ = false;
                        if (answer != MsgAnswer::Yes) {
-                           self->state_.CatalogInterrupt = 0;
+                           emit self->buildHeld(false);
                            return;
                        }
                        if (fromCloseBox)
-                           self->state_.CatalogInterrupt = 0;
+                           emit self->buildHeld(false);
                        const bool empty = self->cellCount_ == 0 && self->currentSheet_ == 0;
                        emit self->buildStopRequested();
                        if (!self || !(fromCloseBox || empty))

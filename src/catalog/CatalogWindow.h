@@ -87,6 +87,9 @@ signals:
     // Yes to the stop question: the build is to end (the main window shown,
     // the player window closed).
     void buildStopRequested();
+    // The stop question holds a running build while it is up (true); No,
+    // or Yes from the close box, lets go of it (false).
+    void buildHeld(bool held);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -75,12 +75,9 @@ void HandOver::run()
     state_.CurrentIndex = 0;
     showBusyPointer();
     openPlayer();
-    if (state_.PlaySizeRefused) {
-        state_.PlaySizeRefused = 0;
-        mainWindow_->activateWindow();
-    } else {
-        mainWindow_->hide();
-    }
+    // A play size the player refuses shows the main window again when the
+    // player hands back.
+    mainWindow_->hide();
 }
 
 } // namespace quorvid

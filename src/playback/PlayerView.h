@@ -33,8 +33,9 @@ public:
     virtual void hideScrollBars() = 0;
 
     // The surface is cleared for the next item, whose picture or image is
-    // still being decoded (or whose movie is opening). `previous` is the
-    // kind of the item that was shown.
+    // still being decoded (or whose movie is opening), and the window's
+    // resize handler will lay it out afresh. `previous` is the kind of the
+    // item that was shown.
     virtual void clearForPicture(MediaKind previous) = 0;
     virtual void clearForJpeg(MediaKind previous) = 0;
     virtual void clearForMovie(MediaKind previous) = 0;

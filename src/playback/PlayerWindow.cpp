@@ -15,6 +15,7 @@
 #include "platform/Screen.h"
 #include "imaging/StretchCopy.h"
 #include "platform/WindowPlacement.h"
+#include "playback/PlayerFaces.h"
 #include "playback/PlayerTexts.h"
 #include "playback/Preloader.h"
 #include "playback/ScreenSaverControl.h"
@@ -91,6 +92,7 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     , settings_(*context.settings)
     , screenSaver_(context.screenSaver)
     , registeredCount_(context.registeredCount)
+    , memory_(context.memory ? *context.memory : ownMemory_)
 {
     setObjectName(QStringLiteral("Form1"));
     reportAsWindow(this);
@@ -119,6 +121,10 @@ PlayerWindow::PlayerWindow(const PlayerContext &context, QWidget *parent)
     movie_ = std::make_unique<MovieAdapter>(*ActiveMovie1);
     sequencer_ = std::make_unique<Sequencer>(static_cast<PlayerView &>(*this), *movie_, *preloader_, state_, settings_, registeredCount_);
     movie_->connectTo(*sequencer_);
+    connect(sequencer_.get(), &Sequencer::buildInterrupted, this, &PlayerWindow::buildInterrupted);
+    connect(sequencer_.get(), &Sequencer::playSizeRefused, this, [this] { playSizeRefused_ = true; });
+    captureFace_ = std::make_unique<CaptureFace>(*this);
+    buildFace_ = std::make_unique<BuildFace>(*this);
     load();
 }
 
@@ -301,7 +307,7 @@ void PlayerWindow::buildControls()
     connect(Picture2, &PictureBox::clicked, this, [this] { onSurfaceClicked(false); });
     connect(Picture7, &PictureBox::clicked, this, [this] {
         if (state_.runMode == RunMode::CatalogBuild)
-            state_.CatalogInterrupt = 1;
+            emit buildInterrupted();
     });
     connect(ImgKitDisp1, &ImgKitDisp::clicked, this, [this] { onSurfaceClicked(true); });
     connect(HScroll1, &QScrollBar::valueChanged, this,
@@ -431,7 +437,7 @@ void PlayerWindow::LayOutPicture()
     if (settings_.FullScreenPlay == 0) {
         placePictureAtPlaySize();
     } else {
-        state_.FullScreenView = 1;
+        memory_.fullScreenView = true;
         const TwipsSize inner = coverScreen();
         setTwipsGeometry(Picture2, {0, 0, inner.width, inner.height}, scale);
         SSPanel1->raise();
@@ -460,7 +466,7 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
         const TwipsSize window = windowForPicture(shown);
         setOuterSize(window.width, window.height);
     } else {
-        state_.FullScreenView = 1;
+        memory_.fullScreenView = true;
         const TwipsSize inner = coverScreen();
         setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, inner.width, inner.height}, scale);
         ImgKitDisp1->setAction(ImgKitDisp::Stretched);
@@ -499,7 +505,7 @@ void PlayerWindow::hideScrollBars()
 void PlayerWindow::enterFullScreen()
 {
     const TwipsScale scale = state_.scale();
-    state_.FullScreenView = 1;
+    memory_.fullScreenView = true;
     SSPanel4->hide();
     SSPanel1->hide();
     hideScrollBars();
@@ -529,8 +535,8 @@ void PlayerWindow::enterFullScreen()
 
 void PlayerWindow::showToolbarsAgain()
 {
-    state_.FullScreenView = 0;
-    state_.ScrollSetUpDone = 0;
+    memory_.fullScreenView = false;
+    scrollSetUpDone_ = false;
     SSPanel4->show();
     SSPanel1->show();
     SSPanel1->raise();
@@ -581,7 +587,7 @@ void PlayerWindow::onResized()
     r.catalogBuild = state_.runMode == RunMode::CatalogBuild;
     r.itemKind = sequencer_->itemKind();
     r.playSize = settings_.PlaySize;
-    r.fullScreenView = state_.FullScreenView != 0;
+    r.fullScreenView = memory_.fullScreenView;
     const QWidget *surface = r.itemKind == MediaKind::JpegItem ? static_cast<QWidget *>(ImgKitDisp1) : Picture2;
     r.surface = {scale.toTwipsX(surface->width()), scale.toTwipsY(surface->height())};
     const TwipsSize outer = outerSize();
@@ -589,7 +595,7 @@ void PlayerWindow::onResized()
     r.top = outerTop();
     r.width = outer.width;
     r.height = outer.height;
-    r.scrollSetUpDone = state_.ScrollSetUpDone != 0;
+    r.scrollSetUpDone = scrollSetUpDone_;
     r.hScroll.visible = !HScroll1->isHidden();
     r.vScroll.visible = !VScroll1->isHidden();
     if (r.scrollSetUpDone)
@@ -597,7 +603,7 @@ void PlayerWindow::onResized()
     runPlayerResize(r);
 
     applyingLayout_ = true;
-    state_.ScrollSetUpDone = r.scrollSetUpDone ? 1 : 0;
+    scrollSetUpDone_ = r.scrollSetUpDone;
     if (r.width != outer.width || r.height != outer.height)
         setOuterSize(r.width, r.height);
     moveOuter(r.left, r.top);
@@ -626,7 +632,7 @@ void PlayerWindow::load()
     Combo1->setCurrentIndex(0);
     if (screenSaver_ && (settings_.StopScreenSaver == 1 || state_.runMode == RunMode::CatalogBuild) &&
         screenSaver_->isActive()) {
-        state_.ScreenSaverSuspended = 1;
+        screenSaverSuspended_ = true;
         screenSaver_->switchOff();
     }
     sequencer_->setPlaying(settings_.AutoStart == 1);
@@ -687,8 +693,8 @@ void PlayerWindow::unload()
         ParkKitDisplay(ParkedTopLoaded);
     }
     state_.PlayerOpen = 0;
-    if (state_.ScreenSaverSuspended == 1) {
-        state_.ScreenSaverSuspended = 0;
+    if (screenSaverSuspended_) {
+        screenSaverSuspended_ = false;
         if (screenSaver_)
             screenSaver_->switchOn();
     }
@@ -697,9 +703,8 @@ void PlayerWindow::unload()
         emit endProgramRequested();
         return;
     }
-    emit handBack(mode);
+    emit handBack(mode, playSizeRefused_);
     showNormalPointer();
-    state_.CatalogInterrupt = 0;
     state_.runMode = RunMode::Idle;
 }
 
@@ -740,17 +745,17 @@ void PlayerWindow::closeEvent(QCloseEvent *event)
 void PlayerWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (state_.runMode == RunMode::CatalogBuild)
-        state_.CatalogInterrupt = 1;
+        emit buildInterrupted();
     QWidget::mouseReleaseEvent(event);
 }
 
 void PlayerWindow::onSurfaceClicked(bool kitDisplay)
 {
     if (state_.runMode == RunMode::CatalogBuild) {
-        state_.CatalogInterrupt = 1;
+        emit buildInterrupted();
         return;
     }
-    if (state_.FullScreenView == 0)
+    if (!memory_.fullScreenView)
         sequencer_->TogglePlay();
     else if (kitDisplay)
         leaveFullScreenJpeg();
@@ -761,7 +766,7 @@ void PlayerWindow::onSurfaceClicked(bool kitDisplay)
 void PlayerWindow::endCatalogBuild()
 {
     state_.runMode = RunMode::Idle;
-    emit handBack(RunMode::CatalogBuild);
+    emit handBack(RunMode::CatalogBuild, false);
     emit catalogFocusRequested();
     close();
 }
@@ -816,6 +821,7 @@ void PlayerWindow::enablePlayToggle(bool enabled)
 
 void PlayerWindow::clearForPicture(MediaKind previous)
 {
+    scrollSetUpDone_ = false;
     if (previous == MediaKind::JpegItem)
         freeKitImage();
     ParkKitDisplay(ParkedTopShowing);
@@ -839,6 +845,7 @@ bool PlayerWindow::showPicture(const PreloadResult &loaded)
 
 void PlayerWindow::clearForJpeg(MediaKind previous)
 {
+    scrollSetUpDone_ = false;
     if (previous == MediaKind::JpegItem)
         freeKitImage();
     ImgKitDisp1->move(0, state_.scale().toPixelsY(KitDisplayTop));
@@ -864,6 +871,7 @@ bool PlayerWindow::showJpeg(PreparedJpeg &&jpeg)
 
 void PlayerWindow::clearForMovie(MediaKind previous)
 {
+    scrollSetUpDone_ = false;
     if (previous == MediaKind::JpegItem) {
         freeKitImage();
         ParkKitDisplay(ParkedTopShowing);
@@ -883,6 +891,18 @@ void PlayerWindow::ask(const MessageBoxRequest &request, QObject *context, std::
 void PlayerWindow::closeWindow()
 {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+// ------------------------------------------- what the capture and the builder drive
+
+CaptureView &PlayerWindow::captureView() const
+{
+    return *captureFace_;
+}
+
+BuildView &PlayerWindow::buildView() const
+{
+    return *buildFace_;
 }
 
 } // namespace quorvid

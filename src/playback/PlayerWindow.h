@@ -4,11 +4,15 @@
 // Picture2, a JPEG image in the kit display, a movie or sound in the movie
 // component), steps through the play queue (Sequencer) and lays every item
 // out for the play size (PlayLayout). The copy, cut, print and settings
-// buttons pause playback and ask the program for their tool by signal.
+// buttons pause playback and ask the program for their tool by signal. Its
+// controls are its own: the still capture and the catalog builder reach
+// them through CaptureView and BuildView.
 
 #include "core/ProgramState.h"
 #include "imaging/ImagingKit.h"
 #include "platform/WindowPlacement.h"
+#include "playback/BuildView.h"
+#include "playback/CaptureView.h"
 #include "playback/PlayLayout.h"
 #include "playback/PlayerView.h"
 
@@ -37,8 +41,18 @@ class ScreenSaverControl;
 class Sequencer;
 struct Settings;
 
+// What the player window keeps from one opening to the next: the program
+// holds it for the windows it opens.
+struct PlayerMemory {
+    // The picture is laid out over the whole screen, or the full-screen
+    // button hid the toolbars; only a click on the picture clears it.
+    bool fullScreenView = false;
+};
+
 struct PlayerContext {
     ProgramState *state = nullptr;
+    // Without one the window keeps its own.
+    PlayerMemory *memory = nullptr;
     Settings *settings = nullptr;
     ScreenSaverControl *screenSaver = nullptr;
     // Entries of the registered list now (for the caption).
@@ -46,6 +60,8 @@ struct PlayerContext {
 };
 
 class MovieAdapter;
+class CaptureFace;
+class BuildFace;
 
 class PlayerWindow : public QWidget, private PlayerView {
     Q_OBJECT
@@ -54,7 +70,11 @@ public:
     ~PlayerWindow() override;
 
     Sequencer &sequencer() const { return *sequencer_; }
-    ImagingKit &kit() { return kit_; }
+    // The movie component (the settings dialog applies movie settings to it).
+    MoviePlayer &movie() const { return *ActiveMovie1; }
+    // What the still capture and the catalog builder drive of the window.
+    CaptureView &captureView() const;
+    BuildView &buildView() const;
     Preloader &preloader() const { return *preloader_; }
 
     // The window's outer rectangle as the layout rules count it: the
@@ -88,13 +108,35 @@ public:
     void endCatalogBuild();
 
     bool playing() const; // the sequencer's play state (the toggle offers "停止")
-    // A tool takes a still: playing stops, PausedForTool set (the tool's
-    // end resumes it).
-    void pauseForTool();
-    // In range mode the keyboard reaches the range panel, not the toolbar
-    // controls it covers; otherwise the other way round.
-    void reachRangeTools(bool reach);
 
+signals:
+    void copyRequested();
+    void cutRequested();
+    void printRequested();
+    void settingsRequested();
+    // The catalog panel's button: the catalog window is to get the focus.
+    void catalogFocusRequested();
+    // Unload: the program ends (command-line mode) ...
+    void endProgramRequested();
+    // ... or the window that opened the player takes over again.
+    // `playSizeRefused`: the player closed because the movie component
+    // refused the play size (the main window stays in front).
+    void handBack(quorvid::RunMode mode, bool playSizeRefused);
+    // The user clicked the window, its picture or its movie during a
+    // catalog build: the builder is to ask whether to stop.
+    void buildInterrupted();
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    friend class CaptureFace;
+    friend class BuildFace;
+
+    // Controls (tests find them by their object names).
     // Toolbar
     QFrame *SSPanel1;
     CommandButton *SSCommand1; // close
@@ -137,26 +179,13 @@ public:
     ImgKitDisp *ImgKitDisp1;
     ImgKitHandle ImgKitFile1Handle = 0;
 
-signals:
-    void copyRequested();
-    void cutRequested();
-    void printRequested();
-    void settingsRequested();
-    // The catalog panel's button: the catalog window is to get the focus.
-    void catalogFocusRequested();
-    // Unload: the program ends (command-line mode) ...
-    void endProgramRequested();
-    // ... or the window that opened the player takes over again.
-    void handBack(quorvid::RunMode mode);
-
-protected:
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
     void buildControls();
+    // A tool takes a still: playing stops, PausedForTool set (the tool's
+    // end resumes it).
+    void pauseForTool();
+    // In range mode the keyboard reaches the range panel, not the toolbar
+    // controls it covers; otherwise the other way round.
+    void reachRangeTools(bool reach);
     // PlayerView: what the sequencer asks of the window.
     void setCaption(const QString &caption) override;
     void showPlayState(bool playing) override;
@@ -206,6 +235,17 @@ private:
     std::unique_ptr<Sequencer> sequencer_;
     // The shown picture as decoded for Picture2's size.
     QImage preparedPicture_;
+    PlayerMemory ownMemory_;
+    PlayerMemory &memory_;
+    // The resize handler has laid out the scroll bars or grown the window
+    // for the item shown; each item's layout clears it.
+    bool scrollSetUpDone_ = false;
+    // The window switched the desktop's screen saver off, and switches it
+    // on again when it closes.
+    bool screenSaverSuspended_ = false;
+    bool playSizeRefused_ = false;
+    std::unique_ptr<CaptureFace> captureFace_;
+    std::unique_ptr<BuildFace> buildFace_;
     bool firstActivation_ = true;
     bool unloaded_ = false;
     bool applyingLayout_ = false;

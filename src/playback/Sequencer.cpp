@@ -239,7 +239,6 @@ void Sequencer::beginStill()
 void Sequencer::ShowPictureItem()
 {
     const MediaKind previous = itemKind_;
-    state_.ScrollSetUpDone = 0;
     itemKind_ = MediaKind::PictureItem;
     beginStill();
     view_.clearForPicture(previous);
@@ -250,7 +249,6 @@ void Sequencer::ShowJpegItem()
 {
     const MediaKind previous = itemKind_;
     itemKind_ = MediaKind::JpegItem;
-    state_.ScrollSetUpDone = 0;
     beginStill();
     view_.clearForJpeg(previous);
     requestStill(MediaKind::JpegItem);
@@ -292,7 +290,6 @@ void Sequencer::stillDecoded(PreloadResult loaded)
 void Sequencer::ShowMovieItem()
 {
     const MediaKind previous = itemKind_;
-    state_.ScrollSetUpDone = 0;
     movieOpened_ = false;
     movieErrorSeen_ = false;
     // A picture's timer started by going back must not cut the movie short.
@@ -368,7 +365,7 @@ void Sequencer::movieFailed(quint64 load, bool partial)
 void Sequencer::movieClicked()
 {
     if (state_.runMode == RunMode::CatalogBuild)
-        state_.CatalogInterrupt = 1;
+        emit buildInterrupted();
 }
 
 void Sequencer::moviePlayStateChanged(quint64 load, MoviePlayState newState)
@@ -506,7 +503,7 @@ void Sequencer::playSizeFailure()
     if (stopped_ || messageUp_)
         return;
     showNormalPointer();
-    state_.PlaySizeRefused = 1;
+    emit playSizeRefused();
     // The movie must not start (through the start delay) or end and reopen
     // under the message: ask() stops it, and the player closes on OK.
     waitingForOpen_ = false;

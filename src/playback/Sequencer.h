@@ -81,6 +81,12 @@ signals:
     void itemShown(const QString &path);
     // The start timer of a catalog build has fired.
     void catalogBuildRequested();
+    // The movie was clicked during a catalog build: the builder is to ask
+    // whether to stop.
+    void buildInterrupted();
+    // The movie component refused the play size; the player closes on the
+    // message's answer.
+    void playSizeRefused();
 
 private:
     void setCaption();

@@ -374,8 +374,7 @@ void PrintWindow::closeEvent(QCloseEvent *event)
 {
     // The cut clipboard window waits for this window when it opened it, and
     // when it asked for it while the player's still was shown.
-    const bool cutWindowWaits = openedFrom_ == 2 || state_.PrintSource == 2;
-    state_.PrintSource = 0;
+    const bool cutWindowWaits = openedFrom_ == 2 || cutWindowAsked_;
     event->accept();
     emit closed(cutWindowWaits);
     deleteWhenSafe(this);

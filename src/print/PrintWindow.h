@@ -36,10 +36,13 @@ public:
     PrintWindow(ProgramState &state, Settings &settings, QWidget *parent = nullptr);
     ~PrintWindow() override;
 
-    // Load for PrintSource 1: the player's still and caption.
+    // Load with the player's still and caption.
     void loadFromPlayer(const QImage &still, const QString &playerCaption);
-    // Load for PrintSource 2: the selected cut and the path it was cut from.
+    // Load with the selected cut and the path it was cut from.
     void loadFromCut(const QImage &cut, const QString &path);
+    // The cut clipboard window asked for printing while this window was
+    // open with the player's still: it waits for this window's closing too.
+    void cutWindowWaits() { cutWindowAsked_ = true; }
     // Where the still came from (1 the player, 2 the cut clipboard).
     int openedFrom() const { return openedFrom_; }
 
@@ -112,6 +115,7 @@ private:
     const FixedOuterSize outer_{this, {FrameAllowanceWidth, FrameAllowanceHeight}, state_.scale()};
     Settings &settings_;
     int openedFrom_ = 0;
+    bool cutWindowAsked_ = false;
     double startRightMm_ = 5;
     double startDownMm_ = 5;
     // 1 an offset box was just emptied on focus, 2 editing; 0 before the

@@ -13,6 +13,7 @@
 #include "playback/PlayerWindow.h"
 #include "playback/Sequencer.h"
 #include "settings/SettingsDialog.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,20 +93,20 @@ private slots:
         QTest::mouseClick(w->SSCommand8, Qt::LeftButton); // view
         QTRY_VERIFY(app_->playerWindow());
         PlayerWindow *player = app_->playerWindow();
-        QTRY_COMPARE(player->Picture2->size(), QSize(100, 60));
-        QTest::mouseClick(player->SSCommand7, Qt::LeftButton);
+        QTRY_COMPARE(controlOf<PictureBox>(player, "Picture2")->size(), QSize(100, 60));
+        QTest::mouseClick(controlOf<CommandButton>(player, "SSCommand7"), Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         QVERIFY(!player->isEnabled());
         QCOMPARE(app_->state().SettingsFromPlayer, 1);
         QCOMPARE(app_->state().PausedForTool, 1);
-        QCOMPARE(player->SSCommand8->text(), QStringLiteral("再生"));
+        QCOMPARE(controlOf<CommandButton>(player, "SSCommand8")->text(), QStringLiteral("再生"));
         openDialog()->Option2->setChecked(true); // double size
         QTest::mouseClick(openDialog()->SSCommand14, Qt::LeftButton);
         QTRY_VERIFY(!openDialog());
         QVERIFY(player->isEnabled());
         QCOMPARE(app_->state().PausedForTool, 0);
-        QCOMPARE(player->SSCommand8->text(), QStringLiteral("再生")); // not resumed
-        QTRY_COMPARE(player->Picture2->size(), QSize(200, 120));
+        QCOMPARE(controlOf<CommandButton>(player, "SSCommand8")->text(), QStringLiteral("再生")); // not resumed
+        QTRY_COMPARE(controlOf<PictureBox>(player, "Picture2")->size(), QSize(200, 120));
         QCOMPARE(app_->state().SettingsFromPlayer, 0);
         player->close();
         QTRY_VERIFY(w->isEnabled());

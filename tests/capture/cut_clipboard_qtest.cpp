@@ -25,6 +25,7 @@
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,7 +94,7 @@ class CutClipboardTest : public QObject {
         context.settings = &settings_;
         context.registeredCount = [] { return 2; };
         w_ = new PlayerWindow(context);
-        capture_ = new StillCapture(*w_, state_, settings_);
+        capture_ = new StillCapture(w_->captureView(), state_, settings_);
         cuts_ = std::make_unique<CutTool>(state_, settings_);
         connect(w_, &PlayerWindow::cutRequested, capture_, &StillCapture::cut);
         connect(capture_, &StillCapture::stillForCut, cuts_.get(), [this] { cuts_->addCut(*w_, *capture_); });
@@ -105,7 +106,7 @@ class CutClipboardTest : public QObject {
     // A cut, and the answer to the message it may give.
     void cut()
     {
-        QTest::mouseClick(w_->SSCommand5, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand5"), Qt::LeftButton);
         QTRY_COMPARE(standInsUp(), 0);
     }
     CutClipboardWindow *gallery() const { return cuts_->window(); }
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(twipsX(gallery()->width()) + 105, 3300.0);
         cut();
         QCOMPARE(state_.CutCount, 5);
-        QCOMPARE(state_.CutRowCount, 2);
+        QCOMPARE(gallery()->lastRow(), 2);
         // Cut 1 shares the row of cut 0, cut 2 starts the next.
         QCOMPARE(gallery()->Picture4[1]->y(), gallery()->Picture4[0]->y());
         QVERIFY(gallery()->Picture4[2]->y() > gallery()->Picture4[1]->y());
@@ -236,7 +237,7 @@ private slots:
         state_.CutCount = 2;
         // A cut too large to magnify: no cell, no row, the counters kept.
         settings_.CutZoom = 9990;
-        const int rows = state_.CutRowCount;
+        const int rows = gallery()->lastRow();
         cut();
         QCOMPARE(messages_.size(), 2);
         QCOMPARE(messages_[1].text, ut::CutFailed);
@@ -244,7 +245,7 @@ private slots:
         QCOMPARE(int(messages_[1].icon), int(MsgIcon::Exclamation));
         QCOMPARE(gallery()->Picture4.size(), 2);
         QCOMPARE(state_.CutCount, 2);
-        QCOMPARE(state_.CutRowCount, rows);
+        QCOMPARE(gallery()->lastRow(), rows);
         // The first cut failing closes the window it opened.
         gallery()->close();
         QTRY_VERIFY(!gallery());
@@ -257,7 +258,7 @@ private slots:
         cut();
         QVERIFY(gallery());
         QCOMPARE(state_.CutCount, 1);
-        QCOMPARE(state_.SelectedCut, 0);
+        QCOMPARE(gallery()->selectedIndex(), 0);
     }
 
     void theEnlargedViewFitsTheCut_data()
@@ -307,7 +308,7 @@ private slots:
         cut();
         CutClipboardWindow *g = gallery();
         QTest::mouseClick(g->Picture4[1], Qt::LeftButton);
-        QCOMPARE(state_.SelectedCut, 1);
+        QCOMPARE(gallery()->selectedIndex(), 1);
         const TwipsRect frame = twipsGeometry(g->Shape1, state_.scale());
         const TwipsRect thumb = twipsGeometry(g->Picture4[1], state_.scale());
         QCOMPARE(frame.left, thumb.left - 45); // 40 twips, to the pixel
@@ -345,7 +346,7 @@ private slots:
                      {Qt::Key_Left, 5},  {Qt::Key_Home, 0}, {Qt::Key_Up, 0},   {Qt::Key_End, 6}};
         for (const Step &step : steps) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(step.key));
-            QCOMPARE(state_.SelectedCut, step.selected);
+            QCOMPARE(gallery()->selectedIndex(), step.selected);
             QVERIFY(g->Picture4[step.selected]->hasFocus());
             // The selected row's thumbnail lies inside the gallery's view.
             const QRect thumb(g->Picture4[step.selected]->mapTo(g, QPoint(0, 0)),

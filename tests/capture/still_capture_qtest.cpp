@@ -24,6 +24,7 @@
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +97,7 @@ class StillCaptureTest : public QObject {
         context.settings = &settings_;
         context.registeredCount = [n = paths.size()] { return int(n); };
         w_ = new PlayerWindow(context);
-        capture_ = new StillCapture(*w_, state_, settings_);
+        capture_ = new StillCapture(w_->captureView(), state_, settings_);
         connect(w_, &PlayerWindow::copyRequested, capture_, &StillCapture::copy);
         connect(w_, &PlayerWindow::cutRequested, capture_, &StillCapture::cut);
         shown_ = std::make_unique<QSignalSpy>(&w_->sequencer(), &Sequencer::itemShown);
@@ -113,16 +114,16 @@ class StillCaptureTest : public QObject {
     // A press, pointer moves and a release on the snapshot, in its pixels.
     void pressOnSnapshot(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mousePress(w_->Picture4, button, {}, at);
-        QTest::mouseRelease(w_->Picture4, button, {}, at);
+        QTest::mousePress(controlOf<PictureBox>(w_, "Picture4"), button, {}, at);
+        QTest::mouseRelease(controlOf<PictureBox>(w_, "Picture4"), button, {}, at);
     }
     void moveOnSnapshot(QPoint to)
     {
         // Sent to the snapshot itself: the pointer may already be at that
         // place of the screen from an earlier case.
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w_->Picture4->mapToGlobal(to)), Qt::NoButton,
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(controlOf<PictureBox>(w_, "Picture4")->mapToGlobal(to)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w_->Picture4, &move);
+        QApplication::sendEvent(controlOf<PictureBox>(w_, "Picture4"), &move);
     }
 
 private slots:
@@ -160,8 +161,8 @@ private slots:
     void aPictureWithScrollBarsIsGrabbedWholeAtTheVisibleSize()
     {
         open({"wide.bmp"});
-        QTRY_VERIFY(!w_->HScroll1->isHidden());
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTRY_VERIFY(!controlOf<QScrollBar>(w_, "HScroll1")->isHidden());
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         const QImage still = capture_->still();
         // The visible area (inner width, 700 twips below the top, clear of
         // the horizontal bar), not the visible part of the picture.
@@ -199,7 +200,7 @@ private slots:
         settings_.CutZoom = zoom;
         settings_.EditFlip = flip;
         open({"small.bmp"});
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         QCOMPARE(capture_->still().size(), QSize(200, 100));
         const QImage pasted = clipboardImage();
         QCOMPARE(pasted.size(), size);
@@ -213,9 +214,9 @@ private slots:
     {
         settings_.PlaySize = 1;
         open({"movie.mpg"});
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         const QRect frame = capture_->framePixels();
-        const QRect movie = w_->ActiveMovie1->geometry();
+        const QRect movie = controlOf<MoviePlayer>(w_, "ActiveMovie1")->geometry();
         QCOMPARE(frame.width(), 320);
         QCOMPARE(frame.height(), 242);
         QCOMPARE(frame.top(), movie.top() + 1);
@@ -245,7 +246,7 @@ private slots:
         settings_.CaptureRasterOp = Inverting;
         settings_.CutRange = range;
         open({file});
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         if (range) {
             pressOnSnapshot({20, 20});
             moveOnSnapshot({60, 60});
@@ -273,24 +274,24 @@ private slots:
         QFETCH(QString, readout);
         settings_.CutRange = 1;
         open({"small.bmp"});
-        w_->Combo1->setCurrentIndex(unit);
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        controlOf<QComboBox>(w_, "Combo1")->setCurrentIndex(unit);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         QVERIFY(capture_->inRangeMode());
-        QVERIFY(w_->Picture4->isVisible());
-        QCOMPARE(w_->Picture4->cursor().shape(), Qt::CrossCursor);
+        QVERIFY(controlOf<PictureBox>(w_, "Picture4")->isVisible());
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture4")->cursor().shape(), Qt::CrossCursor);
         // "範囲指定中...." whole, inside its 1095 x 225 box.
-        QCOMPARE(w_->Label3->size(), QSize(73, 15));
-        QVERIFY(std::ceil(QFontMetricsF(w_->Label3->font()).horizontalAdvance(w_->Label3->text()))
-                <= w_->Label3->contentsRect().width());
+        QCOMPARE(controlOf<QLabel>(w_, "Label3")->size(), QSize(73, 15));
+        QVERIFY(std::ceil(QFontMetricsF(controlOf<QLabel>(w_, "Label3")->font()).horizontalAdvance(controlOf<QLabel>(w_, "Label3")->text()))
+                <= controlOf<QLabel>(w_, "Label3")->contentsRect().width());
         QVERIFY(!busyPointerShown());
         pressOnSnapshot({10, 10});
         QCOMPARE(capture_->rangeState(), 1);
-        QVERIFY(w_->Shape1->isVisible());
+        QVERIFY(controlOf<SelectionBand>(w_, "Shape1")->isVisible());
         moveOnSnapshot({110, 60});
-        QCOMPARE(w_->Label4->text(), readout);
+        QCOMPARE(controlOf<QLabel>(w_, "Label4")->text(), readout);
         pressOnSnapshot({150, 90}); // where the last press is does not count
         QVERIFY(!capture_->inRangeMode());
-        QVERIFY(!w_->Picture4->isVisible());
+        QVERIFY(!controlOf<PictureBox>(w_, "Picture4")->isVisible());
         // The still is the band's inside: the band's dots are not in it.
         const QImage still = capture_->still();
         QCOMPARE(still.size(), QSize(100, 50));
@@ -303,38 +304,38 @@ private slots:
     {
         settings_.CutRange = 1;
         open({"small.bmp"});
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         // A right press without an anchor does nothing.
         pressOnSnapshot({30, 30}, Qt::RightButton);
         QCOMPARE(capture_->rangeState(), 0);
         QVERIFY(capture_->inRangeMode());
         pressOnSnapshot({30, 30});
         moveOnSnapshot({80, 70});
-        const QRect band = w_->Shape1->geometry();
-        const QString readout = w_->Label4->text();
+        const QRect band = controlOf<SelectionBand>(w_, "Shape1")->geometry();
+        const QString readout = controlOf<QLabel>(w_, "Label4")->text();
         // Left of or above the anchor: the band stays as it was.
         moveOnSnapshot({10, 60});
         moveOnSnapshot({60, 5});
-        QCOMPARE(w_->Shape1->geometry(), band);
-        QCOMPARE(w_->Label4->text(), readout);
+        QCOMPARE(controlOf<SelectionBand>(w_, "Shape1")->geometry(), band);
+        QCOMPARE(controlOf<QLabel>(w_, "Label4")->text(), readout);
         // A change of unit shows at the next move only.
-        w_->Combo1->setCurrentIndex(1);
-        QCOMPARE(w_->Label4->text(), readout);
+        controlOf<QComboBox>(w_, "Combo1")->setCurrentIndex(1);
+        QCOMPARE(controlOf<QLabel>(w_, "Label4")->text(), readout);
         moveOnSnapshot({81, 70});
-        QCOMPARE(w_->Label4->text(), QStringLiteral("51 × 40"));
+        QCOMPARE(controlOf<QLabel>(w_, "Label4")->text(), QStringLiteral("51 × 40"));
         // A right press takes the band away; range mode goes on.
         pressOnSnapshot({81, 70}, Qt::RightButton);
         QCOMPARE(capture_->rangeState(), 0);
-        QVERIFY(!w_->Shape1->isVisible());
+        QVERIFY(!controlOf<SelectionBand>(w_, "Shape1")->isVisible());
         QVERIFY(capture_->inRangeMode());
         // A double click leaves range mode.
-        QTest::mouseDClick(w_->Picture4, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseDClick(controlOf<PictureBox>(w_, "Picture4"), Qt::LeftButton, {}, QPoint(40, 40));
         QVERIFY(!capture_->inRangeMode());
-        QVERIFY(!w_->Picture4->isVisible());
+        QVERIFY(!controlOf<PictureBox>(w_, "Picture4")->isVisible());
         // "解除" as well.
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         QVERIFY(capture_->inRangeMode());
-        QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand10"), Qt::LeftButton);
         QVERIFY(!capture_->inRangeMode());
     }
 
@@ -353,14 +354,14 @@ private slots:
         open({"small.bmp"});
         putImageOnClipboardForTest();
         const QImage before = clipboardImage();
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         pressOnSnapshot({30, 30});
         if (moveTo.x() >= 0)
             moveOnSnapshot(moveTo);
         pressOnSnapshot({30, 30});
         QVERIFY(capture_->inRangeMode());
         QCOMPARE(capture_->rangeState(), 1);
-        QVERIFY(w_->Shape1->isVisible());
+        QVERIFY(controlOf<SelectionBand>(w_, "Shape1")->isVisible());
         QCOMPARE(clipboardImage(), before);
         QVERIFY(messages_.isEmpty());
         // Drawn now, the next press takes it.
@@ -386,34 +387,34 @@ private slots:
             QTest::keyClick(focused, Qt::Key(key), modifiers);
         };
         QWidget *first = QApplication::focusWidget();
-        QVERIFY(first && first->isVisible() && first->parentWidget() == w_->SSPanel1);
-        QVERIFY(!inTabOrder(w_->SSCommand10) && !inTabOrder(w_->Combo1));
-        QVERIFY(inTabOrder(w_->SSCommand4) && inTabOrder(w_->SSRibbon1));
+        QVERIFY(first && first->isVisible() && first->parentWidget() == controlOf<QFrame>(w_, "SSPanel1"));
+        QVERIFY(!inTabOrder(controlOf<CommandButton>(w_, "SSCommand10")) && !inTabOrder(controlOf<QComboBox>(w_, "Combo1")));
+        QVERIFY(inTabOrder(controlOf<CommandButton>(w_, "SSCommand4")) && inTabOrder(controlOf<QToolButton>(w_, "SSRibbon1")));
 
         // A control that would take the key itself (as the unit box would
         // choose another unit) does not get it.
-        w_->Combo1->setFocus();
+        controlOf<QComboBox>(w_, "Combo1")->setFocus();
         press(Qt::Key_PageDown);
         QCOMPARE(state_.CurrentIndex, 1);
         press(Qt::Key_PageUp);
         QCOMPARE(state_.CurrentIndex, 0);
-        QCOMPARE(w_->Combo1->currentIndex(), 0);
-        w_->SSCommand8->setFocus();
+        QCOMPARE(controlOf<QComboBox>(w_, "Combo1")->currentIndex(), 0);
+        controlOf<CommandButton>(w_, "SSCommand8")->setFocus();
         QTRY_COMPARE(state_.CurrentPath, path("small.bmp"));
-        QTRY_VERIFY(w_->Picture2->isVisible());
+        QTRY_VERIFY(controlOf<PictureBox>(w_, "Picture2")->isVisible());
         press(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboardImage().size(), QSize(200, 100));
         QVERIFY(!capture_->inRangeMode());
 
-        QTest::mouseClick(w_->SSRibbon1, Qt::LeftButton);
+        QTest::mouseClick(controlOf<QToolButton>(w_, "SSRibbon1"), Qt::LeftButton);
         QCOMPARE(settings_.CutRange, 1);
         press(Qt::Key_C, Qt::ControlModifier);
         QVERIFY(capture_->inRangeMode());
-        QVERIFY(w_->SSCommand10->hasFocus());
-        QVERIFY(inTabOrder(w_->SSCommand10) && inTabOrder(w_->Combo1));
-        QVERIFY(!inTabOrder(w_->SSCommand4) && !inTabOrder(w_->SSRibbon1) && !inTabOrder(w_->SSCommand2));
-        QVERIFY(inTabOrder(w_->SSCommand1)); // beside the range panel
-        w_->Combo1->setFocus();
+        QVERIFY(controlOf<CommandButton>(w_, "SSCommand10")->hasFocus());
+        QVERIFY(inTabOrder(controlOf<CommandButton>(w_, "SSCommand10")) && inTabOrder(controlOf<QComboBox>(w_, "Combo1")));
+        QVERIFY(!inTabOrder(controlOf<CommandButton>(w_, "SSCommand4")) && !inTabOrder(controlOf<QToolButton>(w_, "SSRibbon1")) && !inTabOrder(controlOf<CommandButton>(w_, "SSCommand2")));
+        QVERIFY(inTabOrder(controlOf<CommandButton>(w_, "SSCommand1"))); // beside the range panel
+        controlOf<QComboBox>(w_, "Combo1")->setFocus();
         for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
             press(key);
             QCOMPARE(state_.CurrentIndex, 0);
@@ -421,9 +422,9 @@ private slots:
         }
         press(Qt::Key_Escape);
         QVERIFY(!capture_->inRangeMode());
-        QVERIFY(!inTabOrder(w_->SSCommand10) && !inTabOrder(w_->Combo1));
-        QVERIFY(inTabOrder(w_->SSCommand4) && inTabOrder(w_->SSRibbon1));
-        QVERIFY(QApplication::focusWidget() != w_->Combo1);
+        QVERIFY(!inTabOrder(controlOf<CommandButton>(w_, "SSCommand10")) && !inTabOrder(controlOf<QComboBox>(w_, "Combo1")));
+        QVERIFY(inTabOrder(controlOf<CommandButton>(w_, "SSCommand4")) && inTabOrder(controlOf<QToolButton>(w_, "SSRibbon1")));
+        QVERIFY(QApplication::focusWidget() != controlOf<QComboBox>(w_, "Combo1"));
         press(Qt::Key_PageDown);
         QCOMPARE(state_.CurrentIndex, 1);
     }
@@ -446,14 +447,14 @@ private slots:
         settings_.CutRange = range;
         open({"small.bmp", "wide.bmp"});
         QCOMPARE(w_->playing(), autoStart == 1);
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         if (range) {
             QVERIFY(!w_->playing());
-            QVERIFY(!w_->Timer1->isActive());
-            QTest::mouseClick(w_->SSCommand10, Qt::LeftButton);
+            QVERIFY(!controlOf<QTimer>(w_, "Timer1")->isActive());
+            QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand10"), Qt::LeftButton);
         }
         QCOMPARE(w_->playing(), autoStart == 1);
-        QCOMPARE(w_->Timer1->isActive(), autoStart == 1);
+        QCOMPARE(controlOf<QTimer>(w_, "Timer1")->isActive(), autoStart == 1);
         QCOMPARE(state_.PausedForTool, 0);
     }
 
@@ -465,7 +466,7 @@ private slots:
         settings_.EditFlip = 2;
         settings_.CaptureRasterOp = Inverting;
         open({"photo.jpg", "small.bmp"});
-        QTest::mouseClick(w_->SSCommand4, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         const QImage pasted = clipboardImage();
         QCOMPARE(pasted.size(), QSize(640, 480));
         QVERIFY(near(pasted.pixel(5, 240), qRgb(255, 0, 0)));
@@ -495,7 +496,7 @@ private slots:
         connect(w_, &PlayerWindow::printRequested, capture_, &StillCapture::print);
         QSignalSpy cut(capture_, &StillCapture::stillForCut);
         QSignalSpy printed(capture_, &StillCapture::stillForPrint);
-        QTest::mouseClick(print ? w_->SSCommand6 : w_->SSCommand5, Qt::LeftButton);
+        QTest::mouseClick(print ? controlOf<CommandButton>(w_, "SSCommand6") : controlOf<CommandButton>(w_, "SSCommand5"), Qt::LeftButton);
         QCOMPARE(capture_->action(), print ? CaptureAction::Print : CaptureAction::Cut);
         if (range) {
             QVERIFY(capture_->inRangeMode());
@@ -524,7 +525,7 @@ private slots:
         // the limit.
         QImage huge(4000, 3000, QImage::Format_RGB32);
         huge.fill(Qt::white);
-        w_->Picture5->setPicture(huge);
+        controlOf<PictureBox>(w_, "Picture5")->setPicture(huge);
         QVERIFY(!capture_->finishCopy());
         QTRY_COMPARE(standInsUp(), 0);
         QCOMPARE(messages_.size(), 1);

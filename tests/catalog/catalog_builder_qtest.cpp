@@ -26,6 +26,7 @@
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
+#include "support/Controls.h"
 
 #include <QFrame>
 #include <QListWidget>
@@ -89,6 +90,7 @@ class CatalogBuilderTest : public QObject {
     QList<QImage> photoThumbnails_; // each photo as the player's kit decodes it for a cell
     // Runs on each cell the builder makes.
     std::function<void(int cellCount)> onCell_;
+    bool clickBeforeTheFirstFile_ = false;
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
@@ -109,11 +111,15 @@ class CatalogBuilderTest : public QObject {
         connect(player_, &PlayerWindow::handBack, this, [this](RunMode mode) { handBacks_ << mode; });
         const QString count = Str(qint64(paths.size()));
         connect(&player_->sequencer(), &Sequencer::catalogBuildRequested, this, [this, paths, count] {
-            auto *builder = new CatalogBuilder(*player_, state_, settings_, {paths, count}, [this] {
+            auto *builder = new CatalogBuilder(player_->buildView(), state_, settings_, {paths, count}, [this] {
                 if (!catalog_)
                     catalog_ = new CatalogWindow(state_);
                 return catalog_.data();
             });
+            // Wired as the program wires it.
+            connect(player_, &PlayerWindow::buildInterrupted, builder, [builder] { builder->setInterrupted(true); });
+            if (clickBeforeTheFirstFile_)
+                builder->setInterrupted(true);
             connect(builder, &CatalogBuilder::finished, this, [this, builder] {
                 failed_ = builder->failedFiles();
                 finished_ = true;
@@ -180,6 +186,7 @@ private slots:
         messages_.clear();
         answer_ = MsgAnswer::No;
         onCell_ = nullptr;
+        clickBeforeTheFirstFile_ = false;
     }
 
     void cleanup()
@@ -225,23 +232,23 @@ private slots:
         QVERIFY(near(middle(thumbnail(1)), qRgb(0, 0, 255)));
         QVERIFY2(near(middle(thumbnail(2)), qRgb(0, 255, 0), 80), "the movie's frame at 2 s is green");
         // The sound: the player's placeholder, stretched.
-        const QImage placeholder = player_->Picture7->picture();
+        const QImage placeholder = controlOf<PictureBox>(player_, "Picture7")->picture();
         QVERIFY(!placeholder.isNull());
         QCOMPARE(middle(thumbnail(3)), placeholder.pixel(placeholder.width() / 2, placeholder.height() / 2));
         // The unreadable file on the player's panel; the build waits for
         // its button.
         QCOMPARE(failed_, QStringList{path("broken.bmp")});
-        QVERIFY(player_->SSPanel3->isVisible());
-        QCOMPARE(player_->List1->count(), 1);
-        QCOMPARE(player_->List1->item(0)->text(), path("broken.bmp"));
+        QVERIFY(controlOf<QFrame>(player_, "SSPanel3")->isVisible());
+        QCOMPARE(controlOf<QListWidget>(player_, "List1")->count(), 1);
+        QCOMPARE(controlOf<QListWidget>(player_, "List1")->item(0)->text(), path("broken.bmp"));
         // Its yellow heading can be read: the ground beside the text, as
         // drawn, gives the yellow a contrast of 4.5:1 at least.
-        const QImage heading = player_->Label2->grab().toImage();
+        const QImage heading = controlOf<QLabel>(player_, "Label2")->grab().toImage();
         const QRgb ground = heading.pixel(heading.width() - 4, heading.height() / 2);
         QVERIFY2(testsupport::contrastRatio(qRgb(255, 255, 0), ground) >= 4.5,
                  qPrintable(QColor(ground).name()));
         QCOMPARE(state_.runMode, RunMode::CatalogBuild);
-        QTest::mouseClick(player_->SSCommand9, Qt::LeftButton);
+        QTest::mouseClick(controlOf<CommandButton>(player_, "SSCommand9"), Qt::LeftButton);
         QTRY_VERIFY(!player_);
         QCOMPARE(state_.runMode, RunMode::Idle);
         QVERIFY(catalog_);
@@ -254,7 +261,7 @@ private slots:
         onCell_ = [&](int cellCount) {
             captions << player_->windowTitle();
             if (cellCount == Photos)
-                lastShown = middle(player_->Picture2->picture());
+                lastShown = middle(controlOf<PictureBox>(player_, "Picture2")->picture());
         };
         build(photos_);
         QVERIFY(catalog_);
@@ -276,7 +283,7 @@ private slots:
         onCell_ = [this](int cellCount) {
             // A click on the player window after the second cell.
             if (cellCount == 2)
-                state_.CatalogInterrupt = 1;
+                QTest::mouseClick(player_, Qt::LeftButton, {}, QPoint(2, 2));
         };
         build(QStringList{path("broken.bmp")} + photos_);
         QCOMPARE(messages_.size(), 1);
@@ -286,7 +293,7 @@ private slots:
         // The failed file keeps the player window open on its panel, and
         // nothing read ahead holds pixels any more.
         QCOMPARE(failed_, QStringList{path("broken.bmp")});
-        QVERIFY(player_ && player_->SSPanel3->isVisible());
+        QVERIFY(player_ && controlOf<QFrame>(player_, "SSPanel3")->isVisible());
         QTRY_COMPARE(programPixelBudget()->held(), qint64(0));
     }
 
@@ -323,8 +330,8 @@ private slots:
         build({path("broken.bmp"), path("missing.jpg"), path("missing.mpg")});
         QVERIFY(!catalog_);
         QCOMPARE(failed_.size(), 3);
-        QVERIFY(player_->SSPanel3->isVisible());
-        QCOMPARE(player_->List1->count(), 3);
+        QVERIFY(controlOf<QFrame>(player_, "SSPanel3")->isVisible());
+        QCOMPARE(controlOf<QListWidget>(player_, "List1")->count(), 3);
     }
 
     void theStopQuestionBetweenFiles_data()
@@ -341,7 +348,7 @@ private slots:
         QFETCH(int, cells);
         answer_ = MsgAnswer(answer);
         // A click on the player window before the first file.
-        state_.CatalogInterrupt = 1;
+        clickBeforeTheFirstFile_ = true;
         build({path("red.bmp"), path("tiny.bmp")});
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, QStringLiteral("カタログ製作を中止しますか？"));
@@ -351,7 +358,6 @@ private slots:
         QCOMPARE(catalog_ ? catalog_->cellCount() : 0, cells);
         if (cells)
             QCOMPARE(catalog_->cellAt(0)->path, path("red.bmp"));
-        QCOMPARE(state_.CatalogInterrupt, 0);
     }
 
     void twoHundredCellsStartASecondSheet_data()

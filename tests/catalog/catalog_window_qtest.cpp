@@ -384,22 +384,22 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<bool>("closed");
-        QTest::addColumn<int>("interruptAfter");
+        QTest::addColumn<bool>("heldAfter"); // the build is held when the question is done
         const int yes = int(MsgAnswer::Yes);
         const int no = int(MsgAnswer::No);
         const int button = int(Closing::Button), closeBox = int(Closing::CloseBox), escape = int(Closing::Escape);
-        QTest::newRow("button, no build") << false << button << 2 << yes << false << false << true << 0;
-        QTest::newRow("close box, no build") << false << closeBox << 2 << yes << false << false << true << 0;
-        QTest::newRow("button, build, No") << true << button << 2 << no << true << false << false << 0;
-        // The player's close clears the interrupt.
-        QTest::newRow("button, build, Yes, cells stay") << true << button << 2 << yes << true << true << false << 1;
-        QTest::newRow("button, build, Yes, no cell") << true << button << 0 << yes << true << true << true << 1;
-        QTest::newRow("close box, build, No") << true << closeBox << 2 << no << true << false << false << 0;
-        QTest::newRow("close box, build, Yes, cells go") << true << closeBox << 2 << yes << true << true << true << 0;
+        QTest::newRow("button, no build") << false << button << 2 << yes << false << false << true << false;
+        QTest::newRow("close box, no build") << false << closeBox << 2 << yes << false << false << true << false;
+        QTest::newRow("button, build, No") << true << button << 2 << no << true << false << false << false;
+        // The player's close ends the build it holds.
+        QTest::newRow("button, build, Yes, cells stay") << true << button << 2 << yes << true << true << false << true;
+        QTest::newRow("button, build, Yes, no cell") << true << button << 0 << yes << true << true << true << true;
+        QTest::newRow("close box, build, No") << true << closeBox << 2 << no << true << false << false << false;
+        QTest::newRow("close box, build, Yes, cells go") << true << closeBox << 2 << yes << true << true << true << false;
         // Escape, wherever the focus is, as the close box.
-        QTest::newRow("Escape, no build") << false << escape << 2 << yes << false << false << true << 0;
-        QTest::newRow("Escape, build, No") << true << escape << 2 << no << true << false << false << 0;
-        QTest::newRow("Escape, build, Yes, cells go") << true << escape << 2 << yes << true << true << true << 0;
+        QTest::newRow("Escape, no build") << false << escape << 2 << yes << false << false << true << false;
+        QTest::newRow("Escape, build, No") << true << escape << 2 << no << true << false << false << false;
+        QTest::newRow("Escape, build, Yes, cells go") << true << escape << 2 << yes << true << true << true << false;
     }
 
     void closing()
@@ -411,12 +411,13 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, stopped);
         QFETCH(bool, closed);
-        QFETCH(int, interruptAfter);
+        QFETCH(bool, heldAfter);
         addCells(cells);
         w_->show();
         state_.runMode = building ? RunMode::CatalogBuild : RunMode::Idle;
         answer_ = MsgAnswer(answer);
         QSignalSpy stops(w_.data(), &CatalogWindow::buildStopRequested);
+        QSignalSpy holds(w_.data(), &CatalogWindow::buildHeld);
         switch (Closing(way)) {
         case Closing::Button:
             QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
@@ -437,7 +438,8 @@ private slots:
             QCOMPARE(messages_[0].buttons, MsgButtons::YesNo);
         }
         QCOMPARE(stops.size(), stopped ? 1 : 0);
-        QCOMPARE(state_.CatalogInterrupt, interruptAfter);
+        QCOMPARE(holds.isEmpty() ? false : holds.last().at(0).toBool(), heldAfter);
+        QCOMPARE(holds.isEmpty(), !asked);
         if (closed) {
             QTRY_VERIFY(!w_);
             return;

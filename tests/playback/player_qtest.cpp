@@ -16,6 +16,7 @@
 #include "playback/Sequencer.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -76,7 +77,9 @@ class PlayerTest : public QObject {
     std::unique_ptr<QSignalSpy> shownSpy_;
     QList<MessageBoxRequest> messages_;
     MsgAnswer answer_ = MsgAnswer::Yes;
+    PlayerMemory memory_;
     QList<RunMode> handBacks_;
+    QList<bool> refusals_; // the play-size refusal each hand-back told
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
@@ -96,11 +99,15 @@ class PlayerTest : public QObject {
         PlayerContext context;
         context.state = &state_;
         context.settings = &settings_;
+        context.memory = &memory_;
         context.screenSaver = &saver_;
         context.registeredCount = [n = paths.size()] { return int(n); };
         w_ = new PlayerWindow(context);
         shownSpy_ = std::make_unique<QSignalSpy>(&w_->sequencer(), &Sequencer::itemShown);
-        connect(w_, &PlayerWindow::handBack, this, [this](RunMode m) { handBacks_ << m; });
+        connect(w_, &PlayerWindow::handBack, this, [this](RunMode m, bool refused) {
+            handBacks_ << m;
+            refusals_ << refused;
+        });
         w_->show();
         return w_;
     }
@@ -175,6 +182,8 @@ private slots:
         saver_ = SaverRecorder{};
         messages_.clear();
         handBacks_.clear();
+        refusals_.clear();
+        memory_ = PlayerMemory{};
         answer_ = MsgAnswer::Yes;
     }
 
@@ -192,9 +201,9 @@ private slots:
         QVERIFY(shown("red.bmp"));
         QCOMPARE(w_->sequencer().itemKind(), MediaKind::PictureItem);
         QCOMPARE(w_->windowTitle(), QStringLiteral(" 1/ 3  ") + path("red.bmp"));
-        QCOMPARE(w_->Picture2->picture().pixel(5, 5), QColor(Qt::red).rgb());
-        QVERIFY(w_->SSCommand8->isEnabled());
-        QCOMPARE(w_->SSCommand8->text(), pt::Stop);
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->picture().pixel(5, 5), QColor(Qt::red).rgb());
+        QVERIFY(controlOf<CommandButton>(w_, "SSCommand8")->isEnabled());
+        QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Stop);
         QVERIFY(shown("green.BMP", 4000)); // after ImageSeconds
         QVERIFY(shown("blue.DIB", 4000));
         QCOMPARE(w_->sequencer().itemKind(), MediaKind::PictureItem);
@@ -211,8 +220,8 @@ private slots:
         QVERIFY(shown("red.bmp"));
         // Each step shows the one entry again.
         const std::function<void()> steps[] = {
-            [this] { QTest::mouseClick(w_->SSCommand2, Qt::LeftButton); },
-            [this] { QTest::mouseClick(w_->SSCommand3, Qt::LeftButton); },
+            [this] { QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand2"), Qt::LeftButton); },
+            [this] { QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand3"), Qt::LeftButton); },
             [this] { QTest::keyClick(w_, Qt::Key_PageDown); },
         };
         for (const auto &step : steps) {
@@ -226,9 +235,9 @@ private slots:
     {
         open({path("mixed.Bmp")}, RunMode::SingleFile);
         QTRY_COMPARE(w_->sequencer().itemKind(), MediaKind::MovieItem);
-        QCOMPARE(w_->ActiveMovie1->SourcePath(), path("mixed.Bmp"));
-        QVERIFY(!w_->SSCommand2->isEnabled()); // no stepping for one file
-        QVERIFY(!w_->SSCommand3->isEnabled());
+        QCOMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->SourcePath(), path("mixed.Bmp"));
+        QVERIFY(!controlOf<CommandButton>(w_, "SSCommand2")->isEnabled()); // no stepping for one file
+        QVERIFY(!controlOf<CommandButton>(w_, "SSCommand3")->isEnabled());
     }
 
     void autoStartOffLeavesPicturesAndDisablesTheToggle()
@@ -236,15 +245,15 @@ private slots:
         settings_.AutoStart = 0;
         settings_.ImageSeconds = 1;
         open({path("red.bmp"), path("green.BMP")});
-        QCOMPARE(w_->SSCommand8->text(), pt::Play);
+        QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Play);
         QVERIFY(shown("red.bmp"));
-        QVERIFY(!w_->SSCommand8->isEnabled());
+        QVERIFY(!controlOf<CommandButton>(w_, "SSCommand8")->isEnabled());
         // Nothing is armed to step on.
-        QVERIFY(!w_->Timer1->isActive());
+        QVERIFY(!controlOf<QTimer>(w_, "Timer1")->isActive());
         QCOMPARE(state_.CurrentIndex, 0);
         // Going back while stopped resumes: the item reached then advances.
-        QTest::mouseClick(w_->SSCommand3, Qt::LeftButton);
-        QCOMPARE(w_->SSCommand8->text(), pt::Stop);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand3"), Qt::LeftButton);
+        QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Stop);
         QCOMPARE(state_.CurrentIndex, 1);
         QVERIFY(shown("green.BMP"));
         QVERIFY(shown("red.bmp", 4000));
@@ -255,8 +264,8 @@ private slots:
         open({path("photo.jpg")}, RunMode::SingleFile);
         QVERIFY(shown("photo.jpg"));
         QCOMPARE(w_->sequencer().itemKind(), MediaKind::JpegItem);
-        QCOMPARE(w_->ImgKitDisp1->size(), QSize(640, 480));
-        QCOMPARE(w_->ImgKitDisp1->pos(), QPoint(0, 47)); // 700 twips
+        QCOMPARE(controlOf<ImgKitDisp>(w_, "ImgKitDisp1")->size(), QSize(640, 480));
+        QCOMPARE(controlOf<ImgKitDisp>(w_, "ImgKitDisp1")->pos(), QPoint(0, 47)); // 700 twips
         const QImage grab = w_->grab().toImage();
         const QColor centre = grab.pixelColor(320, 47 + 240);
         QVERIFY(std::abs(centre.red() - 200) < 12 && std::abs(centre.green() - 100) < 12);
@@ -267,12 +276,13 @@ private slots:
         open({path("movie.mpg")}, RunMode::SingleFile);
         QVERIFY(shown("movie.mpg"));
         QCOMPARE(w_->sequencer().itemKind(), MediaKind::MovieItem);
-        QVERIFY(w_->ActiveMovie1->isVisible());
-        QCOMPARE(w_->ActiveMovie1->pos(), QPoint(0, 48)); // 720 twips
-        QTRY_COMPARE_WITH_TIMEOUT(w_->SSCommand8->text(), pt::Stop, 5000);
+        QVERIFY(controlOf<MoviePlayer>(w_, "ActiveMovie1")->isVisible());
+        QCOMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->pos(), QPoint(0, 48)); // 720 twips
+        QTRY_COMPARE_WITH_TIMEOUT(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Stop, 5000);
         // Played to its end, the one-file view closes and hands back.
         QTRY_VERIFY_WITH_TIMEOUT(!w_, 10000);
         QCOMPARE(handBacks_, QList<RunMode>({RunMode::SingleFile}));
+        QCOMPARE(refusals_, QList<bool>({false}));
         QCOMPARE(int(state_.runMode), int(RunMode::Idle));
         QCOMPARE(state_.PlayerOpen, 0);
     }
@@ -296,35 +306,35 @@ private slots:
         double furthest = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const double position = w_->ActiveMovie1->PositionSeconds();
+                const double position = controlOf<MoviePlayer>(w_, "ActiveMovie1")->PositionSeconds();
                 const bool startedOver = furthest > 0.5 && position + 0.3 < furthest;
                 furthest = std::max(furthest, position);
                 return startedOver;
             }(),
             15000);
         QCOMPARE(state_.CurrentIndex, 0);
-        QCOMPARE(w_->ActiveMovie1->RepeatCount(), 0);
+        QCOMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->RepeatCount(), 0);
     }
 
     void pausingAndResumingTheMovie()
     {
         open({path("movie.mpg")}, RunMode::SingleFile);
         settings_.PlayCount = 0;
-        w_->ActiveMovie1->setRepeatCount(0);
+        controlOf<MoviePlayer>(w_, "ActiveMovie1")->setRepeatCount(0);
         QVERIFY(shown("movie.mpg"));
-        QTRY_COMPARE_WITH_TIMEOUT(w_->ActiveMovie1->playState(), int(MovieRunning), 5000);
-        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
-        QCOMPARE(w_->SSCommand8->text(), pt::Play);
+        QTRY_COMPARE_WITH_TIMEOUT(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieRunning), 5000);
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand8"), Qt::LeftButton);
+        QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Play);
         QVERIFY(!w_->playing());
-        QTRY_COMPARE(w_->ActiveMovie1->playState(), int(MoviePaused));
-        QTest::mouseClick(w_->SSCommand8, Qt::LeftButton);
-        QTRY_COMPARE(w_->ActiveMovie1->playState(), int(MovieRunning));
-        QCOMPARE(w_->SSCommand8->text(), pt::Stop);
+        QTRY_COMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MoviePaused));
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand8"), Qt::LeftButton);
+        QTRY_COMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieRunning));
+        QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Stop);
         QVERIFY(w_->playing());
         // The component's own panel pauses it: state and caption follow.
-        w_->ActiveMovie1->PausePlayback();
+        controlOf<MoviePlayer>(w_, "ActiveMovie1")->PausePlayback();
         QVERIFY(!w_->playing());
-        QCOMPARE(w_->SSCommand8->text(), pt::Play);
+        QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Play);
     }
 
     void failedFileInOneFileViewInformsAndCloses()
@@ -413,11 +423,11 @@ private slots:
         QCOMPARE(openMessageBoxCount(), 1);
         // Nothing goes on underneath: no timer runs, and a step asked for
         // meanwhile (a key, a queued step) is not taken.
-        QVERIFY(!w_->Timer1->isActive());
-        QVERIFY(!w_->Timer2->isActive());
+        QVERIFY(!controlOf<QTimer>(w_, "Timer1")->isActive());
+        QVERIFY(!controlOf<QTimer>(w_, "Timer2")->isActive());
         w_->sequencer().NextItem();
         QCOMPARE(state_.CurrentIndex, 1);
-        QVERIFY(!w_->Timer1->isActive());
+        QVERIFY(!controlOf<QTimer>(w_, "Timer1")->isActive());
         QCOMPARE(openMessageBoxCount(), 1);
         QTest::mouseClick(realBox()->button(QMessageBox::Yes), Qt::LeftButton);
         QVERIFY(shown("green.BMP"));
@@ -450,15 +460,15 @@ private slots:
         open({path("toowide.mkv")}, RunMode::SingleFile);
         QTRY_VERIFY_WITH_TIMEOUT(realBox(), 10000);
         QCOMPARE(realBox()->text(), pt::PlaySizeRefused);
-        QCOMPARE(state_.PlaySizeRefused, 1);
         // The start delay (AutoStart) must not start it under the message.
         QVERIFY(w_);
-        QCOMPARE(w_->ActiveMovie1->playState(), int(MovieStopped));
-        QVERIFY(!w_->Timer2->isActive());
+        QCOMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieStopped));
+        QVERIFY(!controlOf<QTimer>(w_, "Timer2")->isActive());
         QCOMPARE(openMessageBoxCount(), 1);
         QTest::mouseClick(realBox()->button(QMessageBox::Ok), Qt::LeftButton);
         QTRY_VERIFY(!w_);
         QCOMPARE(handBacks_, QList<RunMode>({RunMode::SingleFile}));
+        QCOMPARE(refusals_, QList<bool>({true}));
         restoreAnswerer();
     }
 
@@ -469,7 +479,7 @@ private slots:
         QVERIFY(shown("wide.bmp"));
         // Twice 1024 pixels: the window as wide as the screen allows.
         QTRY_VERIFY(w_->width() > 400);
-        QTRY_COMPARE(w_->SSPanel1->geometry(), QRect(0, 0, w_->width(), 45));
+        QTRY_COMPARE(controlOf<QFrame>(w_, "SSPanel1")->geometry(), QRect(0, 0, w_->width(), 45));
     }
 
     void partlyPlayableMovieIsNoFailure()
@@ -488,7 +498,7 @@ private slots:
         file.close();
         open({path("partial.avi")}, RunMode::SingleFile);
         QVERIFY(shown("partial.avi"));
-        QTRY_COMPARE_WITH_TIMEOUT(w_->ActiveMovie1->playState(), int(MovieRunning), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieRunning), 5000);
         for (const MessageBoxRequest &m : messages_)
             QVERIFY(!m.text.contains(QStringLiteral("処理できません")));
     }
@@ -511,23 +521,21 @@ private slots:
         settings_.StopScreenSaver = stop;
         open({path("red.bmp")}, RunMode::SingleFile);
         QCOMPARE(saver_.offs, switched);
-        QCOMPARE(state_.ScreenSaverSuspended, switched);
         w_->close();
         QTRY_VERIFY(!w_);
         QCOMPARE(saver_.ons, switched);
-        QCOMPARE(state_.ScreenSaverSuspended, 0);
     }
 
     void widePictureScrollsOnTheScreen()
     {
         open({path("wide.bmp")}, RunMode::SingleFile);
         QVERIFY(shown("wide.bmp"));
-        QTRY_VERIFY(w_->HScroll1->isVisible());
-        QVERIFY(!w_->VScroll1->isVisible());
+        QTRY_VERIFY(controlOf<QScrollBar>(w_, "HScroll1")->isVisible());
+        QVERIFY(!controlOf<QScrollBar>(w_, "VScroll1")->isVisible());
         QCOMPARE(w_->outerSize().width, 12000.0);
-        QCOMPARE(w_->HScroll1->maximum(), 15360 - (12000 - int(FrameAllowanceWidth)));
-        w_->HScroll1->setValue(w_->HScroll1->maximum());
-        QCOMPARE(w_->Picture2->x(), -w_->HScroll1->maximum() / 15);
+        QCOMPARE(controlOf<QScrollBar>(w_, "HScroll1")->maximum(), 15360 - (12000 - int(FrameAllowanceWidth)));
+        controlOf<QScrollBar>(w_, "HScroll1")->setValue(controlOf<QScrollBar>(w_, "HScroll1")->maximum());
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->x(), -controlOf<QScrollBar>(w_, "HScroll1")->maximum() / 15);
     }
 
     void quarterScreenStretchesASquareToTheScreensShape()
@@ -535,7 +543,7 @@ private slots:
         settings_.PlaySize = 3;
         open({path("square.bmp")}, RunMode::SingleFile);
         QVERIFY(shown("square.bmp"));
-        QCOMPARE(w_->Picture2->size(), QSize(400, 300));
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->size(), QSize(400, 300));
     }
 
     void smallPictureGetsTheMinimumWidth()
@@ -552,22 +560,22 @@ private slots:
         settings_.FullScreenPlay = 1;
         open({path("red.bmp")}, RunMode::SingleFile);
         QVERIFY(shown("red.bmp"));
-        QCOMPARE(state_.FullScreenView, 1);
-        QCOMPARE(w_->Picture2->size(), w_->size());
+        QVERIFY(memory_.fullScreenView);
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->size(), w_->size());
         // The whole screen, less the frame the window system draws (none on
         // the test's bare X server): no strips at the edges.
         QCOMPARE(w_->size(), QGuiApplication::primaryScreen()->geometry().size());
-        QTest::mouseClick(w_->Picture2, Qt::LeftButton, {}, QPoint(100, 300));
-        QCOMPARE(state_.FullScreenView, 0);
-        QCOMPARE(w_->Picture2->size(), QSize(200, 100));
-        QCOMPARE(w_->Picture2->pos(), QPoint(0, 48));
-        QVERIFY(w_->SSPanel1->isVisible());
+        QTest::mouseClick(controlOf<PictureBox>(w_, "Picture2"), Qt::LeftButton, {}, QPoint(100, 300));
+        QVERIFY(!memory_.fullScreenView);
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->size(), QSize(200, 100));
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->pos(), QPoint(0, 48));
+        QVERIFY(controlOf<QFrame>(w_, "SSPanel1")->isVisible());
         // The full-screen button and a click bring the same back.
-        QTest::mouseClick(w_->SSCommand11, Qt::LeftButton);
-        QCOMPARE(state_.FullScreenView, 1);
-        QVERIFY(!w_->SSPanel1->isVisible());
-        QTest::mouseClick(w_->Picture2, Qt::LeftButton, {}, QPoint(50, 50));
-        QCOMPARE(w_->Picture2->size(), QSize(200, 100));
+        QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand11"), Qt::LeftButton);
+        QVERIFY(memory_.fullScreenView);
+        QVERIFY(!controlOf<QFrame>(w_, "SSPanel1")->isVisible());
+        QTest::mouseClick(controlOf<PictureBox>(w_, "Picture2"), Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->size(), QSize(200, 100));
     }
 
     void preloadFollowsTheFileOnDisk()
@@ -587,7 +595,7 @@ private slots:
         QVERIFY(w_);
         QTest::keyClick(w_, Qt::Key_PageDown);
         QVERIFY(shown("next.bmp"));
-        QCOMPARE(w_->Picture2->picture().pixel(10, 10), QColor(Qt::black).rgb());
+        QCOMPARE(controlOf<PictureBox>(w_, "Picture2")->picture().pixel(10, 10), QColor(Qt::black).rgb());
         // The one after it is deleted while preloaded: its failure path runs.
         QTRY_VERIFY(!w_->preloader().busy());
         QFile::copy(path("photo.jpg"), path("gone.jpg"));
@@ -631,7 +639,7 @@ private slots:
         QVERIFY(shown("step5.jpg"));
         QVERIFY(!w_->sequencer().decoding());
         QVERIFY2(stale.isEmpty(), qPrintable(stale.join(' ')));
-        const QColor shownColour = w_->ImgKitDisp1->shownImage().pixelColor(20, 20);
+        const QColor shownColour = controlOf<ImgKitDisp>(w_, "ImgKitDisp1")->shownImage().pixelColor(20, 20);
         const QColor expected = colours[5];
         QVERIFY(std::abs(shownColour.red() - expected.red()) < 16 && std::abs(shownColour.green() - expected.green()) < 16 &&
                 std::abs(shownColour.blue() - expected.blue()) < 16);

@@ -587,12 +587,13 @@ private slots:
     {
         open({"m.mpg"}, RunMode::SingleFile);
         movie_->refusePlaySize = true;
+        QSignalSpy refused(seq_.get(), &Sequencer::playSizeRefused);
         seq_->start();
         movie_->opened();
         QCOMPARE(view_->messages.size(), 1);
         QCOMPARE(view_->messages[0].text, pt::PlaySizeRefused);
         QCOMPARE(int(view_->messages[0].icon), int(MsgIcon::Exclamation));
-        QCOMPARE(state_.PlaySizeRefused, 1);
+        QCOMPARE(refused.size(), 1);
         QVERIFY(!view_->timer2.isActive());
         QCOMPARE(movie_->calls.last(), QStringLiteral("stop"));
         view_->answer(MsgAnswer::Ok);

@@ -99,7 +99,6 @@ private slots:
         programPrinter().setPrinterName(margins ? queue.marginPrinter : queue.printer);
         QVERIFY(printerAvailable());
         settings_.EditFlip = flip;
-        state_.PrintSource = fromCut ? 2 : 1;
         QPointer<PrintWindow> w = new PrintWindow(state_, settings_);
         if (fromCut)
             w->loadFromCut(still(), QStringLiteral("/m/cut.bmp"));
@@ -170,7 +169,6 @@ private slots:
         constexpr int Zoom = 300;
         settings_.PrintZoom = Zoom;
         settings_.EditFlip = flip;
-        state_.PrintSource = 1;
         const QImage still = sharpStill();
         QPointer<PrintWindow> w = new PrintWindow(state_, settings_);
         w->loadFromPlayer(still, QStringLiteral(" 1/ 1  /m/a.bmp"));

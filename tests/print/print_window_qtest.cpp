@@ -75,7 +75,6 @@ class PrintWindowTest : public QObject {
 
     void openFromPlayer(const QImage &still, const QString &caption = QStringLiteral(" 1/ 2  /m/a.bmp"))
     {
-        state_.PrintSource = 1;
         w_ = new PrintWindow(state_, settings_);
         w_->loadFromPlayer(still, caption);
         w_->show();
@@ -144,7 +143,6 @@ private slots:
     {
         settings_.PrintZoom = 300; // not for cuts
         settings_.EditFlip = 3;
-        state_.PrintSource = 2;
         w_ = new PrintWindow(state_, settings_);
         w_->loadFromCut(halves(40, 30), QStringLiteral("/m/cut.bmp"));
         w_->show();
@@ -343,7 +341,6 @@ private slots:
     void closingReportsWhetherTheCutWindowWaits()
     {
         for (const int source : {1, 2}) {
-            state_.PrintSource = source;
             w_ = new PrintWindow(state_, settings_);
             if (source == 1)
                 w_->loadFromPlayer(halves(32, 24), QStringLiteral("x"));
@@ -354,15 +351,13 @@ private slots:
             QTest::mouseClick(w_->SSCommand1, Qt::LeftButton);
             QCOMPARE(closed.size(), 1);
             QCOMPARE(closed.first().at(0).toBool(), source == 2);
-            QCOMPARE(state_.PrintSource, 0);
             QTRY_VERIFY(!w_);
         }
         // Opened from the player while the cut window asked meanwhile: it
         // is let go all the same.
-        state_.PrintSource = 1;
         w_ = new PrintWindow(state_, settings_);
         w_->loadFromPlayer(halves(32, 24), QStringLiteral("x"));
-        state_.PrintSource = 2;
+        w_->cutWindowWaits();
         QSignalSpy closed(w_.data(), &PrintWindow::closed);
         w_->close();
         QCOMPARE(closed.first().at(0).toBool(), true);
