@@ -38,7 +38,7 @@ public:
 
     ProgramState &state() { return state_; }
     Settings &settings() { return settings_; }
-    MainWindow *mainWindow() const { return mainWindow_; }
+    MainWindow *mainWindow() const { return mainWindow_.get(); }
     PlayerWindow *playerWindow() const { return player_; }
 
     // The session ends or the user asked the process to stop: close the
@@ -78,7 +78,7 @@ private:
     ProgramState state_;
     Settings settings_;
     QPointer<SplashWindow> splash_;
-    MainWindow *mainWindow_ = nullptr;
+    std::unique_ptr<MainWindow> mainWindow_;
     QPointer<PlayerWindow> player_;
     std::unique_ptr<ScreenSaverSwitch> saverSwitch_;
     std::unique_ptr<DesktopScreenSaver> saver_;

@@ -124,15 +124,15 @@ void CutClipboardWindow::buildControls()
     VScroll2->setObjectName(QStringLiteral("VScroll2"));
     VScroll2->setAccessibleName(ut::CutScrollDown);
     place(VScroll2, {3120, 680, 255, 3660});
-    VScroll2->setSingleStep(100);
-    VScroll2->setPageStep(300);
+    VScroll2->setSingleStep(EnlargedScrollStep);
+    VScroll2->setPageStep(EnlargedScrollPage);
     VScroll2->hide();
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setAccessibleName(ut::CutScrollAcross);
     place(HScroll1, {0, 4920, 2895, 255});
-    HScroll1->setSingleStep(100);
-    HScroll1->setPageStep(300);
+    HScroll1->setSingleStep(EnlargedScrollStep);
+    HScroll1->setPageStep(EnlargedScrollPage);
     HScroll1->hide();
 
     SSPanel1 = makeToolbar(this, CutWindowNarrowWidth, tx, ty);

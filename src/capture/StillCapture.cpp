@@ -217,7 +217,7 @@ void StillCapture::enterRangeMode()
     w_.Picture4->setMouseTracking(true);
     w_.Picture4->show();
     showNormalPointer();
-    rangeState_ = 0;
+    rangeState_ = RangeState::NoAnchor;
     rangeMode_ = true;
     w_.reachRangeTools(true);
 }
@@ -260,19 +260,19 @@ void StillCapture::press(QMouseEvent *event)
     letPendingEventsRun();
     if (!self || !rangeMode_)
         return;
-    if (button == Qt::LeftButton && rangeState_ == 0) {
+    if (button == Qt::LeftButton && rangeState_ == RangeState::NoAnchor) {
         anchor_ = at;
         band_ = {at.x(), at.y(), 1, 1};
         w_.Shape1->setGeometry(bandOutline(band_, tx, ty));
         w_.Shape1->show();
         w_.Picture5->clearPicture();
         bandDrawn_ = false;
-        rangeState_ = 1;
-    } else if (button == Qt::LeftButton && rangeState_ == 1) {
+        rangeState_ = RangeState::BandFollows;
+    } else if (button == Qt::LeftButton && rangeState_ == RangeState::BandFollows) {
         // A press before the pointer drew a band takes nothing.
         if (!bandCanBeTaken(bandDrawn_, frame_.size()))
             return;
-        rangeState_ = 2;
+        rangeState_ = RangeState::Completing;
         showBusyPointer();
         letPendingEventsRun();
         if (!self || !rangeMode_)
@@ -286,17 +286,17 @@ void StillCapture::press(QMouseEvent *event)
         letPendingEventsRun();
         if (!self || !rangeMode_)
             return;
-    } else if (button == Qt::RightButton && rangeState_ == 1) {
+    } else if (button == Qt::RightButton && rangeState_ == RangeState::BandFollows) {
         w_.Shape1->hide();
-        rangeState_ = 0;
+        rangeState_ = RangeState::NoAnchor;
     }
-    if (rangeState_ == 2)
+    if (rangeState_ == RangeState::Completing)
         completeRange();
 }
 
 void StillCapture::move(QMouseEvent *event)
 {
-    if (rangeState_ != 1)
+    if (rangeState_ != RangeState::BandFollows)
         return;
     const float tx = state_.TwipsPerPixelX;
     const float ty = state_.TwipsPerPixelY;
@@ -315,7 +315,7 @@ void StillCapture::completeRange()
 {
     showBusyPointer();
     handOver();
-    rangeState_ = 0;
+    rangeState_ = RangeState::NoAnchor;
     leaveRangeMode();
     showNormalPointer();
 }
@@ -382,7 +382,7 @@ void StillCapture::leaveRangeMode()
     resumeAfterTool();
     w_.SSPanel1->raise();
     w_.reachRangeTools(false);
-    rangeState_ = 0;
+    rangeState_ = RangeState::NoAnchor;
     w_.Picture4->hide();
     w_.Picture4->unsetCursor();
     w_.Shape1->hide();

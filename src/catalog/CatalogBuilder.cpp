@@ -129,7 +129,7 @@ void CatalogBuilder::nextFile()
     // One question at a time: the catalog window's own stop question
     // decides for both.
     if (askingToStop_ || (window_ && window_->askingToStop())) {
-        yieldThen(&CatalogBuilder::nextFile, 50);
+        yieldThen(&CatalogBuilder::nextFile, StopQuestionPollMs);
         return;
     }
     // The user clicked the player window: stop between two files?

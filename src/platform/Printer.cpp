@@ -2,6 +2,7 @@
 #include "platform/Printer.h"
 
 #include "platform/DialogContinuation.h"
+#include "platform/PrinterTexts.h"
 
 #include <QDialogButtonBox>
 #include <QPainter>
@@ -115,10 +116,10 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
     dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
     // A set-up, not a print: its button takes the settings and prints
     // nothing.
-    dialog->setWindowTitle(QStringLiteral("プリンタの設定"));
+    dialog->setWindowTitle(printertexts::SetupTitle);
     if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(QStringLiteral("OK"));
+            ok->setText(printertexts::SetupOk);
     }
     openDialogFor(dialog, context, [then](QDialog *d) -> std::function<void()> {
         const bool accepted = d->result() == QDialog::Accepted;

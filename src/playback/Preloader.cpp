@@ -83,7 +83,7 @@ PreloadResult preloadOrFail(const PreloadRequest &request, const Preloader::Pixe
         result.jpeg = prepareJpeg(
             request.path,
             [&request](const QSize &own) {
-                return request.playSize == 0 && !request.fullScreenPlay && !request.decodeFor.isValid()
+                return request.playSize == PlayOwnSize && !request.fullScreenPlay && !request.decodeFor.isValid()
                            ? own
                            : shownPixelsFor(request, own);
             },

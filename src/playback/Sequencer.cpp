@@ -335,7 +335,7 @@ void Sequencer::movieOpened()
     }
     movie_.setRangeEndSeconds(movie_.lengthSeconds());
     if (settings_.AutoStart == 1)
-        view_.startTimer().start(500);
+        view_.startTimer().start(AutoStartDelayMs);
     if (waitingForOpen_)
         continueMovieItem();
 }

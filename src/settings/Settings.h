@@ -3,14 +3,13 @@
 // The user's settings (QUORVID.CSF) and the main window's layout
 // (QUORVID.INI), both kept in the program's own folder.
 
+#include "imaging/RasterOpCodes.h"
+
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
 
 namespace quorvid {
-
-constexpr int RasterOpSrcCopy = 13369376;   // display colours
-constexpr int RasterOpNotSrcCopy = 3342344; // inverted colours
 
 struct Settings {
     int PlaySize = 0;                          // 0 own size .. 5 maximum
