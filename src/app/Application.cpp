@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
 
+#include "app/AppLog.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "app/Warmup.h"
 #include "capture/CutClipboardWindow.h"
+#include "core/NativePath.h"
 #include "capture/CutTool.h"
 #include "capture/StillCapture.h"
 #include "catalog/CatalogBuilder.h"
@@ -136,6 +138,9 @@ void Application::applyWindowLayout()
         mainWindow_->browser()->setUserPattern(read.layout.UserPattern);
         break;
     case LayoutReadResult::ReadFailure:
+        qCWarning(appLog).noquote() << "window layout file"
+                                    << shownPath(programFolder() + QLatin1Char('/') + LayoutFileName)
+                                    << "cannot be read or is incomplete; the default layout is taken";
         pendingFilterIndex_ = 0;
         mainWindow_->browser()->setUserPattern(QStringLiteral("*.*"));
         break;

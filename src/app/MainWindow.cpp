@@ -4,7 +4,9 @@
 
 #include "app/AboutPanel.h"
 #include "app/MainLayout.h"
+#include "app/AppLog.h"
 #include "app/MainWindowTexts.h"
+#include "core/NativePath.h"
 #include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "media/Browser.h"
@@ -485,7 +487,10 @@ void MainWindow::runShutdown()
         return;
     shutdownDone_ = true;
     enterProgramFolder();
-    WriteLayoutFile(programFolder(), currentLayout());
+    QString error;
+    if (!WriteLayoutFile(programFolder(), currentLayout(), &error))
+        qCWarning(appLog).noquote() << "cannot save the window layout to"
+                                    << shownPath(programFolder() + QLatin1Char('/') + LayoutFileName) << "-" << error;
     emit closeOtherWindows();
 }
 

@@ -4,6 +4,7 @@
 #include "core/NativePath.h"
 #include "capture/CaptureRules.h"
 #include "capture/CutRules.h"
+#include "capture/CaptureLog.h"
 #include "capture/CutTexts.h"
 #include "capture/StillWriters.h"
 #include "core/ProgramState.h"
@@ -491,6 +492,7 @@ void CutClipboardWindow::saveSelected()
             QString error;
             if (!saveStill(self->selectedCut(), target, self->settings_.ImageSaveFormat, self->settings_.JpegQuality,
                            &error)) {
+                qCWarning(captureLog).noquote() << "cannot save the cut to" << shownPath(target) << "-" << error;
                 openMessageBox(self, MessageBoxRequest{stillSaveFailureText(error), MsgIcon::Critical, MsgButtons::Ok,
                                                        ut::WriteErrorTitle, 0},
                                self, [](MsgAnswer) {});

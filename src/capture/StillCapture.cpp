@@ -2,6 +2,8 @@
 #include "capture/StillCapture.h"
 
 #include "capture/CaptureRules.h"
+#include "capture/CaptureLog.h"
+#include "core/NativePath.h"
 #include "capture/CaptureTexts.h"
 #include "capture/CutRules.h"
 #include "core/Twips.h"
@@ -331,6 +333,8 @@ bool StillCapture::handOver()
     case CaptureAction::Print:
         if (w_.Picture5->picture().isNull()) {
             // No still to print (beyond the pixel limit).
+            qCWarning(captureLog).noquote() << "cannot print a still of" << shownPath(state_.CurrentPath)
+                                            << "- it passes the pixel limit";
             reportFailure(ct::PrintFailed);
             return false;
         }
@@ -350,6 +354,8 @@ bool StillCapture::finishCopy()
                                  ? magnifiedStill(still(), settings_.CutZoom, settings_.EditFlip)
                                  : QImage();
     if (magnified.isNull()) {
+        qCWarning(captureLog).noquote() << "cannot copy a still of" << shownPath(state_.CurrentPath)
+                                        << "- the magnified still passes the pixel budget";
         reportFailure(ct::CopyFailed);
         return false;
     }

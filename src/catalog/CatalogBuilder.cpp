@@ -2,9 +2,11 @@
 #include "catalog/CatalogBuilder.h"
 
 #include "catalog/CatalogBuildRules.h"
+#include "catalog/CatalogLog.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/CatalogTexts.h"
 #include "catalog/CatalogWindow.h"
+#include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
@@ -230,6 +232,8 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     PlayerWindow &w = *player_;
     const QImage &source = kind_ == MediaKind::PictureItem ? loaded.ownPicture : loaded.jpeg.image;
     if (!loaded.ok || source.isNull()) {
+        qCWarning(catalogLog).noquote() << "no thumbnail for" << shownPath(state_.CurrentPath) << "-"
+                                        << (loaded.error.isEmpty() ? QStringLiteral("no picture") : loaded.error);
         fileFailed();
         return;
     }
@@ -311,6 +315,8 @@ bool CatalogBuilder::firstCellOfCatalog() const
 void CatalogBuilder::movieFailed()
 {
     waitingForOpen_ = false;
+    qCWarning(catalogLog).noquote() << "no thumbnail for" << shownPath(state_.CurrentPath)
+                                    << "- the movie component could not open it";
     // After the component's own handlers: the report returns first.
     yieldThen(&CatalogBuilder::fileFailed);
 }

@@ -109,10 +109,13 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
     FolderScan scan;
     const QByteArray encoded = nativeFromPath(folder);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        scan.error = errno;
         return scan;
+    }
     struct stat self {};
     if (::fstat(fd, &self) != 0) {
+        scan.error = errno;
         ::close(fd);
         return scan;
     }
@@ -123,6 +126,7 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
     }
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
+        scan.error = errno;
         ::close(fd);
         return scan;
     }
@@ -137,6 +141,7 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
             const dirent *entry = ::readdir(dir);
             if (!entry) {
                 readFailed = errno != 0;
+                scan.error = errno;
                 break;
             }
             const char *name = entry->d_name;

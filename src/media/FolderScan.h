@@ -28,6 +28,7 @@ struct FolderScan {
     bool ok() const { return status == Ok; }
     QStringList files;      // matching file names, sorted
     QStringList subfolders; // subfolder names, sorted
+    int error = 0;          // the system's error number when Failed
 };
 
 struct FolderScanOptions {

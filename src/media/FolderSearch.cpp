@@ -3,6 +3,7 @@
 
 #include "core/NativePath.h"
 #include "media/FolderScan.h"
+#include "media/MediaLog.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -186,6 +187,7 @@ struct FolderRead {
     };
     Status status = Failed;
     bool identified = false; // opened, and `identity` is its own
+    int error = 0;           // the system's error number when Failed
     FolderIdentity identity{};
     NameBlock files;      // the matching files, sorted
     NameBlock subfolders; // sorted
@@ -200,10 +202,13 @@ FolderRead readFolder(const QByteArray &path, const NamePattern &pattern, const 
 {
     FolderRead read;
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        read.error = errno;
         return read;
+    }
     struct stat self {};
     if (::fstat(fd, &self) != 0) {
+        read.error = errno;
         ::close(fd);
         return read;
     }
@@ -216,6 +221,7 @@ FolderRead readFolder(const QByteArray &path, const NamePattern &pattern, const 
     }
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
+        read.error = errno;
         ::close(fd);
         return read;
     }
@@ -230,6 +236,7 @@ FolderRead readFolder(const QByteArray &path, const NamePattern &pattern, const 
             const dirent *entry = ::readdir(dir);
             if (!entry) {
                 readFailed = errno != 0;
+                read.error = errno;
                 break;
             }
             const char *name = entry->d_name;
@@ -355,6 +362,17 @@ private:
     QString heldPath(const Node &node) const
     {
         return pathBelow(start_, QByteArrayView(node.below.data(), static_cast<qsizetype>(node.below.size())));
+    }
+
+    // A folder the search could not read: logged with the system's reason,
+    // then told to the receiver.
+    void folderFailed(const Node &node)
+    {
+        const QString folder = heldPath(node);
+        qCWarning(mediaLog).noquote() << "search cannot read folder" << shownPath(folder) << "-"
+                                      << (node.read.error != 0 ? QString::fromLocal8Bit(std::strerror(node.read.error))
+                                                               : QStringLiteral("its entries could not be read"));
+        receiver_.folderFailed(folder);
     }
 
     bool claim(const FolderIdentity &identity)
@@ -571,7 +589,7 @@ bool TreeWalk::enter(NodePtr node, std::vector<Frame> &stack)
     }
     const FolderRead &read = node->read;
     if (!read.identified) {
-        receiver_.folderFailed(heldPath(*node));
+        folderFailed(*node);
         drop(node);
         return true;
     }
@@ -580,7 +598,7 @@ bool TreeWalk::enter(NodePtr node, std::vector<Frame> &stack)
         return true;
     }
     if (read.status != FolderRead::Ok) {
-        receiver_.folderFailed(heldPath(*node));
+        folderFailed(*node);
         drop(node);
         return true;
     }

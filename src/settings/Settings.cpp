@@ -5,6 +5,7 @@
 
 #include "core/NumberText.h"
 #include "core/TextFile.h"
+#include "settings/SettingsLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,15 +141,27 @@ QStringList settingsFileLines(const Settings &settings)
 
 namespace {
 
-Settings settingsFrom(const TextReadResult &read)
+// `fallback`, when given, receives why the defaults were taken instead.
+Settings settingsFrom(const TextReadResult &read, QString *fallback = nullptr)
 {
-    if (read.status != TextReadResult::Ok || read.lines.size() < static_cast<int>(fields().size()))
+    const auto defaults = [fallback](const QString &why) {
+        if (fallback)
+            *fallback = why;
         return DefaultSettings;
+    };
+    if (read.status == TextReadResult::Missing)
+        return defaults(QStringLiteral("no such file"));
+    if (read.status == TextReadResult::Unreadable)
+        return defaults(QStringLiteral("cannot be read"));
+    if (read.status == TextReadResult::LineTooLong)
+        return defaults(QStringLiteral("a line is too long"));
+    if (read.lines.size() < static_cast<int>(fields().size()))
+        return defaults(QStringLiteral("%1 lines, not %2").arg(read.lines.size()).arg(fields().size()));
     Settings settings;
     for (size_t i = 0; i < fields().size(); ++i) {
         double value = 0;
         if (!parseFileNumber(read.lines[static_cast<int>(i)], &value))
-            return DefaultSettings;
+            return defaults(QStringLiteral("line %1 is not a number").arg(i + 1));
         fields()[i].set(settings, normalised(fields()[i], value));
     }
     return settings;
@@ -158,8 +171,15 @@ Settings settingsFrom(const TextReadResult &read)
 
 Settings ReadSettingsFile(const QString &folder)
 {
-    return settingsFrom(
-        readTextLines(pathIn(folder, SettingsFileName), static_cast<int>(fields().size()), MaxNumberLineBytes));
+    const QString path = pathIn(folder, SettingsFileName);
+    const TextReadResult read = readTextLines(path, static_cast<int>(fields().size()), MaxNumberLineBytes);
+    QString fallback;
+    const Settings settings = settingsFrom(read, &fallback);
+    // No file yet is the first start, not a failure.
+    if (!fallback.isEmpty() && read.status != TextReadResult::Missing)
+        qCWarning(settingsLog).noquote() << "settings file" << shownPath(path) << "not used, defaults taken -"
+                                         << fallback;
+    return settings;
 }
 
 Settings readSettings(QIODevice &device)
@@ -167,9 +187,10 @@ Settings readSettings(QIODevice &device)
     return settingsFrom(readTextLines(device, static_cast<int>(fields().size()), MaxNumberLineBytes));
 }
 
-bool WriteSettingsFile(const QString &folder, const Settings &settings)
+bool WriteSettingsFile(const QString &folder, const Settings &settings, QString *systemError)
 {
-    return writeTextLines(pathIn(folder, SettingsFileName), settingsFileLines(settings));
+    return writeTextLines(pathIn(folder, SettingsFileName), settingsFileLines(settings), LineText::Text,
+                          systemError);
 }
 
 QStringList layoutFileLines(const WindowLayout &layout)
@@ -234,9 +255,9 @@ LayoutReadResult readLayout(QIODevice &device)
     return layoutFrom(readTextLines(device, 7, MaxPatternLineBytes));
 }
 
-bool WriteLayoutFile(const QString &folder, const WindowLayout &layout)
+bool WriteLayoutFile(const QString &folder, const WindowLayout &layout, QString *systemError)
 {
-    return writeTextLines(pathIn(folder, LayoutFileName), layoutFileLines(layout));
+    return writeTextLines(pathIn(folder, LayoutFileName), layoutFileLines(layout), LineText::Text, systemError);
 }
 
 bool isSettingsTemporaryName(const QString &name)

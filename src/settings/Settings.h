@@ -56,8 +56,8 @@ Settings ReadSettingsFile(const QString &folder);
 Settings readSettings(QIODevice &device);
 
 // Replaces `folder`'s QUORVID.CSF. False when it could not be written; the
-// old file is then left whole.
-bool WriteSettingsFile(const QString &folder, const Settings &settings);
+// old file is then left whole, and `systemError` says why.
+bool WriteSettingsFile(const QString &folder, const Settings &settings, QString *systemError = nullptr);
 
 struct WindowLayout {
     float Left = 0;   // twips
@@ -81,7 +81,7 @@ QStringList layoutFileLines(const WindowLayout &layout);
 LayoutReadResult ReadLayoutFile(const QString &folder);
 // The same from the bytes of such a file (never Missing).
 LayoutReadResult readLayout(QIODevice &device);
-bool WriteLayoutFile(const QString &folder, const WindowLayout &layout);
+bool WriteLayoutFile(const QString &folder, const WindowLayout &layout, QString *systemError = nullptr);
 
 // Whether `name` is that of a temporary file a write of QUORVID.INI or
 // QUORVID.CSF makes beside it (core/SafeWrite.h): the file's name, a ".",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsDialog.h"
 
+#include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "core/ProgramState.h"
 #include "platform/CommandButton.h"
@@ -14,6 +15,7 @@
 #include "platform/WindowPlacement.h"
 #include "platform/WrappingCheckBox.h"
 #include "settings/SettingsDialogTexts.h"
+#include "settings/SettingsLog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -434,8 +436,11 @@ void SettingsDialog::apply()
 bool SettingsDialog::applyAndSave(const QString &folder)
 {
     apply();
-    if (WriteSettingsFile(folder, settings_))
+    QString error;
+    if (WriteSettingsFile(folder, settings_, &error))
         return true;
+    qCWarning(settingsLog).noquote() << "cannot save the settings to" << shownPath(folder + QLatin1Char('/') + SettingsFileName)
+                                     << "-" << error;
     showMessage(parentWidget(), st::SaveFailed, MsgIcon::Exclamation);
     return false;
 }

@@ -216,6 +216,46 @@ private slots:
         QVERIFY(QFile::exists(program.filePath(QStringLiteral("QUORVID.INI"))));
     }
 
+    void refusedFilesAreLoggedWithTheirCause_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("default") << QString();
+        QTest::newRow("debug on") << QStringLiteral("quorvid.*.debug=true");
+    }
+    void refusedFilesAreLoggedWithTheirCause()
+    {
+        // A picture that is none and a file that is gone, played quietly:
+        // standard error names each with why it was refused, at warning
+        // level whatever the rules; the loader's own trace shows only when
+        // the rules ask for debug.
+        QFETCH(QString, rules);
+        ProgramCopy program;
+        QVERIFY(program.ok());
+        QVERIFY(writeSettings(program, 1));
+        const QString gone = media("gone.bmp");
+        QVERIFY(!QFile::exists(gone));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!rules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(program.folder());
+        process.start(program.binary(), {media("text.bmp"), gone});
+        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(endedCleanly(process));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        for (const QString &path : {media("text.bmp"), gone}) {
+            const QString line = QStringLiteral("quorvid.playback: cannot show ") + path + QStringLiteral(" - ");
+            const qsizetype at = errors.indexOf(line);
+            QVERIFY2(at >= 0, qPrintable(errors));
+            // A cause follows the path.
+            const QString cause = errors.mid(at + line.size()).section(QLatin1Char('\n'), 0, 0);
+            QVERIFY2(!cause.trimmed().isEmpty(), qPrintable(errors));
+        }
+        QCOMPARE(errors.contains(QStringLiteral("quorvid.imaging: picture refused")), !rules.isEmpty());
+    }
+
     void refusedPlaySizeIsReportedOnce()
     {
         // Double size of a movie 16400 pixels wide is wider than an X11
