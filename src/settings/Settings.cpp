@@ -156,7 +156,7 @@ Settings settingsFrom(const TextReadResult &read, QString *fallback = nullptr)
     if (read.status == TextReadResult::LineTooLong)
         return defaults(QStringLiteral("a line is too long"));
     if (read.lines.size() < static_cast<int>(fields().size()))
-        return defaults(QStringLiteral("%1 lines, not %2").arg(read.lines.size()).arg(fields().size()));
+        return defaults(QStringLiteral("too short: %1 of %2 lines").arg(read.lines.size()).arg(fields().size()));
     Settings settings;
     for (size_t i = 0; i < fields().size(); ++i) {
         double value = 0;
