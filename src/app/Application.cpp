@@ -7,7 +7,6 @@
 #include "app/SplashWindow.h"
 #include "app/Warmup.h"
 #include "capture/CutClipboardWindow.h"
-#include "core/NativePath.h"
 #include "capture/CutTool.h"
 #include "capture/StillCapture.h"
 #include "catalog/CatalogBuilder.h"
@@ -119,6 +118,7 @@ void Application::loadMainWindow()
             MpvCore::preloadLibrary();
         });
     } else {
+        qCDebug(appLog) << "command-line mode:" << pieces.size() << "files to play";
         state_.CommandLineMode = 1;
         mainWindow_->registeredList()->append(pieces);
         mainWindow_->handOver()->run();
@@ -138,9 +138,6 @@ void Application::applyWindowLayout()
         mainWindow_->browser()->setUserPattern(read.layout.UserPattern);
         break;
     case LayoutReadResult::ReadFailure:
-        qCWarning(appLog).noquote() << "window layout file"
-                                    << shownPath(programFolder() + QLatin1Char('/') + LayoutFileName)
-                                    << "cannot be read or is incomplete; the default layout is taken";
         pendingFilterIndex_ = 0;
         mainWindow_->browser()->setUserPattern(QStringLiteral("*.*"));
         break;
@@ -154,6 +151,7 @@ void Application::applyWindowLayout()
 
 void Application::requestClose()
 {
+    qCDebug(appLog) << "the session or a signal asks the program to end";
     if (mainWindow_ && !state_.CommandLineMode)
         mainWindow_->close();
     else

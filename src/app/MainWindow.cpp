@@ -4,9 +4,7 @@
 
 #include "app/AboutPanel.h"
 #include "app/MainLayout.h"
-#include "app/AppLog.h"
 #include "app/MainWindowTexts.h"
-#include "core/NativePath.h"
 #include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "media/Browser.h"
@@ -487,10 +485,7 @@ void MainWindow::runShutdown()
         return;
     shutdownDone_ = true;
     enterProgramFolder();
-    QString error;
-    if (!WriteLayoutFile(programFolder(), currentLayout(), &error))
-        qCWarning(appLog).noquote() << "cannot save the window layout to"
-                                    << shownPath(programFolder() + QLatin1Char('/') + LayoutFileName) << "-" << error;
+    WriteLayoutFile(programFolder(), currentLayout());
     emit closeOtherWindows();
 }
 

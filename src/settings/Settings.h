@@ -56,8 +56,8 @@ Settings ReadSettingsFile(const QString &folder);
 Settings readSettings(QIODevice &device);
 
 // Replaces `folder`'s QUORVID.CSF. False when it could not be written; the
-// old file is then left whole, and `systemError` says why.
-bool WriteSettingsFile(const QString &folder, const Settings &settings, QString *systemError = nullptr);
+// old file is then left whole, and the failure is logged with its cause.
+bool WriteSettingsFile(const QString &folder, const Settings &settings);
 
 struct WindowLayout {
     float Left = 0;   // twips
@@ -78,10 +78,12 @@ struct LayoutReadResult {
 };
 
 QStringList layoutFileLines(const WindowLayout &layout);
+// A file that is there but cannot be used is logged with why (so is a
+// failed write).
 LayoutReadResult ReadLayoutFile(const QString &folder);
 // The same from the bytes of such a file (never Missing).
 LayoutReadResult readLayout(QIODevice &device);
-bool WriteLayoutFile(const QString &folder, const WindowLayout &layout, QString *systemError = nullptr);
+bool WriteLayoutFile(const QString &folder, const WindowLayout &layout);
 
 // Whether `name` is that of a temporary file a write of QUORVID.INI or
 // QUORVID.CSF makes beside it (core/SafeWrite.h): the file's name, a ".",

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsDialog.h"
 
-#include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "core/ProgramState.h"
 #include "platform/CommandButton.h"
@@ -15,7 +14,6 @@
 #include "platform/WindowPlacement.h"
 #include "platform/WrappingCheckBox.h"
 #include "settings/SettingsDialogTexts.h"
-#include "settings/SettingsLog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -436,11 +434,8 @@ void SettingsDialog::apply()
 bool SettingsDialog::applyAndSave(const QString &folder)
 {
     apply();
-    QString error;
-    if (WriteSettingsFile(folder, settings_, &error))
+    if (WriteSettingsFile(folder, settings_))
         return true;
-    qCWarning(settingsLog).noquote() << "cannot save the settings to" << shownPath(folder + QLatin1Char('/') + SettingsFileName)
-                                     << "-" << error;
     showMessage(parentWidget(), st::SaveFailed, MsgIcon::Exclamation);
     return false;
 }

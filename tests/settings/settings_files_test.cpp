@@ -255,9 +255,35 @@ TEST_F(SettingsFiles, LayoutRoundTripsAndKeepsItsNumberForm)
     }
 }
 
+TEST_F(SettingsFiles, FailedWritesAreLoggedWithTheirCause)
+{
+    // A folder that is not there: both writes fail, each logged with its
+    // file and the system's reason.
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("gone"));
+    const SettingsWarnings warnings;
+    EXPECT_FALSE(WriteSettingsFile(folder, DefaultSettings));
+    EXPECT_FALSE(WriteLayoutFile(folder, WindowLayout{}));
+    ASSERT_EQ(SettingsWarnings::taken().size(), 2);
+    const QString settingsLine = SettingsWarnings::taken().at(0);
+    const QString layoutLine = SettingsWarnings::taken().at(1);
+    const QString settingsFile = QDir(folder).filePath(SettingsFileName);
+    const QString layoutFile = QDir(folder).filePath(LayoutFileName);
+    EXPECT_TRUE(settingsLine.startsWith(QStringLiteral("cannot save ") + settingsFile + QStringLiteral(" - ")))
+        << settingsLine.toStdString();
+    EXPECT_GT(settingsLine.size(), (QStringLiteral("cannot save ") + settingsFile + QStringLiteral(" - ")).size());
+    EXPECT_TRUE(layoutLine.startsWith(QStringLiteral("cannot save ") + layoutFile + QStringLiteral(" - ")))
+        << layoutLine.toStdString();
+}
+
 TEST_F(SettingsFiles, LayoutOutcomes)
 {
-    EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, LayoutReadResult::Missing);
+    {
+        const SettingsWarnings warnings;
+        EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, LayoutReadResult::Missing);
+        EXPECT_TRUE(SettingsWarnings::taken().isEmpty());
+    }
+    // A file not used is logged with its path; one used is not.
+    const QString file = QDir(dir.path()).filePath(LayoutFileName);
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -276,7 +302,10 @@ TEST_F(SettingsFiles, LayoutOutcomes)
     };
     for (const Case &c : cases) {
         write(LayoutFileName, c.bytes);
+        const SettingsWarnings warnings;
         EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, c.outcome) << c.what;
+        const bool logged = SettingsWarnings::taken().size() == 1 && SettingsWarnings::taken().first().contains(file);
+        EXPECT_EQ(logged, c.outcome == LayoutReadResult::ReadFailure) << c.what;
     }
 }
 
