@@ -274,7 +274,7 @@ void Sequencer::stillDecoded(PreloadResult loaded)
     if (stopped_)
         return;
     QPointer<Sequencer> self(this);
-    const QString cause = loaded.ok ? QStringLiteral("the window could not show it") : loaded.error;
+    const QString cause = loaded.ok ? QStringLiteral("the imaging kit did not take the decoded image") : loaded.error;
     const bool shown = loaded.ok && (itemKind_ == MediaKind::PictureItem ? view_.showPicture(loaded)
                                                                          : view_.showJpeg(std::move(loaded.jpeg)));
     if (!self || stopped_)
