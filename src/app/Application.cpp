@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
 
+#include "app/AppLog.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
@@ -47,7 +48,7 @@ Application::~Application()
 {
     delete settingsDialog_;
     delete player_;
-    delete mainWindow_;
+    mainWindow_.reset();
     delete splash_;
 }
 
@@ -71,14 +72,16 @@ void Application::loadMainWindow()
     const ScreenMetrics screen = primaryScreenMetrics();
     state_.TwipsPerPixelX = screen.TwipsPerPixelX;
     state_.TwipsPerPixelY = screen.TwipsPerPixelY;
-    mainWindow_ = new MainWindow(state_, settings_, startFolder_);
+    mainWindow_ = std::make_unique<MainWindow>(state_, settings_, startFolder_);
     startup::mark("main window built");
     mainWindow_->handOver()->setPlayerHost(this);
     // Shutdown: the cut clipboard, catalog, player and print windows close
     // in that order (those that exist).
-    connect(mainWindow_, &MainWindow::closeOtherWindows, this, &Application::closeOtherWindows);
+    connect(mainWindow_.get(), &MainWindow::closeOtherWindows, this, &Application::closeOtherWindows);
+    // Its close box (and everything that closes it) ends the program.
+    connect(mainWindow_.get(), &MainWindow::endProgramRequested, this, [] { QCoreApplication::quit(); });
     connect(mainWindow_->SSCommand7, &QAbstractButton::clicked, this, [this] { openSettings(false); });
-    connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_, &QWidget::close);
+    connect(qApp, &QGuiApplication::commitDataRequest, mainWindow_.get(), &QWidget::close);
 
     showNormalPointer();
     enterProgramFolder();
@@ -115,6 +118,7 @@ void Application::loadMainWindow()
             MpvCore::preloadLibrary();
         });
     } else {
+        qCDebug(appLog) << "command-line mode:" << pieces.size() << "files to play";
         state_.CommandLineMode = 1;
         mainWindow_->registeredList()->append(pieces);
         mainWindow_->handOver()->run();
@@ -147,6 +151,7 @@ void Application::applyWindowLayout()
 
 void Application::requestClose()
 {
+    qCDebug(appLog) << "the session or a signal asks the program to end";
     if (mainWindow_ && !state_.CommandLineMode)
         mainWindow_->close();
     else
@@ -203,7 +208,7 @@ void Application::openSettings(bool fromPlayer)
 {
     if (settingsDialog_)
         return;
-    QWidget *opener = fromPlayer ? static_cast<QWidget *>(player_.data()) : mainWindow_;
+    QWidget *opener = fromPlayer ? static_cast<QWidget *>(player_.data()) : mainWindow_.get();
     if (!opener)
         return;
     SettingsDialog *dialog = nullptr;
@@ -214,7 +219,7 @@ void Application::openSettings(bool fromPlayer)
         dialog = new SettingsDialog(settings_, state_, fromPlayer ? &player_->movie() : nullptr);
     }
     settingsDialog_ = dialog;
-    connect(dialog, &SettingsDialog::listFontSizeApplied, mainWindow_, &MainWindow::applySettingsFontSize);
+    connect(dialog, &SettingsDialog::listFontSizeApplied, mainWindow_.get(), &MainWindow::applySettingsFontSize);
     QPointer<QWidget> openerGuard(opener);
     connect(dialog, &QDialog::finished, this, [this, openerGuard] {
         if (state_.SettingsFromPlayer == 0) {

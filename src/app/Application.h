@@ -40,7 +40,7 @@ public:
 
     ProgramState &state() { return state_; }
     Settings &settings() { return settings_; }
-    MainWindow *mainWindow() const { return mainWindow_; }
+    MainWindow *mainWindow() const { return mainWindow_.get(); }
     PlayerWindow *playerWindow() const { return player_; }
 
     // The session ends or the user asked the process to stop: close the
@@ -88,7 +88,7 @@ private:
     ProgramState state_;
     Settings settings_;
     QPointer<SplashWindow> splash_;
-    MainWindow *mainWindow_ = nullptr;
+    std::unique_ptr<MainWindow> mainWindow_;
     QPointer<PlayerWindow> player_;
     // What the player windows keep from one opening to the next.
     PlayerMemory playerMemory_;

@@ -26,7 +26,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,24 +89,24 @@ void MainWindow::buildControls(const QString &startFolder)
 
     Drive1 = named<DriveList>("Drive1", this);
     Drive1->setFont(listFont);
-    nameForScreenReaders(Drive1, QStringLiteral("ドライブ"));
+    nameForScreenReaders(Drive1, texts::DriveListName);
     place(Drive1, {120, 120, 2175, 360});
 
     Dir1 = named<FolderList>("Dir1", this);
     Dir1->setFont(listFont);
-    Dir1->setAccessibleName(QStringLiteral("フォルダ"));
+    Dir1->setAccessibleName(texts::FolderListName);
     place(Dir1, {120, 600, 2175, 3540});
 
     Combo1 = named<QComboBox>("Combo1", this);
     Combo1->setEditable(false);
     Combo1->setFont(listFont);
-    nameForScreenReaders(Combo1, QStringLiteral("ファイルの種類"));
+    nameForScreenReaders(Combo1, texts::FileKindName);
     for (const FilterEntry &entry : FilterTable())
         Combo1->addItem(entry.text);
     place(Combo1, {120, 4200, 2175, 360});
 
     Text1 = named<QLineEdit>("Text1", this);
-    Text1->setAccessibleName(QStringLiteral("ファイルパターン"));
+    Text1->setAccessibleName(texts::FilePatternName);
     place(Text1, {120, 4680, 2175, 270});
 
     // A list's header strip: its title, the blue right-aligned counter and
@@ -153,7 +152,7 @@ void MainWindow::buildControls(const QString &startFolder)
 
     File1 = named<FileList>("File1", this);
     File1->setFont(listFont);
-    File1->setAccessibleName(QStringLiteral("ファイル"));
+    File1->setAccessibleName(texts::FileListName);
     place(File1, {2415, 1080, 2775, 3420});
 
     List1 = named<QListView>("List1", this);
@@ -463,7 +462,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     runShutdown();
     event->accept();
-    QCoreApplication::quit();
+    emit endProgramRequested();
 }
 
 void MainWindow::runShutdown()

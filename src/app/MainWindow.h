@@ -94,6 +94,8 @@ signals:
     // Shutdown step 3: the other windows are to close (cut clipboard,
     // catalog, player, print, in that order).
     void closeOtherWindows();
+    // The window closed after its shutdown ran: the program is to end.
+    void endProgramRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

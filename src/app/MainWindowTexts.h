@@ -31,4 +31,11 @@ inline const QString AboutOk = QStringLiteral("Ｏ   Ｋ");
 inline const QString SearchingFiles = QStringLiteral("ファイルを検索中です...");
 inline const QString Cancel = QStringLiteral("キ ャ ン セ ル");
 
+// What assistive technology calls the browser's lists and boxes.
+inline const QString DriveListName = QStringLiteral("ドライブ");
+inline const QString FolderListName = QStringLiteral("フォルダ");
+inline const QString FileKindName = QStringLiteral("ファイルの種類");
+inline const QString FilePatternName = QStringLiteral("ファイルパターン");
+inline const QString FileListName = QStringLiteral("ファイル");
+
 } // namespace quorvid::texts

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
+#include "app/AppLog.h"
 
 #include "core/NativePath.h"
 #include "app/StartupTiming.h"
@@ -107,6 +108,9 @@ int main(int argc, char **argv)
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitTexts);
+    else
+        qCDebug(quorvid::appLog) << "no Japanese texts for the toolkit's own dialogs in"
+                                 << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     quorvid::startup::mark("translations");
 
     int status = 0;
@@ -122,6 +126,7 @@ int main(int argc, char **argv)
     // behind: the program ends now instead of waiting for it, and before
     // the toolkit's own objects go from under it.
     if (quorvid::decodesRunning()) {
+        qCDebug(quorvid::appLog) << "a picture decode still at work is left behind";
         std::fflush(nullptr);
         ::_exit(status);
     }

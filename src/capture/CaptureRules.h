@@ -44,15 +44,6 @@ struct MovieFrameInput {
 // fractions).
 TwipsRect movieCaptureFrame(const MovieFrameInput &in);
 
-// Scale codes of the readout units (the item data of the unit list).
-enum ScaleCode : int {
-    ScaleTwips = 1,
-    ScalePixels = 3,
-    ScaleInches = 5,
-    ScaleMillimetres = 6,
-    ScaleCentimetres = 7,
-};
-
 // The scale code of entry `entry` of the unit list: 0 mm, 1 dots, 2 inches,
 // 3 cm. Any other entry is millimetres, the list's first.
 int readoutScaleCode(int entry);

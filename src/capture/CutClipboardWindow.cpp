@@ -4,6 +4,7 @@
 #include "core/NativePath.h"
 #include "capture/CaptureRules.h"
 #include "capture/CutRules.h"
+#include "capture/CaptureLog.h"
 #include "capture/CutTexts.h"
 #include "capture/StillWriters.h"
 #include "core/ProgramState.h"
@@ -121,15 +122,15 @@ void CutClipboardWindow::buildControls()
     VScroll2->setObjectName(QStringLiteral("VScroll2"));
     VScroll2->setAccessibleName(ut::CutScrollDown);
     place(VScroll2, {3120, 680, 255, 3660});
-    VScroll2->setSingleStep(100);
-    VScroll2->setPageStep(300);
+    VScroll2->setSingleStep(EnlargedScrollStep);
+    VScroll2->setPageStep(EnlargedScrollPage);
     VScroll2->hide();
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setAccessibleName(ut::CutScrollAcross);
     place(HScroll1, {0, 4920, 2895, 255});
-    HScroll1->setSingleStep(100);
-    HScroll1->setPageStep(300);
+    HScroll1->setSingleStep(EnlargedScrollStep);
+    HScroll1->setPageStep(EnlargedScrollPage);
     HScroll1->hide();
 
     SSPanel1 = makeToolbar(this, CutWindowNarrowWidth, scale);
@@ -469,6 +470,7 @@ void CutClipboardWindow::saveSelected()
             QString error;
             if (!saveStill(self->selectedCut(), target, self->settings_.ImageSaveFormat, self->settings_.JpegQuality,
                            &error)) {
+                qCWarning(captureLog).noquote() << "cannot save the cut to" << shownPath(target) << "-" << error;
                 openMessageBox(self, MessageBoxRequest{stillSaveFailureText(error), MsgIcon::Critical, MsgButtons::Ok,
                                                        ut::WriteErrorTitle, 0},
                                self, [](MsgAnswer) {});

@@ -23,6 +23,9 @@ constexpr int MaxCuts = 240;
 // (204) moves one row.
 constexpr double CutRowPitch = 2040;
 constexpr double GalleryScrollStep = 204;
+// The enlarged view's scroll bars step by these (small and large).
+constexpr int EnlargedScrollStep = 100;
+constexpr int EnlargedScrollPage = 300;
 // The gallery box's top while it is not scrolled: just below the toolbar.
 constexpr double GalleryTop = 680;
 

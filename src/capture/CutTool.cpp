@@ -3,6 +3,8 @@
 
 #include "capture/CutClipboardWindow.h"
 #include "capture/CutRules.h"
+#include "capture/CaptureLog.h"
+#include "core/NativePath.h"
 #include "capture/CutTexts.h"
 #include "capture/StillCapture.h"
 #include "core/ProgramState.h"
@@ -67,6 +69,8 @@ void CutTool::addCut(QWidget &player, const StillCapture &capture)
     window_->show();
     const QString sizeText = settings_.CutRange == 1 ? capture.sizeReadout() : QString();
     if (!window_->addCut(capture.still(), state_.CurrentPath, sizeText)) {
+        qCWarning(captureLog).noquote() << "cannot add a cut of" << shownPath(state_.CurrentPath)
+                                        << "- no room or no memory for it";
         openMessageBox(&player,
                        MessageBoxRequest{ut::CutFailed, MsgIcon::Exclamation, MsgButtons::Ok, ut::CutFailedTitle, 0},
                        this, [](MsgAnswer) {});

@@ -2,6 +2,8 @@
 #include "capture/StillCapture.h"
 
 #include "capture/CaptureRules.h"
+#include "capture/CaptureLog.h"
+#include "core/NativePath.h"
 #include "capture/CaptureTexts.h"
 #include "capture/CutRules.h"
 #include "core/ProgramState.h"
@@ -210,7 +212,7 @@ void StillCapture::enterRangeMode()
     box->setMouseTracking(true);
     box->show();
     showNormalPointer();
-    rangeState_ = 0;
+    rangeState_ = RangeState::NoAnchor;
     rangeMode_ = true;
     view_.reachRangeTools(true);
 }
@@ -252,19 +254,19 @@ void StillCapture::press(QMouseEvent *event)
     letPendingEventsRun();
     if (!self || !rangeMode_)
         return;
-    if (button == Qt::LeftButton && rangeState_ == 0) {
+    if (button == Qt::LeftButton && rangeState_ == RangeState::NoAnchor) {
         anchor_ = at;
         band_ = {at.x(), at.y(), 1, 1};
         boxes_.band->setGeometry(bandOutline(band_, scale));
         boxes_.band->show();
         boxes_.still->clearPicture();
         bandDrawn_ = false;
-        rangeState_ = 1;
-    } else if (button == Qt::LeftButton && rangeState_ == 1) {
+        rangeState_ = RangeState::BandFollows;
+    } else if (button == Qt::LeftButton && rangeState_ == RangeState::BandFollows) {
         // A press before the pointer drew a band takes nothing.
         if (!bandCanBeTaken(bandDrawn_, frame_.size()))
             return;
-        rangeState_ = 2;
+        rangeState_ = RangeState::Completing;
         showBusyPointer();
         letPendingEventsRun();
         if (!self || !rangeMode_)
@@ -278,17 +280,17 @@ void StillCapture::press(QMouseEvent *event)
         letPendingEventsRun();
         if (!self || !rangeMode_)
             return;
-    } else if (button == Qt::RightButton && rangeState_ == 1) {
+    } else if (button == Qt::RightButton && rangeState_ == RangeState::BandFollows) {
         boxes_.band->hide();
-        rangeState_ = 0;
+        rangeState_ = RangeState::NoAnchor;
     }
-    if (rangeState_ == 2)
+    if (rangeState_ == RangeState::Completing)
         completeRange();
 }
 
 void StillCapture::move(QMouseEvent *event)
 {
-    if (rangeState_ != 1)
+    if (rangeState_ != RangeState::BandFollows)
         return;
     const TwipsScale scale = state_.scale();
     const double x = scale.toTwipsX(int(event->position().x()));
@@ -306,7 +308,7 @@ void StillCapture::completeRange()
 {
     showBusyPointer();
     handOver();
-    rangeState_ = 0;
+    rangeState_ = RangeState::NoAnchor;
     leaveRangeMode();
     showNormalPointer();
 }
@@ -322,6 +324,8 @@ bool StillCapture::handOver()
     case CaptureAction::Print:
         if (still().isNull()) {
             // No still to print (beyond the pixel limit).
+            qCWarning(captureLog).noquote() << "cannot print a still of" << shownPath(state_.CurrentPath)
+                                            << "- it passes the pixel limit";
             reportFailure(ct::PrintFailed);
             return false;
         }
@@ -341,6 +345,8 @@ bool StillCapture::finishCopy()
                                  ? magnifiedStill(still(), settings_.CutZoom, settings_.EditFlip)
                                  : QImage();
     if (magnified.isNull()) {
+        qCWarning(captureLog).noquote() << "cannot copy a still of" << shownPath(state_.CurrentPath)
+                                        << "- the magnified still passes the pixel budget";
         reportFailure(ct::CopyFailed);
         return false;
     }
@@ -366,7 +372,7 @@ void StillCapture::leaveRangeMode()
     view_.resumeAfterTool();
     view_.raiseToolbars(false);
     view_.reachRangeTools(false);
-    rangeState_ = 0;
+    rangeState_ = RangeState::NoAnchor;
     boxes_.snapshot->hide();
     boxes_.snapshot->unsetCursor();
     boxes_.band->hide();

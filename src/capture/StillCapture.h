@@ -39,10 +39,12 @@ public:
     void cut();
     void print();
 
+    // Where a range selection stands.
+    enum class RangeState { NoAnchor = 0, BandFollows = 1, Completing = 2 };
+
     CaptureAction action() const { return action_; }
     bool inRangeMode() const { return rangeMode_; }
-    // 0 no anchor, 1 the band follows the pointer, 2 completing.
-    int rangeState() const { return rangeState_; }
+    RangeState rangeState() const { return rangeState_; }
     // The capture frame in the window's pixels.
     QRect framePixels() const { return frame_; }
     // The still buffer's picture.
@@ -70,8 +72,9 @@ private:
     // A tool begins: its action, playback paused, the busy pointer. False
     // while range mode is on.
     bool startTool(CaptureAction action);
-    // The tools' shared start: pause, frame, whole grab or range mode.
-    // False when the window went during a wait.
+    // The tools' shared work once startTool has paused: the frame, then the
+    // whole grab and its hand-over, or range mode. Ends early when this
+    // capture went while the repaint ran.
     void begin(CaptureAction action, bool range);
     void placeFrame();
     void grabWhole();
@@ -92,7 +95,7 @@ private:
     Settings &settings_;
     CaptureAction action_ = CaptureAction::None;
     bool rangeMode_ = false;
-    int rangeState_ = 0;
+    RangeState rangeState_ = RangeState::NoAnchor;
     bool bandDrawn_ = false; // the pointer drew the band since its anchor was set
     QPointF anchor_;   // twips in Picture4
     TwipsRect band_;   // twips in Picture4

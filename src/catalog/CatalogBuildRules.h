@@ -17,6 +17,9 @@ constexpr double BuildWindowExtraHeight = 360;
 // ... and round the kit display of a JPEG: 100 wider, 360 higher.
 constexpr double BuildJpegExtraWidth = 100;
 
+// While a stop question is open the build looks again this often.
+constexpr int StopQuestionPollMs = 50;
+
 // The unreadable-files panel's window.
 constexpr double FailedFilesWindowWidth = 4690;
 constexpr double FailedFilesWindowHeight = 3550;

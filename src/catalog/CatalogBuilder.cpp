@@ -2,9 +2,11 @@
 #include "catalog/CatalogBuilder.h"
 
 #include "catalog/CatalogBuildRules.h"
+#include "catalog/CatalogLog.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/CatalogTexts.h"
 #include "catalog/CatalogWindow.h"
+#include "core/NativePath.h"
 #include "core/NumberText.h"
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
@@ -123,7 +125,7 @@ void CatalogBuilder::nextFile()
     // One question at a time: the catalog window's own stop question
     // decides for both.
     if (askingToStop_ || (window_ && window_->askingToStop())) {
-        yieldThen(&CatalogBuilder::nextFile, 50);
+        yieldThen(&CatalogBuilder::nextFile, StopQuestionPollMs);
         return;
     }
     // The user clicked the player window: stop between two files?
@@ -222,6 +224,8 @@ void CatalogBuilder::stillLoaded(const PreloadResult &loaded)
     const TwipsScale scale = state_.scale();
     const QImage &source = kind_ == MediaKind::PictureItem ? loaded.ownPicture : loaded.jpeg.image;
     if (!loaded.ok || source.isNull()) {
+        qCWarning(catalogLog).noquote() << "no thumbnail for" << shownPath(state_.CurrentPath) << "-"
+                                        << (loaded.error.isEmpty() ? QStringLiteral("no picture") : loaded.error);
         fileFailed();
         return;
     }
@@ -303,6 +307,8 @@ bool CatalogBuilder::firstCellOfCatalog() const
 void CatalogBuilder::movieFailed()
 {
     waitingForOpen_ = false;
+    qCWarning(catalogLog).noquote() << "no thumbnail for" << shownPath(state_.CurrentPath)
+                                    << "- the movie component could not open it";
     // After the component's own handlers: the report returns first.
     yieldThen(&CatalogBuilder::fileFailed);
 }

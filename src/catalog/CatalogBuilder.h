@@ -121,7 +121,6 @@ private:
     bool waitingForFrame_ = false;
     bool frameAtPosition_ = false; // the frame at the grab position is drawn
     QTimer frameWait_;
-    QList<QMetaObject::Connection> movieLinks_;
 };
 
 } // namespace quorvid

@@ -150,9 +150,9 @@ QByteArray encodeTextLines(const QStringList &lines, LineText kind)
     return bytes;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines, LineText kind)
+bool writeTextLines(const QString &path, const QStringList &lines, LineText kind, QString *systemError)
 {
-    return writeFileSafely(path, encodeTextLines(lines, kind));
+    return writeFileSafely(path, encodeTextLines(lines, kind), systemError);
 }
 
 } // namespace quorvid

@@ -54,6 +54,8 @@ QByteArray encodeTextLines(const QStringList &lines, LineText kind = LineText::T
 
 // Replaces `path` with `lines` as one atomic write. False when the file
 // could not be written; the previous file is then left as it was.
-bool writeTextLines(const QString &path, const QStringList &lines, LineText kind = LineText::Text);
+// `systemError` receives the system's reason on failure.
+bool writeTextLines(const QString &path, const QStringList &lines, LineText kind = LineText::Text,
+                    QString *systemError = nullptr);
 
 } // namespace quorvid

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/ImgKitDisp.h"
+#include "imaging/ImagingLog.h"
 
 #include "core/ReleaseOnWorker.h"
 #include <QAccessible>
@@ -80,9 +81,14 @@ ImgKitStatus ImgKitDisp::execute(QString *error)
         return ImgKitStatus::UnknownHandle;
     const qreal ratio = devicePixelRatioF();
     const QSize target = action_ == Stretched ? (QSizeF(size()) * ratio).toSize() : QSize();
-    QImage image = kit_.image(handle_, target, error);
-    if (image.isNull())
+    QString why;
+    QImage image = kit_.image(handle_, target, &why);
+    if (image.isNull()) {
+        qCWarning(imagingLog).noquote() << "the kit display cannot draw image" << handle_ << "-" << why;
+        if (error)
+            *error = why;
         return ImgKitStatus::Failed;
+    }
     decodedSize_ = image.size();
     if (action_ == Stretched && !target.isEmpty() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

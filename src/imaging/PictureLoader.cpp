@@ -3,6 +3,7 @@
 
 #include "core/RegularFile.h"
 #include "core/SafeWrite.h"
+#include "imaging/ImagingLog.h"
 #include "platform/ConverterProcess.h"
 
 #include <QBuffer>
@@ -58,6 +59,7 @@ private:
 
 PictureLoad failure(PictureFormat format, const QString &why)
 {
+    qCDebug(imagingLog).noquote() << "picture refused -" << why;
     PictureLoad result;
     result.format = format;
     result.error = why;

@@ -7,7 +7,7 @@ namespace quorvid {
 
 RasterOp rasterOpFromSetting(int value)
 {
-    return value == 3342344 ? RasterOp::NotSrcCopy : RasterOp::SrcCopy;
+    return value == RasterOpNotSrcCopy ? RasterOp::NotSrcCopy : RasterOp::SrcCopy;
 }
 
 void stretchCopy(QImage &target, int dx, int dy, int dw, int dh, const QImage &sourceImage, int sx, int sy, int sw,

@@ -5,6 +5,8 @@
 // blending), copying the colours or inverting them, a negative target
 // width or height mirroring the copy.
 
+#include "imaging/RasterOpCodes.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -12,7 +14,8 @@ namespace quorvid {
 
 enum class RasterOp { SrcCopy, NotSrcCopy };
 
-// The settings' raster operation: 3342344 inverts, anything else copies.
+// The settings' raster operation: RasterOpNotSrcCopy inverts, anything else
+// copies.
 RasterOp rasterOpFromSetting(int value);
 
 // Copies `source`'s rectangle (sx, sy, sw, sh) onto `target` at (dx, dy)

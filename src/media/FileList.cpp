@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/FileList.h"
 
+#include "core/NativePath.h"
 #include "media/FolderScan.h"
+#include "media/MediaLog.h"
 #include "media/WidestRowDelegate.h"
+
+#include <cstring>
 
 namespace quorvid {
 
@@ -36,6 +40,9 @@ void FileList::refresh()
     if (path_.isEmpty())
         return;
     const FolderScan scan = scanFolder(path_, WildcardPattern(pattern_), {true, false, {}, {}});
+    if (!scan.ok())
+        qCWarning(mediaLog).noquote() << "cannot list the files of" << shownPath(path_) << "-"
+                                      << QString::fromLocal8Bit(std::strerror(scan.error));
     for (qsizetype i = 0; i < scan.files.size(); ++i) {
         if (longestRow_ < 0 || scan.files.at(i).size() > scan.files.at(longestRow_).size())
             longestRow_ = static_cast<int>(i);

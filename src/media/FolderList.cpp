@@ -3,8 +3,10 @@
 
 #include "core/NativePath.h"
 #include "media/FolderScan.h"
+#include "media/MediaLog.h"
 #include "platform/StandardIcons.h"
 
+#include <cstring>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -25,8 +27,11 @@ bool FolderList::setPath(const QString &folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     const FolderScan scan = scanFolder(clean, WildcardPattern(), {false, true, {}, {}});
-    if (!scan.ok())
+    if (!scan.ok()) {
+        qCWarning(mediaLog).noquote() << "cannot open folder" << shownPath(clean) << "-"
+                                      << QString::fromLocal8Bit(std::strerror(scan.error));
         return false;
+    }
     path_ = clean;
     subfolders_ = scan.subfolders;
     chain_.clear();

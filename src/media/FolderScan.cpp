@@ -90,27 +90,29 @@ FolderListing listFolder(const char *path, const std::function<bool(dev_t, ino_t
 {
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return FolderListing::Unreadable;
+        return {FolderListing::Unreadable, errno};
     struct stat self {};
     if (::fstat(fd, &self) != 0) {
+        const int error = errno;
         ::close(fd);
-        return FolderListing::Unreadable;
+        return {FolderListing::Unreadable, error};
     }
     if (admit && !admit(self.st_dev, self.st_ino)) {
         ::close(fd);
-        return FolderListing::Declined;
+        return {FolderListing::Declined, 0};
     }
     const std::unique_ptr<DIR, CloseFolder> dir(::fdopendir(fd)); // closes fd with it
     if (!dir) {
+        const int error = errno;
         ::close(fd);
-        return FolderListing::Unreadable;
+        return {FolderListing::Unreadable, error};
     }
     for (;;) {
         poll.step();
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
         if (!entry)
-            return errno != 0 ? FolderListing::Unreadable : FolderListing::Read;
+            return errno != 0 ? FolderListing{FolderListing::Unreadable, errno} : FolderListing{FolderListing::Read, 0};
         const char *name = entry->d_name;
         if (name[0] == '.')
             continue; // ".", ".." and hidden entries
@@ -160,9 +162,10 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
                         files.push_back({foldKey(shown), std::move(decoded)});
                 }
             });
-        if (listing == FolderListing::Declined)
+        if (listing.status == FolderListing::Declined)
             scan.status = FolderScan::AlreadyVisited;
-        if (listing != FolderListing::Read)
+        scan.error = listing.error;
+        if (listing.status != FolderListing::Read)
             return scan;
         scan.files = sortedNames(files, stop);
         scan.subfolders = sortedNames(subfolders, stop);

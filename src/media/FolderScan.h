@@ -28,6 +28,7 @@ struct FolderScan {
     bool ok() const { return status == Ok; }
     QStringList files;      // matching file names, sorted
     QStringList subfolders; // subfolder names, sorted
+    int error = 0;          // the system's error number when Failed
 };
 
 struct FolderScanOptions {
@@ -67,10 +68,14 @@ private:
 };
 
 enum class ListedEntry { File, Folder };
-enum class FolderListing {
-    Unreadable, // the folder could not be opened or read
-    Declined,   // `admit` said no: nothing was read
-    Read,
+struct FolderListing {
+    enum Status {
+        Unreadable, // the folder could not be opened or read
+        Declined,   // `admit` said no: nothing was read
+        Read,
+    };
+    Status status = Unreadable;
+    int error = 0; // errno of what failed, when Unreadable
 };
 
 // Reads the entries of the folder at `path` (the bytes the system takes) as

@@ -3,6 +3,7 @@
 
 #include "core/NativePath.h"
 #include "media/FolderScan.h"
+#include "media/MediaLog.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -161,6 +162,7 @@ struct FolderRead {
     };
     Status status = Failed;
     bool identified = false; // opened, and `identity` is its own
+    int error = 0;           // the system's error number when Failed
     FolderIdentity identity{};
     NameBlock files;      // the matching files, sorted
     NameBlock subfolders; // sorted
@@ -199,9 +201,10 @@ FolderRead readFolder(const QByteArray &path, const NamePattern &pattern, const 
                 if (kind == ListedEntry::Folder || pattern.matchesShown(shown))
                     sorter.addShown(bytes, shown, std::move(held));
             });
-        if (listing == FolderListing::Declined)
+        if (listing.status == FolderListing::Declined)
             read.status = FolderRead::HeldElsewhere;
-        if (listing != FolderListing::Read)
+        read.error = listing.error;
+        if (listing.status != FolderListing::Read)
             return read;
         files.sortInto(read.files, poll);
         subfolders.sortInto(read.subfolders, poll);
@@ -302,6 +305,17 @@ private:
     QString heldPath(const Node &node) const
     {
         return pathBelow(start_, QByteArrayView(node.below.data(), static_cast<qsizetype>(node.below.size())));
+    }
+
+    // A folder the search could not read: logged with the system's reason,
+    // then told to the receiver.
+    void folderFailed(const Node &node)
+    {
+        const QString folder = heldPath(node);
+        qCWarning(mediaLog).noquote() << "search cannot read folder" << shownPath(folder) << "-"
+                                      << (node.read.error != 0 ? QString::fromLocal8Bit(std::strerror(node.read.error))
+                                                               : QStringLiteral("its entries could not be read"));
+        receiver_.folderFailed(folder);
     }
 
     bool claim(const FolderIdentity &identity)
@@ -518,7 +532,7 @@ bool TreeWalk::enter(NodePtr node, std::vector<Frame> &stack)
     }
     const FolderRead &read = node->read;
     if (!read.identified) {
-        receiver_.folderFailed(heldPath(*node));
+        folderFailed(*node);
         drop(node);
         return true;
     }
@@ -527,7 +541,7 @@ bool TreeWalk::enter(NodePtr node, std::vector<Frame> &stack)
         return true;
     }
     if (read.status != FolderRead::Ok) {
-        receiver_.folderFailed(heldPath(*node));
+        folderFailed(*node);
         drop(node);
         return true;
     }

@@ -31,12 +31,12 @@ ListFileEntries listFileEntries(const QStringList &entries)
     return split;
 }
 
-bool writeListFile(const QString &path, const QStringList &entries, QStringList *leftOut)
+bool writeListFile(const QString &path, const QStringList &entries, QStringList *leftOut, QString *systemError)
 {
     ListFileEntries split = listFileEntries(entries);
     if (leftOut)
         *leftOut = std::move(split.leftOut);
-    return writeTextLines(path, split.written, LineText::Path);
+    return writeTextLines(path, split.written, LineText::Path, systemError);
 }
 
 namespace {

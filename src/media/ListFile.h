@@ -31,8 +31,10 @@ ListFileEntries listFileEntries(const QStringList &entries);
 
 // Writes listFileEntries(entries).written, replacing `path` as one atomic
 // write; `leftOut` (when given) receives the entries left out. False when
-// the file could not be written (the old file is then left as it was).
-bool writeListFile(const QString &path, const QStringList &entries, QStringList *leftOut = nullptr);
+// the file could not be written (the old file is then left as it was;
+// `systemError` then says why).
+bool writeListFile(const QString &path, const QStringList &entries, QStringList *leftOut = nullptr,
+                   QString *systemError = nullptr);
 
 // Longest line a list file may hold; a longer one makes the file unreadable,
 // and so does a line that would be longer written as UTF-8.

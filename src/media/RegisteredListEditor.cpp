@@ -2,6 +2,7 @@
 #include "media/RegisteredListEditor.h"
 
 #include "core/NativePath.h"
+#include "media/MediaLog.h"
 #include "core/NumberText.h"
 #include "media/Browser.h"
 #include "media/FileList.h"
@@ -219,8 +220,12 @@ void RegisteredListEditor::writeChosen(const QString &name)
     QStringList leftOut;
     {
         const BusyPointer busy;
-        if (!writeListFile(name, entries(), &leftOut))
-            return; // a failed write ends the command silently
+        QString error;
+        if (!writeListFile(name, entries(), &leftOut, &error)) {
+            // A failed write ends the command without a message.
+            qCWarning(mediaLog).noquote() << "cannot save the list to" << shownPath(name) << "-" << error;
+            return;
+        }
     }
     lastListFolder_ = QFileInfo(name).absolutePath();
     // The entries stay in the list; the file holds the others.
@@ -256,6 +261,11 @@ void RegisteredListEditor::load()
             if (loaded.outcome == ListFileLoad::Ok) {
                 append(loaded.entries);
                 lastListFolder_ = QFileInfo(*chosen).absolutePath();
+            } else {
+                qCWarning(mediaLog).noquote() << "list file" << shownPath(*chosen) << "not loaded -"
+                                              << (loaded.outcome == ListFileLoad::TooMany
+                                                      ? "its entries would pass the list's capacity"
+                                                      : "missing, not a file, not text, or a line too long");
             }
             capacityMessage = loaded.showsCapacityMessage();
         }

@@ -2,6 +2,7 @@
 #include "platform/Printer.h"
 
 #include "platform/DialogContinuation.h"
+#include "platform/PrinterTexts.h"
 
 #include <QDialogButtonBox>
 #include <QPainter>
@@ -66,17 +67,24 @@ QSizeF printableAreaMm()
     return programPrinter().pageLayout().paintRect(QPageLayout::Millimeter).size();
 }
 
-bool printPicture(const QImage &image, const QRectF &placeMm)
+bool printPicture(const QImage &image, const QRectF &placeMm, QString *error)
 {
-    if (image.isNull() || !printerAvailable())
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (image.isNull())
+        return failed(QStringLiteral("no picture to print"));
+    if (!printerAvailable())
+        return failed(QStringLiteral("no printer"));
     QPrinter &printer = programPrinter();
     printer.setFullPage(false); // the origin is the printable area's corner
     useWholePrintableArea(printer);
     printer.setDocName(QStringLiteral("Quorvid"));
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return failed(QStringLiteral("printer %1 cannot begin a page").arg(printer.printerName()));
     const double dotsPerMm = printer.resolution() / MmPerInch;
     const QRectF target(placeMm.left() * dotsPerMm, placeMm.top() * dotsPerMm, placeMm.width() * dotsPerMm,
                         placeMm.height() * dotsPerMm);
@@ -87,7 +95,9 @@ bool printPicture(const QImage &image, const QRectF &placeMm)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(target, image);
     }
-    return painter.end();
+    if (!painter.end())
+        return failed(QStringLiteral("printer %1 did not take the page").arg(printer.printerName()));
+    return true;
 }
 
 void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool accepted)> then)
@@ -120,10 +130,10 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
     dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
     // A set-up, not a print: its button takes the settings and prints
     // nothing.
-    dialog->setWindowTitle(QStringLiteral("プリンタの設定"));
+    dialog->setWindowTitle(printertexts::SetupTitle);
     if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(QStringLiteral("OK"));
+            ok->setText(printertexts::SetupOk);
     }
     openDialogFor(dialog, context, [then](QDialog *d) -> std::function<void()> {
         const bool accepted = d->result() == QDialog::Accepted;

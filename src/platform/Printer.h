@@ -30,8 +30,8 @@ QSizeF printableAreaMm();
 // page. The picture goes to the printer once, at its own size and
 // losslessly, and the painter scales it without smoothing: each of its
 // pixels prints as a sharp rectangle. False, with nothing sent, when there
-// is no printer or the printer fails.
-bool printPicture(const QImage &image, const QRectF &placeMm);
+// is no printer or the printer fails; `error` then says why.
+bool printPicture(const QImage &image, const QRectF &placeMm, QString *error = nullptr);
 
 // The printer set-up dialog over `parent` (application modal, no loop of
 // its own): on OK the chosen printer, paper and orientation become the

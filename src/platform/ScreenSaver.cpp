@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ScreenSaver.h"
+#include "platform/PlatformLog.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -206,13 +207,17 @@ std::optional<ScreenSaverSwitch::Inhibit> ScreenSaverSwitch::grantedBy(Means mea
 {
     if (means == Means::Portal) {
         const QDBusPendingReply<QDBusObjectPath> request = answer;
-        if (request.isError() || request.value().path().isEmpty())
+        if (request.isError() || request.value().path().isEmpty()) {
+            qCDebug(platformLog) << "screen saver inhibit refused by the portal:" << request.error().message();
             return std::nullopt;
+        }
         return Inhibit{means, request.value().path(), 0};
     }
     const QDBusPendingReply<quint32> cookie = answer;
-    if (cookie.isError() || cookie.value() == 0)
+    if (cookie.isError() || cookie.value() == 0) {
+        qCDebug(platformLog) << "screen saver inhibit refused at" << path << ":" << cookie.error().message();
         return std::nullopt;
+    }
     return Inhibit{means, path, cookie.value()};
 }
 

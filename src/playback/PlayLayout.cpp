@@ -8,15 +8,15 @@ namespace quorvid {
 TwipsSize playSizeFor(int playSize, TwipsSize own, TwipsSize screen)
 {
     switch (playSize) {
-    case 1:
+    case PlayDouble:
         return {2 * own.width, 2 * own.height};
-    case 2:
+    case PlaySixteenthScreen:
         return {screen.width / 4, screen.height / 4};
-    case 3:
+    case PlayQuarterScreen:
         return {screen.width / 2, screen.height / 2};
-    case 4:
+    case PlayHalfScreen:
         return {screen.width / std::sqrt(2.0), screen.height / std::sqrt(2.0)};
-    case 5:
+    case PlayMaximum:
         return {screen.width - WindowSideExtra, screen.height - MaximumSizeExtraHeight};
     default:
         return own;
@@ -56,7 +56,7 @@ void handle(PlayerResize &r, int depth)
     if (r.width < MinPlayerWidth)
         resizeWindow(r, MinPlayerWidth, r.height, depth);
     if (!r.fullScreenView && r.itemKind != MediaKind::MovieItem) {
-        if (r.playSize == 0 || r.playSize == 1) {
+        if (followsOwnSize(r.playSize)) {
             const double P = r.surface.width;
             const double Q = r.surface.height;
             if (r.width > r.screen.width)

@@ -9,11 +9,38 @@
 
 namespace quorvid {
 
+// The play sizes, as the settings keep them (Settings::PlaySize).
+enum PlaySizeCode : int {
+    PlayOwnSize = 0,
+    PlayDouble = 1,
+    PlaySixteenthScreen = 2,
+    PlayQuarterScreen = 3,
+    PlayHalfScreen = 4,
+    PlayMaximum = 5,
+};
+
+// The own and the double size keep the picture's own proportions (and
+// scroll a picture larger than the screen); the others follow the screen.
+constexpr bool followsOwnSize(int playSize)
+{
+    return playSize == PlayOwnSize || playSize == PlayDouble;
+}
+
 // Size at which an item is shown: 0 its own size, 1 double, 2 to 4 a
 // sixteenth, a quarter and a half of the screen, 5 the largest the screen
 // holds (sizes 2 to 5 follow the screen's proportions). Other values count
 // as 0.
 TwipsSize playSizeFor(int playSize, TwipsSize own, TwipsSize screen);
+
+// Scale codes of the range readout's units (the item data of the player
+// window's unit list, Combo1).
+enum ScaleCode : int {
+    ScaleTwips = 1,
+    ScalePixels = 3,
+    ScaleInches = 5,
+    ScaleMillimetres = 6,
+    ScaleCentimetres = 7,
+};
 
 // Window sizes around a surface: a picture or JPEG (toolbar above, borders
 // around) and a movie (its panels below it as well).
@@ -48,6 +75,9 @@ constexpr double MaximumSizeExtraHeight = 1100; // play size 5: the screen less 
 // when ScrollRoom more still fits on the screen.
 constexpr double ScrollGrowth = 260;
 constexpr double ScrollRoom = 320;
+// HScroll1 and VScroll1 move the picture by these steps (small and large).
+constexpr int PictureScrollStep = 50;
+constexpr int PictureScrollPage = 200;
 
 struct FrameMargins {
     int left = 0;

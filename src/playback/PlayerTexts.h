@@ -17,6 +17,11 @@ inline const QString Cut = QStringLiteral("カット");
 inline const QString Print = QStringLiteral("印刷");
 inline const QString Settings = QStringLiteral("設定");
 inline const QString FullScreen = QStringLiteral("全画面");     // accessible name of the caption-less button
+// Accessible names of the picture surfaces, scroll bars and unit list.
+inline const QString PictureName = QStringLiteral("画像");
+inline const QString HScrollName = QStringLiteral("横スクロール");
+inline const QString VScrollName = QStringLiteral("縦スクロール");
+inline const QString UnitListName = QStringLiteral("単位");
 inline const QString CutRangeRibbon = QStringLiteral("範囲でコピー・カット");
 inline const QString PrintRangeRibbon = QStringLiteral("範囲で印刷");
 inline const QString Release = QStringLiteral("解除");

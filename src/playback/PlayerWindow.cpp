@@ -20,6 +20,7 @@
 #include "playback/Preloader.h"
 #include "playback/ScreenSaverControl.h"
 #include "playback/Sequencer.h"
+#include "playback/SequencerRules.h"
 #include "settings/Settings.h"
 #include "platform/StandardIcons.h"
 
@@ -146,7 +147,7 @@ void PlayerWindow::buildControls()
     Picture1 = named<PictureBox>("Picture1", this);
     Picture1->hide();
     Picture2 = named<PictureBox>("Picture2", this);
-    Picture2->setAccessibleName(QStringLiteral("画像"));
+    Picture2->setAccessibleName(pt::PictureName);
     Picture2->hide();
     Picture3 = named<PictureBox>("Picture3", this);
     Picture3->hide();
@@ -166,18 +167,18 @@ void PlayerWindow::buildControls()
     ActiveMovie1->setTwipsGeometry(0, SurfaceTop, MovieDesignWidth, MovieDesignHeight, scale.x, scale.y);
     ActiveMovie1->hide();
     ImgKitDisp1 = named<ImgKitDisp>("ImgKitDisp1", kit_, this);
-    ImgKitDisp1->setAccessibleName(QStringLiteral("画像"));
+    ImgKitDisp1->setAccessibleName(pt::PictureName);
 
     HScroll1 = named<QScrollBar>("HScroll1", Qt::Horizontal, this);
     VScroll1 = named<QScrollBar>("VScroll1", Qt::Vertical, this);
     for (QScrollBar *bar : {HScroll1, VScroll1}) {
         bar->setMinimum(0);
-        bar->setSingleStep(50);
-        bar->setPageStep(200);
+        bar->setSingleStep(PictureScrollStep);
+        bar->setPageStep(PictureScrollPage);
         bar->hide();
     }
-    HScroll1->setAccessibleName(QStringLiteral("横スクロール"));
-    VScroll1->setAccessibleName(QStringLiteral("縦スクロール"));
+    HScroll1->setAccessibleName(pt::HScrollName);
+    VScroll1->setAccessibleName(pt::VScrollName);
 
     SSPanel4 = named<QFrame>("SSPanel4", this);
     SSPanel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -203,11 +204,11 @@ void PlayerWindow::buildControls()
     Label4->setFont(programFont(FontPGothic, 12));
     place(Label4, {1800, 150, 1575, 255});
     Combo1 = named<QComboBox>("Combo1", SSPanel4);
-    Combo1->addItem(pt::UnitMillimetre, 6);
-    Combo1->addItem(pt::UnitDot, 3);
-    Combo1->addItem(pt::UnitInch, 5);
-    Combo1->addItem(pt::UnitCentimetre, 7);
-    nameForScreenReaders(Combo1, QStringLiteral("単位"));
+    Combo1->addItem(pt::UnitMillimetre, ScaleMillimetres);
+    Combo1->addItem(pt::UnitDot, ScalePixels);
+    Combo1->addItem(pt::UnitInch, ScaleInches);
+    Combo1->addItem(pt::UnitCentimetre, ScaleCentimetres);
+    nameForScreenReaders(Combo1, pt::UnitListName);
     place(Combo1, {3480, 120, 855, 300});
 
     SSPanel1 = named<QFrame>("SSPanel1", this);
@@ -454,14 +455,14 @@ void PlayerWindow::LayOutJpeg(int pixelWidth, int pixelHeight)
         TwipsRect place = twipsGeometry(ImgKitDisp1, scale);
         place.width = shown.width;
         place.height = shown.height;
-        if (settings_.PlaySize == 0 || settings_.PlaySize == 1) {
+        if (followsOwnSize(settings_.PlaySize)) {
             place.left = 0;
             place.top = KitDisplayTop;
         }
         setTwipsGeometry(ImgKitDisp1, place, scale);
-        if (settings_.PlaySize == 0 || settings_.PlaySize == 1)
+        if (followsOwnSize(settings_.PlaySize))
             letPendingEventsRun();
-        ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSize : ImgKitDisp::Stretched);
+        ImgKitDisp1->setAction(settings_.PlaySize == PlayOwnSize ? ImgKitDisp::OwnSize : ImgKitDisp::Stretched);
         ImgKitDisp1->execute();
         const TwipsSize window = windowForPicture(shown);
         setOuterSize(window.width, window.height);
@@ -569,7 +570,7 @@ void PlayerWindow::leaveFullScreenJpeg()
     const TwipsSize shown = shownSizeFor(info.width, info.height);
     setTwipsGeometry(ImgKitDisp1, {0, KitDisplayTop, shown.width, shown.height}, scale);
     ImgKitDisp1->setHandle(ImgKitFile1Handle);
-    ImgKitDisp1->setAction(settings_.PlaySize == 0 ? ImgKitDisp::OwnSizeScrolled : ImgKitDisp::Stretched);
+    ImgKitDisp1->setAction(settings_.PlaySize == PlayOwnSize ? ImgKitDisp::OwnSizeScrolled : ImgKitDisp::Stretched);
     ImgKitDisp1->execute();
     const TwipsSize window = windowForPicture(shown);
     setOuterSize(window.width, window.height);
@@ -653,8 +654,8 @@ void PlayerWindow::load()
         SSPanel4->hide();
         ActiveMovie1->setDisplayPanelVisible(false);
         ActiveMovie1->setControlPanelVisible(false);
-        ActiveMovie1->setWindowSizeMode(0);
-        Timer1->setInterval(500);
+        ActiveMovie1->setWindowSizeMode(PlayOwnSize);
+        Timer1->setInterval(CatalogStartDelayMs);
         Timer1->start();
         return;
     case RunMode::Idle:

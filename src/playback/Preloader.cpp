@@ -61,15 +61,19 @@ PreloadResult preloadOrFail(const PreloadRequest &request, const Preloader::Pixe
         const FileBytes read = readRegularFile(request.path, MaxPictureFileBytes);
         result.fileSize = read.fileSize;
         result.modified = read.modified;
-        if (!read.ok())
+        if (!read.ok()) {
+            result.error = read.error;
             return result;
+        }
         const PictureLoad load = loadPictureData(read.data, request.dpi, [&](const QSize &own) {
             const QSize shown = shownPixelsFor(request, own);
             return askPixels(pixelBytes(own.width(), own.height())
                              + (shownAsItIs(own, shown, op) ? 0 : pixelBytes(shown.width(), shown.height())));
         });
-        if (!load.ok())
+        if (!load.ok()) {
+            result.error = load.error;
             return result;
+        }
         result.ownPicture = load.image;
         const QSize shown = shownPixelsFor(request, load.image.size());
         // The shown picture is RGB32: a picture with alpha is copied over.
@@ -77,13 +81,15 @@ PreloadResult preloadOrFail(const PreloadRequest &request, const Preloader::Pixe
                                   ? load.image
                                   : stretchedCopy(load.image, shown, op);
         result.ok = !result.shownPicture.isNull();
+        if (!result.ok)
+            result.error = QStringLiteral("no memory for the picture at its shown size");
     } else if (request.kind == MediaKind::JpegItem) {
         // The display decodes for its own size: stretched sizes take the
         // size shown, the own size takes the image whole.
         result.jpeg = prepareJpeg(
             request.path,
             [&request](const QSize &own) {
-                return request.playSize == 0 && !request.fullScreenPlay && !request.decodeFor.isValid()
+                return request.playSize == PlayOwnSize && !request.fullScreenPlay && !request.decodeFor.isValid()
                            ? own
                            : shownPixelsFor(request, own);
             },
@@ -91,6 +97,7 @@ PreloadResult preloadOrFail(const PreloadRequest &request, const Preloader::Pixe
         result.fileSize = result.jpeg.fileSize;
         result.modified = result.jpeg.modified;
         result.ok = result.jpeg.ok();
+        result.error = result.jpeg.error;
     }
     return result;
 }
@@ -102,9 +109,15 @@ PreloadResult preloadNow(const PreloadRequest &request, const Preloader::PixelRe
     // cannot be shown; nothing is thrown out of a worker.
     try {
         return preloadOrFail(request, askPixels);
+    } catch (const std::exception &thrown) {
+        PreloadResult failed;
+        failed.request = request;
+        failed.error = QString::fromLocal8Bit(thrown.what());
+        return failed;
     } catch (...) {
         PreloadResult failed;
         failed.request = request;
+        failed.error = QStringLiteral("decode failed");
         return failed;
     }
 }

@@ -65,6 +65,7 @@ struct PreloadResult {
     QImage shownPicture;   // picture: stretched to the size shown (the
                            // own picture itself when that is the same)
     PreparedJpeg jpeg;     // JPEG: decoded for the size shown
+    QString error;         // why it failed (read, decoder, memory); empty when ok
     qint64 fileSize = -1;  // the file when it was read
     QDateTime modified;
     bool stillCurrent() const;

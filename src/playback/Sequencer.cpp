@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/Sequencer.h"
 
+#include "core/NativePath.h"
 #include "platform/BusyPointer.h"
 #include "platform/PendingEvents.h"
 #include "platform/Screen.h"
+#include "playback/PlaybackLog.h"
 #include "playback/PlayerTexts.h"
 #include "playback/PlayerView.h"
 #include "playback/SequencerRules.h"
@@ -271,11 +273,13 @@ void Sequencer::stillDecoded(PreloadResult loaded)
     if (stopped_)
         return;
     QPointer<Sequencer> self(this);
+    const QString cause = loaded.ok ? QStringLiteral("the imaging kit did not take the decoded image") : loaded.error;
     const bool shown = loaded.ok && (itemKind_ == MediaKind::PictureItem ? view_.showPicture(loaded)
                                                                          : view_.showJpeg(std::move(loaded.jpeg)));
     if (!self || stopped_)
         return;
     if (!shown) {
+        qCWarning(playbackLog).noquote() << "cannot show" << shownPath(state_.CurrentPath) << "-" << cause;
         failurePath();
         return;
     }
@@ -341,7 +345,7 @@ void Sequencer::movieOpened()
     }
     movie_.setRangeEndSeconds(movie_.lengthSeconds());
     if (settings_.AutoStart == 1)
-        view_.startTimer().start(500);
+        view_.startTimer().start(AutoStartDelayMs);
     if (waitingForOpen_)
         continueMovieItem();
 }
@@ -353,6 +357,8 @@ void Sequencer::movieFailed(quint64 load, bool partial)
     movieErrorSeen_ = true;
     if (waitingForOpen_ && !partial && !stopped_) {
         waitingForOpen_ = false;
+        qCWarning(playbackLog).noquote() << "cannot play" << shownPath(state_.CurrentPath)
+                                         << "- the movie component could not open it";
         // After the component's own report: the handler returns first.
         QPointer<Sequencer> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -504,6 +510,8 @@ void Sequencer::playSizeFailure()
         return;
     showNormalPointer();
     emit playSizeRefused();
+    qCWarning(playbackLog).noquote() << "play size" << settings_.PlaySize << "refused for"
+                                     << shownPath(state_.CurrentPath);
     // The movie must not start (through the start delay) or end and reopen
     // under the message: ask() stops it, and the player closes on OK.
     waitingForOpen_ = false;

@@ -11,6 +11,12 @@
 
 namespace quorvid {
 
+// The player's two delays: a movie starts this long after it opened when
+// AutoStart is on (Timer2), a catalog build this long after the window's
+// load (Timer1).
+constexpr int AutoStartDelayMs = 500;
+constexpr int CatalogStartDelayMs = 500;
+
 // Entries of the queue up to its first empty one.
 int queueLength(const QStringList &queue);
 // The entry after `current`; the first when that one is empty or past the

@@ -20,6 +20,7 @@
 #include "playback/PlayLayout.h"
 #include "print/PrintImage.h"
 #include "print/PrintImageBox.h"
+#include "print/PrintLog.h"
 #include "print/PrintRules.h"
 #include "print/PrintTexts.h"
 #include "settings/Settings.h"
@@ -293,8 +294,10 @@ void PrintWindow::printNow()
     // The still goes to the printer once, at its own size: the painter
     // scales it to the print image's place.
     const BusyPointer busy;
-    printPicture(Picture2->printImage().printedStill(),
-                 printedRectMm(startRightMm_, startDownMm_, imageMm(), magnification()));
+    QString error;
+    if (!printPicture(Picture2->printImage().printedStill(),
+                      printedRectMm(startRightMm_, startDownMm_, imageMm(), magnification()), &error))
+        qCWarning(printLog).noquote() << "print failed -" << error;
 }
 
 void PrintWindow::setUpPrinter()

@@ -5,6 +5,7 @@
 
 #include "core/NumberText.h"
 #include "core/TextFile.h"
+#include "settings/SettingsLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,15 +141,37 @@ QStringList settingsFileLines(const Settings &settings)
 
 namespace {
 
-Settings settingsFrom(const TextReadResult &read)
+// Writes one of the two files; a failure is logged with the system's reason.
+bool writeLogged(const QString &path, const QStringList &lines)
 {
-    if (read.status != TextReadResult::Ok || read.lines.size() < static_cast<int>(fields().size()))
+    QString error;
+    if (writeTextLines(path, lines, LineText::Text, &error))
+        return true;
+    qCWarning(settingsLog).noquote() << "cannot save" << shownPath(path) << "-" << error;
+    return false;
+}
+
+// `fallback`, when given, receives why the defaults were taken instead.
+Settings settingsFrom(const TextReadResult &read, QString *fallback = nullptr)
+{
+    const auto defaults = [fallback](const QString &why) {
+        if (fallback)
+            *fallback = why;
         return DefaultSettings;
+    };
+    if (read.status == TextReadResult::Missing)
+        return defaults(QStringLiteral("no such file"));
+    if (read.status == TextReadResult::Unreadable)
+        return defaults(QStringLiteral("cannot be read"));
+    if (read.status == TextReadResult::LineTooLong)
+        return defaults(QStringLiteral("a line is too long"));
+    if (read.lines.size() < static_cast<int>(fields().size()))
+        return defaults(QStringLiteral("too short: %1 of %2 lines").arg(read.lines.size()).arg(fields().size()));
     Settings settings;
     for (size_t i = 0; i < fields().size(); ++i) {
         double value = 0;
         if (!parseFileNumber(read.lines[static_cast<int>(i)], &value))
-            return DefaultSettings;
+            return defaults(QStringLiteral("line %1 is not a number").arg(i + 1));
         fields()[i].set(settings, normalised(fields()[i], value));
     }
     return settings;
@@ -158,8 +181,15 @@ Settings settingsFrom(const TextReadResult &read)
 
 Settings ReadSettingsFile(const QString &folder)
 {
-    return settingsFrom(
-        readTextLines(pathIn(folder, SettingsFileName), static_cast<int>(fields().size()), MaxNumberLineBytes));
+    const QString path = pathIn(folder, SettingsFileName);
+    const TextReadResult read = readTextLines(path, static_cast<int>(fields().size()), MaxNumberLineBytes);
+    QString fallback;
+    const Settings settings = settingsFrom(read, &fallback);
+    // No file yet is the first start, not a failure.
+    if (!fallback.isEmpty() && read.status != TextReadResult::Missing)
+        qCWarning(settingsLog).noquote() << "settings file" << shownPath(path) << "not used, defaults taken -"
+                                         << fallback;
+    return settings;
 }
 
 Settings readSettings(QIODevice &device)
@@ -169,7 +199,7 @@ Settings readSettings(QIODevice &device)
 
 bool WriteSettingsFile(const QString &folder, const Settings &settings)
 {
-    return writeTextLines(pathIn(folder, SettingsFileName), settingsFileLines(settings));
+    return writeLogged(pathIn(folder, SettingsFileName), settingsFileLines(settings));
 }
 
 QStringList layoutFileLines(const WindowLayout &layout)
@@ -182,7 +212,8 @@ QStringList layoutFileLines(const WindowLayout &layout)
 
 namespace {
 
-LayoutReadResult layoutFrom(const TextReadResult &read)
+// `failure`, when given, receives why a file that is there is not used.
+LayoutReadResult layoutFrom(const TextReadResult &read, QString *failure = nullptr)
 {
     LayoutReadResult result;
     if (read.status == TextReadResult::Missing) {
@@ -190,18 +221,27 @@ LayoutReadResult layoutFrom(const TextReadResult &read)
         return result;
     }
     result.outcome = LayoutReadResult::ReadFailure;
-    if (read.status != TextReadResult::Ok || read.lines.size() < 7)
+    const auto failed = [&result, failure](const QString &why) {
+        if (failure)
+            *failure = why;
         return result;
+    };
+    if (read.status == TextReadResult::Unreadable)
+        return failed(QStringLiteral("cannot be read"));
+    if (read.status == TextReadResult::LineTooLong)
+        return failed(QStringLiteral("a line is too long"));
+    if (read.lines.size() < 7)
+        return failed(QStringLiteral("too short: %1 of 7 lines").arg(read.lines.size()));
     double values[6];
     for (int i = 0; i < 6; ++i) {
         if (!parseFileNumber(read.lines[i], &values[i]))
-            return result;
+            return failed(QStringLiteral("line %1 is not a number").arg(i + 1));
     }
     // A pattern that, written again as UTF-8, would pass the line limit
     // (CP932 text grows so) is taken as a line too long.
     const QString pattern = patternLine(read.lines[6]);
     if (pattern.toUtf8().size() > MaxPatternLineBytes)
-        return result;
+        return failed(QStringLiteral("a line is too long"));
     WindowLayout &layout = result.layout;
     layout.Left = windowTwips(values[0]);
     layout.Top = windowTwips(values[1]);
@@ -226,7 +266,13 @@ LayoutReadResult layoutFrom(const TextReadResult &read)
 
 LayoutReadResult ReadLayoutFile(const QString &folder)
 {
-    return layoutFrom(readTextLines(pathIn(folder, LayoutFileName), 7, MaxPatternLineBytes));
+    const QString path = pathIn(folder, LayoutFileName);
+    QString failure;
+    const LayoutReadResult result = layoutFrom(readTextLines(path, 7, MaxPatternLineBytes), &failure);
+    if (result.outcome == LayoutReadResult::ReadFailure)
+        qCWarning(settingsLog).noquote() << "window layout file" << shownPath(path)
+                                         << "not used, the initial place taken -" << failure;
+    return result;
 }
 
 LayoutReadResult readLayout(QIODevice &device)
@@ -236,7 +282,7 @@ LayoutReadResult readLayout(QIODevice &device)
 
 bool WriteLayoutFile(const QString &folder, const WindowLayout &layout)
 {
-    return writeTextLines(pathIn(folder, LayoutFileName), layoutFileLines(layout));
+    return writeLogged(pathIn(folder, LayoutFileName), layoutFileLines(layout));
 }
 
 bool isSettingsTemporaryName(const QString &name)

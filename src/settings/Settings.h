@@ -3,14 +3,13 @@
 // The user's settings (QUORVID.CSF) and the main window's layout
 // (QUORVID.INI), both kept in the program's own folder.
 
+#include "imaging/RasterOpCodes.h"
+
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
 
 namespace quorvid {
-
-constexpr int RasterOpSrcCopy = 13369376;   // display colours
-constexpr int RasterOpNotSrcCopy = 3342344; // inverted colours
 
 struct Settings {
     int PlaySize = 0;                          // 0 own size .. 5 maximum
@@ -57,7 +56,7 @@ Settings ReadSettingsFile(const QString &folder);
 Settings readSettings(QIODevice &device);
 
 // Replaces `folder`'s QUORVID.CSF. False when it could not be written; the
-// old file is then left whole.
+// old file is then left whole, and the failure is logged with its cause.
 bool WriteSettingsFile(const QString &folder, const Settings &settings);
 
 struct WindowLayout {
@@ -79,6 +78,8 @@ struct LayoutReadResult {
 };
 
 QStringList layoutFileLines(const WindowLayout &layout);
+// A file that is there but cannot be used is logged with why (so is a
+// failed write).
 LayoutReadResult ReadLayoutFile(const QString &folder);
 // The same from the bytes of such a file (never Missing).
 LayoutReadResult readLayout(QIODevice &device);

@@ -148,7 +148,7 @@ void SettingsDialog::build()
     font(Label14, 9.75);
     on(Frame7, Label14, "Label14", {120, 360, 2160, 450}, false);
     Label15 = valueLabel(Frame7, "Label15", {2280, 360, 435, 330}, false);
-    VScroll2 = spin(Frame7, "VScroll2", {2700, 360, 345, 330}, 1, 60, 1, QStringLiteral("画像ファイルの表示時間"), false);
+    VScroll2 = spin(Frame7, "VScroll2", {2700, 360, 345, 330}, 1, 60, 1, st::ImageTimeName, false);
     Label2 = new QLabel(st::Seconds);
     on(Frame7, Label2, "Label2", {3120, 480, 0, 0}, false);
     Check2 = new QCheckBox(st::StopSaver);
@@ -161,7 +161,7 @@ void SettingsDialog::build()
     font(Label11, 9.75);
     on(p, Label11, "Label11", {2040, 2880, 0, 0}, true);
     Label13 = valueLabel(p, "Label13", {4440, 2820, 435, 330}, true);
-    VScroll1 = spin(p, "VScroll1", {4850, 2820, 345, 330}, 8, 20, 1, QStringLiteral("リスト文字サイズ"), true);
+    VScroll1 = spin(p, "VScroll1", {4850, 2820, 345, 330}, 8, 20, 1, st::ListFontSizeName, true);
     Label6 = new QLabel(st::Point);
     font(Label6, 8.25);
     on(p, Label6, "Label6", {5205, 3000, 0, 0}, true);
@@ -200,9 +200,9 @@ void SettingsDialog::build()
         on(frame, percent, percentName, {1320, zoomTop, 0, 0}, false);
     };
     rangeFrame(Frame3, "Frame3", st::CutRangeFrame, {2040, 480, 1725, 1485}, Option5, "Option5", Option6, "Option6",
-               Label4, "Label4", 1050, Text1, "Text1", Label5, "Label5", QStringLiteral("カット・コピー倍率"));
+               Label4, "Label4", 1050, Text1, "Text1", Label5, "Label5", st::CutZoomName);
     rangeFrame(Frame5, "Frame5", st::PrintRangeFrame, {3840, 480, 1695, 1485}, Option9, "Option9", Option10,
-               "Option10", Label1, "Label1", 1080, Text2, "Text2", Label10, "Label10", QStringLiteral("印刷倍率"));
+               "Option10", Label1, "Label1", 1080, Text2, "Text2", Label10, "Label10", st::PrintZoomName);
     Frame4 = new QGroupBox(st::FlipFrame);
     on(p, Frame4, "Frame4", {240, 2160, 1695, 1335}, true);
     Check3 = new QCheckBox(st::Vertical);
@@ -219,7 +219,7 @@ void SettingsDialog::build()
     on(Frame8, Option15, "Option15", {1440, 240, 1900, 300}, false);
     Label17 = new WrappingLabel(st::JpegQuality);
     on(Frame8, Label17, "Label17", {1440, 720, 1335, 495}, false);
-    Text3 = numberBox(Frame8, "Text3", {2760, 720, 495, 360}, QStringLiteral("JPEG圧縮係数"));
+    Text3 = numberBox(Frame8, "Text3", {2760, 720, 495, 360}, st::JpegQualityName);
 
     // Option groups: one choice in each.
     const auto group = [this](std::initializer_list<QRadioButton *> buttons) {
@@ -257,13 +257,13 @@ void SettingsDialog::build()
     Label7 = new WrappingLabel(st::DrawWait);
     on(p, Label7, "Label7", {2400, 1440, 2175, 495}, true);
     Label20 = valueLabel(p, "Label20", {4560, 1440, 435, 330}, true);
-    VScroll3 = spin(p, "VScroll3", {5000, 1440, 345, 330}, 0, 10000, 100, QStringLiteral("描画待ち時間"), true);
+    VScroll3 = spin(p, "VScroll3", {5000, 1440, 345, 330}, 0, 10000, 100, st::DrawWaitName, true);
     Label3 = new QLabel(st::Seconds);
     on(p, Label3, "Label3", {5400, 1560, 0, 0}, true);
     Label8 = new WrappingLabel(st::GrabSecond);
     on(p, Label8, "Label8", {2400, 2040, 2175, 495}, true);
     Label9 = valueLabel(p, "Label9", {4560, 2040, 435, 330}, true);
-    VScroll4 = spin(p, "VScroll4", {5000, 2040, 345, 330}, 0, 60, 1, QStringLiteral("コピーするポジション"), true);
+    VScroll4 = spin(p, "VScroll4", {5000, 2040, 345, 330}, 0, 60, 1, st::GrabSecondName, true);
     Label16 = new QLabel(st::Seconds);
     on(p, Label16, "Label16", {5400, 2160, 0, 0}, true);
     Check13 = new WrappingCheckBox(st::IncludeDat);

@@ -9,6 +9,14 @@ namespace quorvid::settingstexts {
 inline const QString Caption = QStringLiteral("Quorvidの設定");
 // What assistive technology calls the page control.
 inline const QString Pages = QStringLiteral("設定のページ");
+// ... and the number boxes and spin buttons without a caption of their own.
+inline const QString ImageTimeName = QStringLiteral("画像ファイルの表示時間");
+inline const QString ListFontSizeName = QStringLiteral("リスト文字サイズ");
+inline const QString CutZoomName = QStringLiteral("カット・コピー倍率");
+inline const QString PrintZoomName = QStringLiteral("印刷倍率");
+inline const QString JpegQualityName = QStringLiteral("JPEG圧縮係数");
+inline const QString DrawWaitName = QStringLiteral("描画待ち時間");
+inline const QString GrabSecondName = QStringLiteral("コピーするポジション");
 inline const QString Ok = QStringLiteral(" Ｏ  Ｋ");
 inline const QString Save = QStringLiteral("保  存");
 inline const QString Cancel = QStringLiteral("ｷｬﾝｾﾙ");

@@ -59,15 +59,6 @@ const Name InFolder{"\x8a\x47.bmp", QStringLiteral("絵.bmp")};
 // been copied under its UTF-8 name.
 const Name Copied{"\x83\x52\x83\x73\x81\x5b.bmp", QStringLiteral("コピー.bmp")};
 
-bool writeBytesNamed(const QByteArray &path, const QByteArray &content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    return ::close(fd) == 0 && written;
-}
-
 bool existsByBytes(const QByteArray &path)
 {
     struct stat info {};

@@ -216,6 +216,54 @@ private slots:
         QVERIFY(QFile::exists(program.filePath(QStringLiteral("QUORVID.INI"))));
     }
 
+    void refusedFilesAreLoggedWithTheirCause_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("default") << QString();
+        QTest::newRow("debug on") << QStringLiteral("quorvid.*.debug=true");
+    }
+    void refusedFilesAreLoggedWithTheirCause()
+    {
+        // A picture that is none, a file that is gone and a picture that is
+        // none under a Shift-JIS name, played quietly: standard error names
+        // each as the program shows it (the Shift-JIS name read as such,
+        // never its raw bytes) with why it was refused, at warning level
+        // whatever the rules; the loader's own trace shows only when the
+        // rules ask for debug.
+        QFETCH(QString, rules);
+        ProgramCopy program;
+        QVERIFY(program.ok());
+        QVERIFY(writeSettings(program, 1));
+        const QString gone = media("gone.bmp");
+        QVERIFY(!QFile::exists(gone));
+        QTemporaryDir named;
+        const testsupport::TreeRemoval clearNamed(named.path());
+        const QByteArray sjisName = QFile::encodeName(named.path()) + "/\x93\xfa.bmp"; // 日.bmp in Shift-JIS
+        QVERIFY(testsupport::writeBytesNamed(sjisName, "BM but not a bitmap"));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!rules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        process.setProcessEnvironment(environment);
+        program.startOnBytes(process, {QFile::encodeName(media("text.bmp")), QFile::encodeName(gone), sjisName}, {},
+                             QProcess::SeparateChannels);
+        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(endedCleanly(process));
+        const QByteArray written = process.readAllStandardError();
+        QVERIFY2(!written.contains("\x93\xfa"), written.constData());
+        const QString errors = QString::fromUtf8(written);
+        for (const QString &path : {media("text.bmp"), gone, QDir(named.path()).filePath(QStringLiteral("日.bmp"))}) {
+            const QString line = QStringLiteral("quorvid.playback: cannot show ") + path + QStringLiteral(" - ");
+            const qsizetype at = errors.indexOf(line);
+            QVERIFY2(at >= 0, qPrintable(errors));
+            // A cause follows the path.
+            const QString cause = errors.mid(at + line.size()).section(QLatin1Char('\n'), 0, 0);
+            QVERIFY2(!cause.trimmed().isEmpty(), qPrintable(errors));
+        }
+        QCOMPARE(errors.contains(QStringLiteral("quorvid.imaging: picture refused")), !rules.isEmpty());
+    }
+
     void refusedPlaySizeIsReportedOnce()
     {
         // Double size of a movie 16400 pixels wide is wider than an X11

@@ -49,7 +49,7 @@ namespace pt = playertexts;
 
 namespace {
 
-constexpr int Inverting = 3342344;
+constexpr int Inverting = RasterOpNotSrcCopy;
 
 // Left half red, right half blue, a green stripe along the top: a squeeze,
 // a mirror or a cut-off side shows.
@@ -285,7 +285,7 @@ private slots:
                 <= controlOf<QLabel>(w_, "Label3")->contentsRect().width());
         QVERIFY(!busyPointerShown());
         pressOnSnapshot({10, 10});
-        QCOMPARE(capture_->rangeState(), 1);
+        QCOMPARE(capture_->rangeState(), StillCapture::RangeState::BandFollows);
         QVERIFY(controlOf<SelectionBand>(w_, "Shape1")->isVisible());
         moveOnSnapshot({110, 60});
         QCOMPARE(controlOf<QLabel>(w_, "Label4")->text(), readout);
@@ -307,7 +307,7 @@ private slots:
         QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand4"), Qt::LeftButton);
         // A right press without an anchor does nothing.
         pressOnSnapshot({30, 30}, Qt::RightButton);
-        QCOMPARE(capture_->rangeState(), 0);
+        QCOMPARE(capture_->rangeState(), StillCapture::RangeState::NoAnchor);
         QVERIFY(capture_->inRangeMode());
         pressOnSnapshot({30, 30});
         moveOnSnapshot({80, 70});
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(controlOf<QLabel>(w_, "Label4")->text(), QStringLiteral("51 × 40"));
         // A right press takes the band away; range mode goes on.
         pressOnSnapshot({81, 70}, Qt::RightButton);
-        QCOMPARE(capture_->rangeState(), 0);
+        QCOMPARE(capture_->rangeState(), StillCapture::RangeState::NoAnchor);
         QVERIFY(!controlOf<SelectionBand>(w_, "Shape1")->isVisible());
         QVERIFY(capture_->inRangeMode());
         // A double click leaves range mode.
@@ -360,7 +360,7 @@ private slots:
             moveOnSnapshot(moveTo);
         pressOnSnapshot({30, 30});
         QVERIFY(capture_->inRangeMode());
-        QCOMPARE(capture_->rangeState(), 1);
+        QCOMPARE(capture_->rangeState(), StillCapture::RangeState::BandFollows);
         QVERIFY(controlOf<SelectionBand>(w_, "Shape1")->isVisible());
         QCOMPARE(clipboardImage(), before);
         QVERIFY(messages_.isEmpty());

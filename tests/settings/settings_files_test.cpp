@@ -35,6 +35,30 @@ const QByteArray DefaultCsf = " 0 \r\n 13369376 \r\n 0 \r\n 1 \r\n 100 \r\n 0 \r
                               " 3000 \r\n 0 \r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"
                               " 0 \r\n 100 \r\n";
 
+// The warnings of quorvid.settings while it lives.
+class SettingsWarnings {
+public:
+    SettingsWarnings() { previous_ = qInstallMessageHandler(&SettingsWarnings::take); }
+    ~SettingsWarnings()
+    {
+        qInstallMessageHandler(previous_);
+        taken().clear();
+    }
+    static QStringList &taken()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "quorvid.settings")
+            taken() << message;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
 } // namespace
 
 TEST_F(SettingsFiles, DefaultsAreWrittenByteForByte)
@@ -81,22 +105,33 @@ TEST_F(SettingsFiles, UnreadableFilesGiveAllDefaults)
     changed.PlaySize = 4;
     const QStringList changedLines = settingsFileLines(changed);
     const QByteArray twentyThree = changedLines.mid(0, 23).join("\r\n").toUtf8() + "\r\n";
+    // Each fallback is logged with the file and why; a missing file (the
+    // first start) is not.
     struct Case {
         const char *what;
         QByteArray bytes;
+        const char *why;
     } cases[] = {
-        {"23 lines", twentyThree},
-        {"empty", QByteArray()},
-        {"a word", defaultsWithLine(4, "hundred").replace(" 0 \r\n", " 4 \r\n")},
-        {"binary", QByteArray("\x00\x01\x02\xff\xfe\r\n", 6).repeated(30)},
-        {"an empty line", defaultsWithLine(10, "")},
+        {"23 lines", twentyThree, "too short: 23 of 24 lines"},
+        {"empty", QByteArray(), "too short: 0 of 24 lines"},
+        {"a word", defaultsWithLine(4, "hundred").replace(" 0 \r\n", " 4 \r\n"), "line 5 is not a number"},
+        {"binary", QByteArray("\x00\x01\x02\xff\xfe\r\n", 6).repeated(30), "too short: 1 of 24 lines"},
+        {"an empty line", defaultsWithLine(10, ""), "line 11 is not a number"},
     };
+    const QString file = QDir(dir.path()).filePath(SettingsFileName);
     for (const Case &c : cases) {
         write(SettingsFileName, c.bytes);
+        const SettingsWarnings warnings;
         EXPECT_EQ(ReadSettingsFile(dir.path()), DefaultSettings) << c.what;
+        ASSERT_EQ(SettingsWarnings::taken().size(), 1) << c.what;
+        EXPECT_TRUE(SettingsWarnings::taken().first().contains(file)) << c.what;
+        EXPECT_TRUE(SettingsWarnings::taken().first().contains(QLatin1String(c.why)))
+            << c.what << ": " << SettingsWarnings::taken().first().toStdString();
     }
-    QFile::remove(QDir(dir.path()).filePath(SettingsFileName));
+    QFile::remove(file);
+    const SettingsWarnings warnings;
     EXPECT_EQ(ReadSettingsFile(dir.path()), DefaultSettings) << "missing";
+    EXPECT_TRUE(SettingsWarnings::taken().isEmpty());
 }
 
 TEST_F(SettingsFiles, HugeFileIsReadNoFurtherThanNeeded)
@@ -220,9 +255,35 @@ TEST_F(SettingsFiles, LayoutRoundTripsAndKeepsItsNumberForm)
     }
 }
 
+TEST_F(SettingsFiles, FailedWritesAreLoggedWithTheirCause)
+{
+    // A folder that is not there: both writes fail, each logged with its
+    // file and the system's reason.
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("gone"));
+    const SettingsWarnings warnings;
+    EXPECT_FALSE(WriteSettingsFile(folder, DefaultSettings));
+    EXPECT_FALSE(WriteLayoutFile(folder, WindowLayout{}));
+    ASSERT_EQ(SettingsWarnings::taken().size(), 2);
+    const QString settingsLine = SettingsWarnings::taken().at(0);
+    const QString layoutLine = SettingsWarnings::taken().at(1);
+    const QString settingsFile = QDir(folder).filePath(SettingsFileName);
+    const QString layoutFile = QDir(folder).filePath(LayoutFileName);
+    EXPECT_TRUE(settingsLine.startsWith(QStringLiteral("cannot save ") + settingsFile + QStringLiteral(" - ")))
+        << settingsLine.toStdString();
+    EXPECT_GT(settingsLine.size(), (QStringLiteral("cannot save ") + settingsFile + QStringLiteral(" - ")).size());
+    EXPECT_TRUE(layoutLine.startsWith(QStringLiteral("cannot save ") + layoutFile + QStringLiteral(" - ")))
+        << layoutLine.toStdString();
+}
+
 TEST_F(SettingsFiles, LayoutOutcomes)
 {
-    EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, LayoutReadResult::Missing);
+    {
+        const SettingsWarnings warnings;
+        EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, LayoutReadResult::Missing);
+        EXPECT_TRUE(SettingsWarnings::taken().isEmpty());
+    }
+    // A file not used is logged with its path; one used is not.
+    const QString file = QDir(dir.path()).filePath(LayoutFileName);
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -241,7 +302,10 @@ TEST_F(SettingsFiles, LayoutOutcomes)
     };
     for (const Case &c : cases) {
         write(LayoutFileName, c.bytes);
+        const SettingsWarnings warnings;
         EXPECT_EQ(ReadLayoutFile(dir.path()).outcome, c.outcome) << c.what;
+        const bool logged = SettingsWarnings::taken().size() == 1 && SettingsWarnings::taken().first().contains(file);
+        EXPECT_EQ(logged, c.outcome == LayoutReadResult::ReadFailure) << c.what;
     }
 }
 

@@ -350,16 +350,17 @@ QString ProgramCopy::filePath(const QString &name) const
     return QDir(dir_.path()).filePath(name);
 }
 
-void ProgramCopy::start(QProcess &process, const QStringList &arguments, const QString &workingFolder) const
+void ProgramCopy::start(QProcess &process, const QStringList &arguments, const QString &workingFolder,
+                        QProcess::ProcessChannelMode channels) const
 {
     process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(channels);
     process.start(binary_, arguments);
     process.waitForStarted(5000);
 }
 
-void ProgramCopy::startOnBytes(QProcess &process, const QList<QByteArray> &arguments,
-                               const QString &workingFolder) const
+void ProgramCopy::startOnBytes(QProcess &process, const QList<QByteArray> &arguments, const QString &workingFolder,
+                               QProcess::ProcessChannelMode channels) const
 {
     QByteArray script = "exec '" + QFile::encodeName(binary_) + "'";
     for (const QByteArray &argument : arguments)
@@ -371,7 +372,7 @@ void ProgramCopy::startOnBytes(QProcess &process, const QList<QByteArray> &argum
         return;
     file.close();
     process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(channels);
     process.start(QStringLiteral("/bin/sh"), {launcher});
     process.waitForStarted(5000);
 }

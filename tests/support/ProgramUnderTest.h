@@ -148,12 +148,16 @@ public:
     QString filePath(const QString &name) const;
     QString binary() const { return binary_; }
 
-    void start(QProcess &process, const QStringList &arguments = {}, const QString &workingFolder = {}) const;
+    // The program's output goes to the test's own unless `channels` says
+    // otherwise (SeparateChannels to read what it wrote).
+    void start(QProcess &process, const QStringList &arguments = {}, const QString &workingFolder = {},
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const;
     // Started on arguments given as the bytes the system passes, also ones
     // that are not UTF-8 (the toolkit's process start would re-encode
     // them): through a launcher script that holds them. No argument may
     // hold a single quote.
-    void startOnBytes(QProcess &process, const QList<QByteArray> &arguments, const QString &workingFolder = {}) const;
+    void startOnBytes(QProcess &process, const QList<QByteArray> &arguments, const QString &workingFolder = {},
+                      QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const;
 
 private:
     QTemporaryDir dir_;

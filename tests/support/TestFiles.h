@@ -13,6 +13,9 @@ namespace testsupport {
 // Writes `bytes` to `path` (its folders made first); true when every byte
 // went out.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// The same at a path given by its bytes (names that are not UTF-8 too; the
+// folder must exist).
+bool writeBytesNamed(const QByteArray &path, const QByteArray &content);
 
 // Removes the folder and all below it, names that are not UTF-8 included
 // (the toolkit's own removal cannot name those), when it goes out of
