@@ -176,7 +176,7 @@ public:
     void PausePlayback();
     void StopPlayback();
 
-    int playState() const { return state_; }
+    MoviePlayState playState() const { return state_; }
     bool isOpen() const { return phase_ == Phase::Open; }
     double selectionStartSeconds() const { return selectionStart_; }
 

@@ -217,7 +217,7 @@ void MoviePlayerTest::opensMovieAndPaintsItsPicture()
     QCOMPARE(player_->PictureWidth(), 160);
     QCOMPARE(player_->PictureHeight(), 120);
     QCOMPARE(player_->PositionSeconds(), 0.0);
-    QCOMPARE(player_->playState(), int(MovieStopped));
+    QCOMPARE(player_->playState(), MovieStopped);
 
     // What the window shows, grabbed as the capture tools do, holds the picture.
     const QRect picture = player_->pictureRect().translated(player_->pos());
@@ -335,7 +335,7 @@ void MoviePlayerTest::seeksWhilePlaying()
     // Onto the end: the core restarts nothing there, and the play still
     // ends, at the end.
     player_->setPositionSeconds(length);
-    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), MovieStopped, 5000);
     QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}, {2, 0}}));
     QCOMPARE(player_->PositionSeconds(), length);
 }
@@ -350,7 +350,7 @@ void MoviePlayerTest::panelsFollowThePositionTenTimesASecond()
     QVERIFY(tracker && position);
     QSignalSpy moved(tracker, &QSlider::valueChanged);
     player_->StartPlayback();
-    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), MovieStopped, 8000);
     // The core reports each of the 25 frames a second; the panels show
     // tenths, so they need no more than ten updates a second (and one at
     // the end).
@@ -438,7 +438,7 @@ void MoviePlayerTest::repeats()
     if (repeatCount == 0) {
         QTRY_VERIFY_WITH_TIMEOUT(wraps >= 2, 8000);
         QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}}));
-        QCOMPARE(player_->playState(), int(MovieRunning));
+        QCOMPARE(player_->playState(), MovieRunning);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(states_.size(), 2, 8000);
         QCOMPARE(states_.last(), qMakePair(2, 0));
@@ -627,7 +627,7 @@ void MoviePlayerTest::damagedMoviePlaysWhatItCan()
     }
     player_->setRangeEndSeconds(player_->LengthSeconds());
     player_->StartPlayback();
-    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), MovieStopped, 8000);
     QCOMPARE(states_, (QList<QPair<int, int>>{{0, 2}, {2, 0}}));
     QCOMPARE(player_->PositionSeconds(), player_->LengthSeconds());
     QVERIFY(errors_.isEmpty());
@@ -716,9 +716,9 @@ void MoviePlayerTest::clicksAndAccessibleControls()
         return QTest::qWaitFor([&] { return clickedButton.count() == 1; }, 2000);
     };
     QVERIFY(press("PlayButton"));
-    QCOMPARE(player_->playState(), int(MovieRunning));
+    QCOMPARE(player_->playState(), MovieRunning);
     QVERIFY(press("PauseButton"));
-    QCOMPARE(player_->playState(), int(MoviePaused));
+    QCOMPARE(player_->playState(), MoviePaused);
 
     // Selection: marking an end before the file's end makes playback stop there.
     player_->setPositionSeconds(0.4);
@@ -729,7 +729,7 @@ void MoviePlayerTest::clicksAndAccessibleControls()
     QCOMPARE(player_->RangeEndSeconds(), 0.9);
     states_.clear();
     QVERIFY(press("PlayButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), int(MovieStopped), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(player_->playState(), MovieStopped, 5000);
     QCOMPARE(player_->PositionSeconds(), 0.9);
     QVERIFY(press("PlayButton")); // at the end of the selection: from its start again
     QCOMPARE(player_->PositionSeconds(), 0.4);
@@ -757,7 +757,7 @@ void MoviePlayerTest::fullScreenAndBack()
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(!view->isVisible());
     QVERIFY(!player_->FullScreen());
-    QCOMPARE(player_->playState(), int(MovieRunning));
+    QCOMPARE(player_->playState(), MovieRunning);
 
     // Switched on while playing it shows at once; hiding the component
     // (the player shows a picture item instead) takes it down.

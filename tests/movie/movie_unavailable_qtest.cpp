@@ -53,7 +53,7 @@ void MovieUnavailableTest::reportsThePlayerUnavailable()
         QVERIFY(player->findChild<QLabel *>(QStringLiteral("MovieNotice"))->isVisible());
     }
     player->StartPlayback();
-    QCOMPARE(player->playState(), int(MovieStopped));
+    QCOMPARE(player->playState(), MovieStopped);
     QVERIFY(player->setWindowSizeMode(MovieDoubleSize));
     QCOMPARE(opened.count(), 0);
 }

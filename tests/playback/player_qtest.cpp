@@ -322,13 +322,13 @@ private slots:
         settings_.PlayCount = 0;
         controlOf<MoviePlayer>(w_, "ActiveMovie1")->setRepeatCount(0);
         QVERIFY(shown("movie.mpg"));
-        QTRY_COMPARE_WITH_TIMEOUT(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieRunning), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), MovieRunning, 5000);
         QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand8"), Qt::LeftButton);
         QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Play);
         QVERIFY(!w_->playing());
-        QTRY_COMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MoviePaused));
+        QTRY_COMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), MoviePaused);
         QTest::mouseClick(controlOf<CommandButton>(w_, "SSCommand8"), Qt::LeftButton);
-        QTRY_COMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieRunning));
+        QTRY_COMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), MovieRunning);
         QCOMPARE(controlOf<CommandButton>(w_, "SSCommand8")->text(), pt::Stop);
         QVERIFY(w_->playing());
         // The component's own panel pauses it: state and caption follow.
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(realBox()->text(), pt::PlaySizeRefused);
         // The start delay (AutoStart) must not start it under the message.
         QVERIFY(w_);
-        QCOMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieStopped));
+        QCOMPARE(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), MovieStopped);
         QVERIFY(!controlOf<QTimer>(w_, "Timer2")->isActive());
         QCOMPARE(openMessageBoxCount(), 1);
         QTest::mouseClick(realBox()->button(QMessageBox::Ok), Qt::LeftButton);
@@ -498,7 +498,7 @@ private slots:
         file.close();
         open({path("partial.avi")}, RunMode::SingleFile);
         QVERIFY(shown("partial.avi"));
-        QTRY_COMPARE_WITH_TIMEOUT(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), int(MovieRunning), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controlOf<MoviePlayer>(w_, "ActiveMovie1")->playState(), MovieRunning, 5000);
         for (const MessageBoxRequest &m : messages_)
             QVERIFY(!m.text.contains(QStringLiteral("処理できません")));
     }
