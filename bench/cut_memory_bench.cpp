@@ -83,11 +83,11 @@ int main(int argc, char **argv)
     const double before = residentMiB();
     std::vector<double> times;
     for (int i = 1; i < 240; ++i) {
-        const int count = state.CutCount;
+        const int count = cuts.window()->cutCount();
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(cutButton, Qt::LeftButton);
-        if (state.CutCount != count + 1) {
+        if (cuts.window()->cutCount() != count + 1) {
             std::fprintf(stderr, "cut %d was not added\n", i + 1);
             return 1;
         }
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
                 "resident per cut (the still is %.2f MiB; goal at most %.2f MiB), median %.1f ms per cut (target "
                 "<= 30 ms), slowest %.1f ms\n",
                 still.width(), still.height(), perCut, image, image * 1.1, times[times.size() / 2], times.back());
-    const bool met = perCut <= image * 1.1 && times[times.size() / 2] <= 30 && state.CutCount == 240;
+    const bool met = perCut <= image * 1.1 && times[times.size() / 2] <= 30 && cuts.window()->cutCount() == 240;
     std::printf("%s\n", met ? "targets met" : "targets NOT met");
     cuts.closeWindow();
     delete window;

@@ -91,8 +91,6 @@ CutClipboardWindow::CutClipboardWindow(ProgramState &state, Settings &settings, 
             return clickIfReachable(SSCommand4);
         return false;
     });
-    // Load: an empty gallery.
-    state_.CutCount = 0;
 }
 
 CutClipboardWindow::~CutClipboardWindow() = default;
@@ -230,7 +228,7 @@ void CutClipboardWindow::placeGallery(int scrollValue)
 
 bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const QString &sizeText)
 {
-    const std::optional<CutAddition> plan = cutAddition(state_.CutCount, cutRowCount_);
+    const std::optional<CutAddition> plan = cutAddition(cutCount_, cutRowCount_);
     if (!plan)
         return false;
     const int i = plan->index;
@@ -276,7 +274,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     // The gallery's pictures stay within their budget: a cut that would
     // pass it is refused before its pixels are made.
     qint64 galleryBytes = 0;
-    for (int cut = 0; cut < state_.CutCount && cut < Picture3.size(); ++cut)
+    for (int cut = 0; cut < cutCount_ && cut < Picture3.size(); ++cut)
         galleryBytes += Picture3[cut]->picture().sizeInBytes();
     if (!cutFitsBudget(galleryBytes, magnifiedSize(still.size(), settings_.CutZoom), budgetBytes_))
         return fail();
@@ -308,7 +306,7 @@ bool CutClipboardWindow::addCut(const QImage &still, const QString &path, const 
     for (QWidget *part : std::initializer_list<QWidget *>{thumbnail, name, size})
         part->show();
     cutRowCount_ = plan->rowCount;
-    state_.CutCount = i + 1;
+    cutCount_ = i + 1;
     return true;
 }
 
@@ -428,7 +426,7 @@ void CutClipboardWindow::enlargeOrReduce()
     VScroll1->show();
     if (cut)
         cut->hide();
-    const TwipsRect back = reducedWindowRect(savedGalleryRect_, state_.CutCount);
+    const TwipsRect back = reducedWindowRect(savedGalleryRect_, cutCount_);
     outer_.set(back.width, back.height);
     moveOuterTwips(this, back.left, back.top, scale);
     VScroll2->hide();
@@ -495,7 +493,7 @@ void CutClipboardWindow::applyResizeRule()
 {
     if (applying_)
         return;
-    const std::optional<double> width = galleryWindowWidth(enlarged_, state_.CutCount);
+    const std::optional<double> width = galleryWindowWidth(enlarged_, cutCount_);
     if (!width)
         return;
     applying_ = true;
@@ -513,7 +511,7 @@ void CutClipboardWindow::resizeEvent(QResizeEvent *event)
 void CutClipboardWindow::closeEvent(QCloseEvent *event)
 {
     // Every cut goes with the window.
-    state_.CutCount = 0;
+    cutCount_ = 0;
     cutRowCount_ = 0;
     event->accept();
     deleteWhenSafe(this);

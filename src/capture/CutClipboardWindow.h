@@ -35,10 +35,12 @@ public:
     void setCutBudgetBytes(qint64 bytes) { budgetBytes_ = bytes; }
 
     // The row of the last cell from 0, the cut the window's commands act on.
+    // Cuts in the gallery: the next cut's index.
+    int cutCount() const { return cutCount_; }
     int lastRow() const { return cutRowCount_; }
     int selectedIndex() const { return selectedCut_; }
 
-    // Adds `still` as cut CutCount: magnified by CutZoom and mirrored by
+    // Adds `still` as cut cutCount(): magnified by CutZoom and mirrored by
     // EditFlip at full size and in its thumbnail, labelled with `path` and
     // `sizeText` (empty: the full-size cut's size in pixels). False, with
     // everything made for it taken back, when it cannot be made.
@@ -99,6 +101,7 @@ private:
     qint64 budgetBytes_ = cutBudget();
     bool applying_ = false;
     TwipsRect savedGalleryRect_;
+    int cutCount_ = 0;
     int cutRowCount_ = 0;
     int selectedCut_ = 0;
 };

@@ -43,14 +43,14 @@ void CutTool::closeWindow()
 void CutTool::addCut(QWidget &player, const StillCapture &capture)
 {
     QPointer<QWidget> playerGuard(&player);
-    if (!mayAddCut(state_.CutCount)) {
+    if (!mayAddCut(window_ ? window_->cutCount() : 0)) {
         openMessageBox(&player,
                        MessageBoxRequest{ut::LimitReached, MsgIcon::Exclamation, MsgButtons::Ok, ut::LimitReachedTitle, 0},
                        this, [](MsgAnswer) {});
         showNormalPointer();
         return;
     }
-    const bool first = state_.CutCount == 0 || !window_;
+    const bool first = !window_ || window_->cutCount() == 0;
     if (first) {
         showBusyPointer();
         delete window_;

@@ -49,10 +49,6 @@ struct ProgramState {
     // application; the dialog and the player window read it, the player
     // clears it once it has laid its item out again).
     int SettingsFromPlayer = 0;
-
-    // Cuts in the cut clipboard, the next cut's index: the cut clipboard
-    // window writes it, the cut tool reads it for the limit.
-    int CutCount = 0;
 };
 
 } // namespace quorvid

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(gallery());
         QTRY_VERIFY(gallery()->isVisible());
         QCOMPARE(gallery()->windowTitle(), ut::Caption);
-        QCOMPARE(state_.CutCount, 1);
+        QCOMPARE(gallery()->cutCount(), 1);
         // Beside the player window.
         QVERIFY(gallery()->frameGeometry().left() > w_->frameGeometry().left());
         // Cut 0's size label keeps its place of the design, 465, 240, and
@@ -166,7 +166,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(twipsX(gallery()->width()) + 105, 3300.0);
         cut();
-        QCOMPARE(state_.CutCount, 5);
+        QCOMPARE(gallery()->cutCount(), 5);
         QCOMPARE(gallery()->lastRow(), 2);
         // Cut 1 shares the row of cut 0, cut 2 starts the next.
         QCOMPARE(gallery()->Picture4[1]->y(), gallery()->Picture4[0]->y());
@@ -213,10 +213,10 @@ private slots:
         QVERIFY(gallery());
         gallery()->setCutBudgetBytes(qint64(640) * 480 * 4 * 2 + 100);
         cut();
-        QCOMPARE(state_.CutCount, 2);
+        QCOMPARE(gallery()->cutCount(), 2);
         QVERIFY(messages_.isEmpty());
         cut();
-        QCOMPARE(state_.CutCount, 2);
+        QCOMPARE(gallery()->cutCount(), 2);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].text, ut::CutFailed);
         QCOMPARE(gallery()->Picture4.size(), 2);
@@ -227,29 +227,32 @@ private slots:
         open(QStringLiteral("small.bmp"));
         cut();
         cut();
-        // At the limit: the message, nothing added.
-        state_.CutCount = MaxCuts;
-        cut();
-        QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_[0].text, ut::LimitReached);
-        QCOMPARE(messages_[0].title, ut::LimitReachedTitle);
-        QCOMPARE(gallery()->Picture4.size(), 2);
-        state_.CutCount = 2;
         // A cut too large to magnify: no cell, no row, the counters kept.
         settings_.CutZoom = 9990;
         const int rows = gallery()->lastRow();
         cut();
-        QCOMPARE(messages_.size(), 2);
-        QCOMPARE(messages_[1].text, ut::CutFailed);
-        QCOMPARE(messages_[1].title, ut::CutFailedTitle);
-        QCOMPARE(int(messages_[1].icon), int(MsgIcon::Exclamation));
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].text, ut::CutFailed);
+        QCOMPARE(messages_[0].title, ut::CutFailedTitle);
+        QCOMPARE(int(messages_[0].icon), int(MsgIcon::Exclamation));
         QCOMPARE(gallery()->Picture4.size(), 2);
-        QCOMPARE(state_.CutCount, 2);
+        QCOMPARE(gallery()->cutCount(), 2);
         QCOMPARE(gallery()->lastRow(), rows);
+        // Filled to the limit: the message, nothing added.
+        settings_.CutZoom = 100;
+        while (gallery()->cutCount() < MaxCuts && messages_.size() == 1)
+            cut();
+        QCOMPARE(gallery()->Picture4.size(), MaxCuts);
+        cut();
+        QCOMPARE(messages_.size(), 2);
+        QCOMPARE(messages_[1].text, ut::LimitReached);
+        QCOMPARE(messages_[1].title, ut::LimitReachedTitle);
+        QCOMPARE(gallery()->Picture4.size(), MaxCuts);
+        QCOMPARE(gallery()->cutCount(), MaxCuts);
         // The first cut failing closes the window it opened.
         gallery()->close();
         QTRY_VERIFY(!gallery());
-        QCOMPARE(state_.CutCount, 0);
+        settings_.CutZoom = 9990;
         cut();
         QTRY_VERIFY(!gallery());
         QCOMPARE(messages_.size(), 3);
@@ -257,7 +260,7 @@ private slots:
         settings_.CutZoom = 100;
         cut();
         QVERIFY(gallery());
-        QCOMPARE(state_.CutCount, 1);
+        QCOMPARE(gallery()->cutCount(), 1);
         QCOMPARE(gallery()->selectedIndex(), 0);
     }
 
@@ -372,7 +375,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Escape);
         QVERIFY(g->isVisible());
         QCOMPARE(g->Picture4.size(), 7);
-        QCOMPARE(state_.CutCount, 7);
+        QCOMPARE(gallery()->cutCount(), 7);
     }
 
     void savingGoesByTheSettingsFormatAndAsksBeforeOverwriting_data()
