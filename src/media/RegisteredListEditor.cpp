@@ -25,8 +25,19 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace quorvid {
+
+namespace {
+
+// Entry i of the browser's shown list, made only when asked for.
+std::function<QString(qsizetype)> shownEntryOf(const Browser &browser)
+{
+    return [&browser](qsizetype i) { return browser.shownEntry(static_cast<int>(i)); };
+}
+
+} // namespace
 
 RegisteredListEditor::RegisteredListEditor(const RegisteredListControls &controls, Browser &browser,
                                            QObject *parent)
@@ -142,14 +153,14 @@ void RegisteredListEditor::finishRegister(const RegisterOutcome &outcome)
 void RegisteredListEditor::registerSelected()
 {
     const BusyPointer busy;
-    finishRegister(
-        quorvid::registerSelected(c_.List2->count(), browser_.shownEntries(), browser_.shownSelectedRows()));
+    finishRegister(quorvid::registerSelected(c_.List2->count(), browser_.shownCount(), shownEntryOf(browser_),
+                                             browser_.shownSelectedRows()));
 }
 
 void RegisteredListEditor::registerAll()
 {
     const BusyPointer busy;
-    finishRegister(quorvid::registerAll(c_.List2->count(), browser_.shownEntries()));
+    finishRegister(quorvid::registerAll(c_.List2->count(), browser_.shownCount(), shownEntryOf(browser_)));
 }
 
 void RegisteredListEditor::registerDropped(const QList<QUrl> &urls)

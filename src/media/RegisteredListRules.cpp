@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvid {
 
@@ -25,36 +26,54 @@ void sortRows(QList<qsizetype> &rows)
 // The walk of Register and Register all; `taken(i)` tells whether index i
 // is appended.
 template <typename Taken>
-RegisterOutcome registerWalk(qsizetype presentCount, const QStringList &shown, Taken taken)
+RegisterOutcome registerWalk(qsizetype presentCount, qsizetype shownCount,
+                             const std::function<QString(qsizetype)> &shownAt, Taken taken)
 {
     RegisterOutcome outcome;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
+    for (qsizetype i = 0; i < shownCount; ++i) {
         if (presentCount + outcome.toAppend.size() >= MaxRegistered) {
             outcome.showCapacityMessage = true;
             break;
         }
         if (taken(i))
-            outcome.toAppend.append(shown.at(i));
+            outcome.toAppend.append(shownAt(i));
     }
     return outcome;
 }
 
+std::function<QString(qsizetype)> entryOf(const QStringList &shown)
+{
+    return [&shown](qsizetype i) { return shown.at(i); };
+}
+
 } // namespace
 
-RegisterOutcome registerSelected(qsizetype presentCount, const QStringList &shown, QList<qsizetype> selectedRows)
+RegisterOutcome registerSelected(qsizetype presentCount, qsizetype shownCount,
+                                 const std::function<QString(qsizetype)> &shownAt, QList<qsizetype> selectedRows)
 {
     sortRows(selectedRows);
     auto next = selectedRows.cbegin();
-    return registerWalk(presentCount, shown, [&](qsizetype i) {
+    return registerWalk(presentCount, shownCount, shownAt, [&](qsizetype i) {
         while (next != selectedRows.cend() && *next < i)
             ++next;
         return next != selectedRows.cend() && *next == i;
     });
 }
 
+RegisterOutcome registerSelected(qsizetype presentCount, const QStringList &shown, QList<qsizetype> selectedRows)
+{
+    return registerSelected(presentCount, shown.size(), entryOf(shown), std::move(selectedRows));
+}
+
+RegisterOutcome registerAll(qsizetype presentCount, qsizetype shownCount,
+                            const std::function<QString(qsizetype)> &shownAt)
+{
+    return registerWalk(presentCount, shownCount, shownAt, [](qsizetype) { return true; });
+}
+
 RegisterOutcome registerAll(qsizetype presentCount, const QStringList &shown)
 {
-    return registerWalk(presentCount, shown, [](qsizetype) { return true; });
+    return registerAll(presentCount, shown.size(), entryOf(shown));
 }
 
 QString localPathOf(const QUrl &url)

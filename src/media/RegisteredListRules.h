@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 namespace quorvid {
 
 struct RegisterOutcome {
@@ -19,11 +21,17 @@ struct RegisterOutcome {
 // Register: walks the shown list's indexes from 0 upwards; before each index
 // (selected or not) a list holding MaxRegistered entries or more ends the
 // walk and calls for the capacity message; otherwise a selected entry is
-// appended. `selectedRows` may come in any order and hold repeats or rows
-// outside the list (ignored).
+// appended. The shown list has `shownCount` entries and `shownAt(i)` makes
+// entry i, asked only for the entries appended, so that a long search list
+// is not made as text in full. `selectedRows` may come in any order and
+// hold repeats or rows outside the list (ignored).
+RegisterOutcome registerSelected(qsizetype presentCount, qsizetype shownCount,
+                                 const std::function<QString(qsizetype)> &shownAt, QList<qsizetype> selectedRows);
 RegisterOutcome registerSelected(qsizetype presentCount, const QStringList &shown, QList<qsizetype> selectedRows);
 
 // Register all: the same walk with every entry taken.
+RegisterOutcome registerAll(qsizetype presentCount, qsizetype shownCount,
+                            const std::function<QString(qsizetype)> &shownAt);
 RegisterOutcome registerAll(qsizetype presentCount, const QStringList &shown);
 
 // A drop of file URLs from another program: the full paths it offers for
