@@ -2,12 +2,12 @@
 #include "capture/StillWriters.h"
 
 #include "capture/CutTexts.h"
+#include "core/SystemError.h"
 
 #include "imaging/ImagingKit.h"
 #include "imaging/PictureLoader.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace quorvid {
 
@@ -23,7 +23,7 @@ bool saveStill(const QImage &still, const QString &path, int imageSaveFormat, in
         return writeJpeg(still, path, jpegQuality, JpegColour::Grey, systemError);
     }
     if (systemError)
-        *systemError = QString::fromLocal8Bit(std::strerror(EINVAL));
+        *systemError = systemErrorText(EINVAL);
     return false;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/RegularFile.h"
 #include "core/NativePath.h"
+#include "core/SystemError.h"
 
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +17,6 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
-}
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace
@@ -38,7 +33,7 @@ FileOpenStatus openRegularFile(const QString &path, QFile &file, QString *error)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
-        setError(error, errnoText(code));
+        setError(error, systemErrorText(code));
         if (code == ENOENT || code == ENOTDIR)
             return FileOpenStatus::Missing;
         if (code == ENXIO || code == EISDIR)
@@ -49,7 +44,7 @@ FileOpenStatus openRegularFile(const QString &path, QFile &file, QString *error)
     if (::fstat(fd, &info) != 0) {
         const int code = errno;
         ::close(fd);
-        setError(error, errnoText(code));
+        setError(error, systemErrorText(code));
         return FileOpenStatus::Unreadable;
     }
     if (!S_ISREG(info.st_mode)) {

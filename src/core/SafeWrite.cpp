@@ -2,13 +2,13 @@
 #include "core/SafeWrite.h"
 
 #include "core/NativePath.h"
+#include "core/SystemError.h"
 
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +16,6 @@
 namespace quorvid {
 
 namespace {
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The bytes of the content go straight to the temporary file's descriptor,
 // so that a failed write leaves its errno: the file device itself says no
@@ -44,7 +39,7 @@ protected:
                 if (errno == EINTR)
                     continue;
                 failure_ = errno;
-                setErrorString(systemText(failure_));
+                setErrorString(systemErrorText(failure_));
                 return -1;
             }
             done += n;
@@ -65,13 +60,13 @@ QString openFailureText(const QByteArray &target, const QByteArray &folder, int 
     struct stat info {};
     if (::stat(target.constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return systemText(EISDIR);
+            return systemErrorText(EISDIR);
         if (::access(target.constData(), W_OK) != 0)
-            return systemText(errno);
+            return systemErrorText(errno);
     }
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return systemText(errno);
-    return systemText(openError);
+        return systemErrorText(errno);
+    return systemErrorText(openError);
 }
 
 // The file a write replaces: the target itself, or what a link at the
@@ -130,7 +125,7 @@ bool writeFileSafely(const QString &path, const FileContentWriter &content, QStr
         return false;
     };
     if (path.isEmpty())
-        return fail(systemText(ENOENT));
+        return fail(systemErrorText(ENOENT));
     // The path's own bytes, also for a name that is not UTF-8.
     const QByteArray target = replacedFile(nativeFromPath(path));
     const QByteArray folder = folderOf(target);
@@ -155,16 +150,16 @@ bool writeFileSafely(const QString &path, const FileContentWriter &content, QStr
     // What the system took but has yet to place (a full disk found late)
     // fails here, while the old file is still whole.
     if (::fdatasync(fd) != 0 && errno != EINVAL)
-        return abandon(systemText(errno));
+        return abandon(systemErrorText(errno));
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return fail(systemText(error));
+        return fail(systemErrorText(error));
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return fail(systemText(error));
+        return fail(systemErrorText(error));
     }
     // The new name itself is kept by the folder.
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

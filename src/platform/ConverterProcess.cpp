@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ConverterProcess.h"
+
+#include "core/SystemError.h"
 #include "platform/PlatformLog.h"
 
 #include <algorithm>
@@ -250,14 +252,14 @@ bool startConverterProcess(ConverterJob job)
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
         qCWarning(platformLog).noquote() << "metafile converter not started, conversions run in the program -"
-                                         << QString::fromLocal8Bit(std::strerror(errno));
+                                         << systemErrorText(errno);
         return false;
     }
     const pid_t program = ::getpid();
     const pid_t helper = ::fork();
     if (helper < 0) {
         qCWarning(platformLog).noquote() << "metafile converter not started, conversions run in the program -"
-                                         << QString::fromLocal8Bit(std::strerror(errno));
+                                         << systemErrorText(errno);
         ::close(sockets[0]);
         ::close(sockets[1]);
         return false;
