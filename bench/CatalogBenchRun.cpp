@@ -172,15 +172,6 @@ double squaredDifference(const QImage &a, const QImage &b)
     return sum;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 const char *verdict(bool met)
 {
     return met ? "PASS" : "MISS";

@@ -7,6 +7,7 @@
 // this process may use, and pictures made smaller by averaging boxes (to
 // compare two thumbnails).
 
+#include "BenchFigure.h"
 #include "catalog/CatalogWindow.h"
 #include "core/ProgramState.h"
 #include "playback/PlayerWindow.h"
@@ -68,7 +69,7 @@ QImage boxFiltered(const QImage &image, QSize size);
 // Sum of squared channel differences of two pictures of the same size.
 double squaredDifference(const QImage &a, const QImage &b);
 
-double median(std::vector<double> values);
+using benchsupport::median;
 
 // "PASS" or "MISS".
 const char *verdict(bool met);

@@ -9,6 +9,7 @@
 //     the clipboard owning the image (target: median at most 50 ms).
 // Makes its movies with ffmpeg.
 
+#include "BenchFigure.h"
 #include "capture/StillCapture.h"
 #include "core/ProgramState.h"
 #include "imaging/PictureBox.h"
@@ -36,15 +37,11 @@
 #include <cstdio>
 #include <vector>
 
+using benchsupport::median;
+
 using namespace quorvid;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 bool makeMovie(const QString &path, const char *size, int seconds)
 {

@@ -7,6 +7,7 @@
 // the cost of merely starting cjpeg (`cjpeg -version`), which is part of
 // its figure.
 
+#include "BenchFigure.h"
 #include "capture/StillWriters.h"
 
 #include <QCoreApplication>
@@ -23,17 +24,13 @@
 #include <cstdio>
 #include <vector>
 
+using benchsupport::median;
+
 using namespace quorvid;
 
 namespace {
 
 constexpr int Runs = 21;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Photo-like content: smooth colour fields, a few sharp edges and sensor
 // noise, so the JPEG comes out at a realistic size for its quality.

@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <vector>
 
+using benchsupport::median;
+
 using namespace quorvid;
 
 namespace {
@@ -40,12 +42,6 @@ namespace {
 constexpr int Photos = 12;
 constexpr int Rounds = 3;
 
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 } // namespace
 

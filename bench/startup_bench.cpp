@@ -44,6 +44,8 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+using benchsupport::median;
+
 extern char **environ;
 
 namespace {
@@ -56,15 +58,6 @@ long long nowNs()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 class XWatch {
