@@ -254,8 +254,9 @@ struct LaterInTheWalk {
 //
 // A reader that opens a folder another node has claimed (reached again
 // through a link) reads nothing of it: only the walk knows which visit
-// comes first, and reads the folder itself there, so every folder is read
-// once by the readers and at most once more by the walk.
+// comes first, and reads the folder itself there. The walk in turn reads
+// nothing of a folder it has visited already. So every folder is read once
+// by the readers and at most once more by the walk.
 class TreeWalk {
 public:
     TreeWalk(const QString &start, const NamePattern &pattern, qsizetype capacity, FolderSearchReceiver &receiver)
@@ -327,7 +328,7 @@ private:
     void startReaders(int count);
     void readAhead();
     bool obtain(const NodePtr &node);
-    bool readHere(const NodePtr &node);
+    bool readHere(const NodePtr &node, bool firstVisitKnown);
     void finishRead(const NodePtr &node, FolderRead read);
     bool enter(NodePtr node, std::vector<Frame> &stack);
     void drop(const NodePtr &node);
@@ -457,11 +458,14 @@ void TreeWalk::finishRead(const NodePtr &node, FolderRead read)
         workReady_.notify_one();
 }
 
-bool TreeWalk::readHere(const NodePtr &node)
+// The walk's own read of `node`. Unless `firstVisitKnown`, a folder the walk
+// has visited already is left unread (HeldElsewhere), as a reader leaves
+// one claimed by another node.
+bool TreeWalk::readHere(const NodePtr &node, bool firstVisitKnown)
 {
-    FolderRead read = readFolder(nativePath(*node), pattern_, ownStop_, [this](const FolderIdentity &identity) {
+    FolderRead read = readFolder(nativePath(*node), pattern_, ownStop_, [&](const FolderIdentity &identity) {
         claim(identity);
-        return true;
+        return firstVisitKnown || visited_.count(identity) == 0;
     });
     if (read.status == FolderRead::Stopped)
         return false;
@@ -478,7 +482,7 @@ bool TreeWalk::obtain(const NodePtr &node)
         if (node->state == Node::Pending) {
             node->state = Node::Reading;
             lock.unlock();
-            return readHere(node);
+            return readHere(node, false);
         }
         awaited_ = node.get();
         readDone_.wait_for(lock, std::chrono::milliseconds(2));
@@ -527,7 +531,7 @@ bool TreeWalk::enter(NodePtr node, std::vector<Frame> &stack)
             const std::lock_guard lock(mutex_);
             node->state = Node::Reading;
         }
-        if (!readHere(node))
+        if (!readHere(node, true))
             return false;
     }
     const FolderRead &read = node->read;
