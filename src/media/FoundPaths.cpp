@@ -20,16 +20,9 @@ qsizetype heldLength(QByteArrayView name)
 
 QString pathBelow(const QString &start, QByteArrayView below)
 {
-    QString path = start;
-    qsizetype from = 0;
-    while (from < below.size()) {
-        qsizetype end = below.indexOf('/', from);
-        if (end < 0)
-            end = below.size();
-        path = joinPath(path, pathFromNative(below.sliced(from, end - from)));
-        from = end + 1;
-    }
-    return path;
+    // The bytes are held one UTF-8 sequence or one stray byte at a time, and
+    // "/" is a sequence of its own: the path below holds as its names do.
+    return below.isEmpty() ? start : joinPath(start, pathFromNative(below));
 }
 
 qsizetype FoundPaths::runOf(qsizetype entry) const

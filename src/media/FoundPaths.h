@@ -18,8 +18,8 @@
 
 namespace quorvid {
 
-// `start` with the names of the path `below` it (bytes, "/" between them)
-// joined to it one by one as joinPath() joins them; `start` itself for an
+// `start` with the path `below` it (bytes: names, none empty, "/" between
+// them) joined to it as joinPath() joins a name; `start` itself for an
 // empty `below`.
 QString pathBelow(const QString &start, QByteArrayView below);
 
