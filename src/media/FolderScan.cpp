@@ -2,6 +2,7 @@
 #include "media/FolderScan.h"
 
 #include "core/NativePath.h"
+#include "media/NameBytes.h"
 
 #include <QFile>
 #include <algorithm>
@@ -18,25 +19,12 @@ namespace quorvid {
 
 namespace {
 
-// Each character folded on its own, as the case-insensitive comparison of
-// browserNameLess() folds them, so that comparing keys code unit by code
-// unit gives the browser's order without folding again on every compare.
+// The name's key of the browser's order (forEachFoldedUnit()).
 QString foldKey(const QString &name)
 {
     QString key(name.size(), Qt::Uninitialized);
-    const auto *in = reinterpret_cast<const char16_t *>(name.utf16());
     auto *out = reinterpret_cast<char16_t *>(key.data());
-    const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (QChar::isHighSurrogate(in[i]) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
-            out[i] = QChar::highSurrogate(folded);
-            out[i + 1] = QChar::lowSurrogate(folded);
-            ++i;
-        } else {
-            out[i] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(in[i])));
-        }
-    }
+    forEachFoldedUnit(name, [&out](char16_t unit) { *out++ = unit; });
     return key;
 }
 
@@ -151,15 +139,15 @@ FolderScan scanFolder(const QString &folder, const WildcardPattern &pattern, con
             [&](const char *name, size_t length, ListedEntry kind) {
                 // A name is held by its bytes, and matched and sorted as the
                 // user reads it.
-                bool foreign = false;
+                const QByteArrayView bytes(name, qsizetype(length));
+                QString held;
                 if (kind == ListedEntry::Folder && options.wantSubfolders) {
-                    QString decoded = pathFromNative(QByteArrayView(name, qsizetype(length)), &foreign);
-                    subfolders.push_back({foldKey(foreign ? shownPath(decoded) : decoded), std::move(decoded)});
+                    const QString shown = shownNameOf(bytes, &held);
+                    subfolders.push_back({foldKey(shown), std::move(held)});
                 } else if (kind == ListedEntry::File && options.wantFiles) {
-                    QString decoded = pathFromNative(QByteArrayView(name, qsizetype(length)), &foreign);
-                    const QString shown = foreign ? shownPath(decoded) : decoded;
+                    const QString shown = shownNameOf(bytes, &held);
                     if (pattern.matches(shown))
-                        files.push_back({foldKey(shown), std::move(decoded)});
+                        files.push_back({foldKey(shown), std::move(held)});
                 }
             });
         if (listing.status == FolderListing::Declined)

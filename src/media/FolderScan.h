@@ -91,6 +91,27 @@ FolderListing listFolder(const char *path, const std::function<bool(dev_t, ino_t
 // The order of the browser's lists: case-insensitive, then case-sensitive.
 bool browserNameLess(const QString &a, const QString &b);
 
+// The code units of `name` with each character folded on its own, as the
+// case-insensitive step of browserNameLess() folds them, handed to
+// `unit(char16_t)` in order. Keys made of them compare code unit by code
+// unit as that step does, without folding again on every compare.
+template <typename Unit>
+void forEachFoldedUnit(const QString &name, Unit unit)
+{
+    const auto *in = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(in[i]) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
+            unit(QChar::highSurrogate(folded));
+            unit(QChar::lowSurrogate(folded));
+            ++i;
+        } else {
+            unit(static_cast<char16_t>(QChar::toCaseFolded(char32_t(in[i]))));
+        }
+    }
+}
+
 // `folder` with one "/" between it and `name` (a root already ends in "/").
 QString joinPath(const QString &folder, const QString &name);
 

@@ -2,6 +2,7 @@
 #include "media/NameBytes.h"
 
 #include "core/NativePath.h"
+#include "media/FolderScan.h"
 
 #include <QStringList>
 
@@ -180,19 +181,7 @@ void appendAsciiOrderKey(std::string &key, QByteArrayView asciiName)
 
 void appendShownOrderKey(std::string &key, const QString &shown)
 {
-    // Each character folded on its own, as browserNameLess() folds them.
-    const auto *units = reinterpret_cast<const char16_t *>(shown.utf16());
-    const qsizetype size = shown.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(units[i], units[i + 1]));
-            appendKeyUnit(key, QChar::highSurrogate(folded));
-            appendKeyUnit(key, QChar::lowSurrogate(folded));
-            ++i;
-        } else {
-            appendKeyUnit(key, static_cast<char16_t>(QChar::toCaseFolded(char32_t(units[i]))));
-        }
-    }
+    forEachFoldedUnit(shown, [&key](char16_t unit) { appendKeyUnit(key, unit); });
 }
 
 } // namespace quorvid
