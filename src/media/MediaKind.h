@@ -42,6 +42,8 @@ public:
     explicit WildcardPattern(const QString &patterns = QString());
     bool matches(const QString &fileName) const;
     bool isEmpty() const { return parts_.isEmpty(); }
+    // The patterns between the ";", trimmed and folded, empty ones dropped.
+    const QStringList &parts() const { return parts_; }
 
 private:
     QStringList parts_; // folded to lower case, empty parts dropped

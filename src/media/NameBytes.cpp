@@ -79,12 +79,7 @@ QString shownNameOf(QByteArrayView name, QString *held)
 
 NamePattern::NamePattern(const QString &patterns) : text_(patterns)
 {
-    // The patterns as WildcardPattern takes them apart.
-    for (const QString &piece : patterns.split(QLatin1Char(';'))) {
-        const QString trimmed = piece.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        const QString folded = trimmed.toCaseFolded();
+    for (const QString &folded : text_.parts()) {
         if (!isAsciiText(folded))
             continue;
         const std::string text = folded.toStdString();
