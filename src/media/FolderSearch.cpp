@@ -349,8 +349,7 @@ private:
     std::condition_variable readDone_;  // the walk: a reader has finished a folder
     FolderIdentities claimed_;
     std::priority_queue<NodePtr, std::vector<NodePtr>, LaterInTheWalk> queue_;
-    std::vector<std::thread> readers_;
-    std::atomic<size_t> readerCount_{0}; // of readers_, once they have started
+    std::vector<std::thread> readers_; // all started before the walk reads its first folder
     size_t idleReaders_ = 0;             // waiting on workReady_
     const Node *awaited_ = nullptr;      // the node the walk waits on readDone_ for
 
@@ -381,7 +380,6 @@ void TreeWalk::startReaders(int count)
             break; // fewer threads then
         }
     }
-    readerCount_ = readers_.size();
 }
 
 void TreeWalk::readAhead()
@@ -445,7 +443,7 @@ void TreeWalk::finishRead(const NodePtr &node, FolderRead read)
         node->heldBytes += bytes;
         held_ += bytes;
         node->state = Node::Done;
-        if (readerCount_ > 0) {
+        if (!readers_.empty()) {
             for (NodePtr &child : children)
                 queue_.push(std::move(child));
         }

@@ -128,9 +128,9 @@ void FoundPaths::append(const FoundPaths &other)
     for (size_t r = 0; r < other.runs_.size(); ++r) {
         const Run &run = other.runs_[r];
         const QString &start = other.starts_.at(run.start);
+        // A run of paths added as text has nothing below its start.
         const bool goesOn = r == 0 && !runs_.empty() && runs_.back().visit == run.visit &&
-                            (run.visit != 0 || (starts_.at(runs_.back().start) == start && run.belowLength == 0 &&
-                                                runs_.back().belowLength == 0));
+                            (run.visit != 0 || starts_.at(runs_.back().start) == start);
         if (!goesOn)
             startRun(entryBase + run.firstEntry, start, other.belowOf(run), run.visit);
     }

@@ -27,7 +27,6 @@ public:
     void appendPaths(const QStringList &paths);
     void clear();
 
-    const FoundPaths &found() const { return found_; }
     QStringList paths() const { return found_.paths(); }
     // The path in `row`; empty outside the rows.
     QString pathAt(int row) const;
