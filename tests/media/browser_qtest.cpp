@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's hold on the middle pane: the right click on the search list
-// and tearing the window down with the browser outliving its lists, as the
+// The browser's hold on the middle pane: the right click on the search list,
+// registering from the search list, and tearing the window down with the browser outliving its lists, as the
 // main window does at every shutdown (the sanitizer build catches any call
 // the browser makes into a list that is half destroyed).
 
+#include "core/NativePath.h"
 #include "core/ProgramState.h"
 #include "media/Browser.h"
 #include "media/DriveList.h"
 #include "media/FileList.h"
 #include "media/FolderList.h"
+#include "media/RegisteredListEditor.h"
 #include "media/SearchListModel.h"
 #include "settings/Settings.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +96,31 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(5, list->viewport()->height() - 3));
         QCOMPARE(viewed.count(), 1);
         QCOMPARE(w.browser->shownCurrentEntry(), QStringLiteral("/m/b.mpg"));
+    }
+
+    void registerTakesTheSearchListsEntriesByTheirHeldPaths()
+    {
+        BrowserWindow w(settings_, state_);
+        const QString foreign = pathFromNative("/m/\x93\xae\x89\xe6.mpg");
+        const QStringList found = {QStringLiteral("/m/a.mpg"), foreign, QStringLiteral("/m/c.mpg")};
+        w.browser->searchList()->appendPaths(found);
+        w.browser->showSearchList();
+        RegisteredListControls r;
+        r.List2 = new QListWidget(w.window.get());
+        r.Label7 = new QLabel(w.window.get());
+        for (QAbstractButton **button : {&r.SSCommand3, &r.SSCommand5, &r.SSCommand6, &r.SSCommand10, &r.SSCommand11,
+                                         &r.SSCommand12, &r.SSCommand13})
+            *button = new QPushButton(w.window.get());
+        r.dialogParent = w.window.get();
+        RegisteredListEditor editor(r, *w.browser);
+
+        QItemSelectionModel *selection = w.c.List1->selectionModel();
+        for (int row : {2, 1})
+            selection->select(w.c.List1->model()->index(row, 0), QItemSelectionModel::Select);
+        editor.registerSelected();
+        QCOMPARE(editor.entries(), QStringList({foreign, QStringLiteral("/m/c.mpg")}));
+        editor.registerAll();
+        QCOMPARE(editor.entries(), QStringList({foreign, QStringLiteral("/m/c.mpg")}) + found);
     }
 
     void windowTornDownWhileTheBrowserLives_data()
