@@ -3,6 +3,6 @@
 
 namespace quorvid {
 
-Q_LOGGING_CATEGORY(lcMovie, "quorvid.movie", QtWarningMsg)
+Q_LOGGING_CATEGORY(movieLog, "quorvid.movie", QtWarningMsg)
 
 } // namespace quorvid

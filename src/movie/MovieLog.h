@@ -7,6 +7,6 @@
 
 namespace quorvid {
 
-Q_DECLARE_LOGGING_CATEGORY(lcMovie)
+Q_DECLARE_LOGGING_CATEGORY(movieLog)
 
 } // namespace quorvid

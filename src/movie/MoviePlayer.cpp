@@ -516,9 +516,9 @@ bool MoviePlayer::reportError(ErrorCode code)
     // The file's cause goes to the log whether or not the report shows.
     const QString line = QStringLiteral("%1: code %2, %3").arg(shownPath(source), QString::number(code), description);
     if (code == PartialPlayback)
-        qCInfo(lcMovie).noquote() << "plays in part" << line;
+        qCInfo(movieLog).noquote() << "plays in part" << line;
     else
-        qCWarning(lcMovie).noquote() << "cannot play" << line;
+        qCWarning(movieLog).noquote() << "cannot play" << line;
     emit PlaybackError(code, description, source);
     if (!self || token != token_)
         return false;

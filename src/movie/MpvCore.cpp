@@ -77,7 +77,7 @@ void loadLibrary(LoadedLibrary &loaded)
     void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
-        qCWarning(lcMovie) << "libmpv cannot be loaded:" << (why ? why : file.constData());
+        qCWarning(movieLog) << "libmpv cannot be loaded:" << (why ? why : file.constData());
         loaded.state = MpvLibraryState::Unavailable;
         return;
     }
@@ -102,10 +102,10 @@ void loadLibrary(LoadedLibrary &loaded)
     // Another major version of the client interface is not this one.
     if (!complete || (api.client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
         if (complete)
-            qCWarning(lcMovie) << "libmpv has client interface" << (api.client_api_version() >> 16) << "instead of"
+            qCWarning(movieLog) << "libmpv has client interface" << (api.client_api_version() >> 16) << "instead of"
                                << (MPV_CLIENT_API_VERSION >> 16) << "in" << file.constData();
         else
-            qCWarning(lcMovie) << "libmpv lacks functions this program calls:" << file.constData();
+            qCWarning(movieLog) << "libmpv lacks functions this program calls:" << file.constData();
         api = MpvApi{};
         dlclose(handle);
         loaded.state = MpvLibraryState::Unavailable;
@@ -211,7 +211,7 @@ QVariant propertyToVariant(const mpv_event_property *property)
 // asked for warnings and worse unless debug output is on for the log.
 const char *coreLogLevel()
 {
-    return lcMovie().isDebugEnabled() ? "v" : "warn";
+    return movieLog().isDebugEnabled() ? "v" : "warn";
 }
 
 void logCoreMessage(const mpv_event_log_message *message)
@@ -225,13 +225,13 @@ void logCoreMessage(const mpv_event_log_message *message)
         return;
     const char *prefix = message->prefix ? message->prefix : "";
     switch (message->log_level) {
-    case MPV_LOG_LEVEL_FATAL: qCCritical(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_FATAL: qCCritical(movieLog, "libmpv [%s] %s", prefix, text.constData()); break;
     case MPV_LOG_LEVEL_ERROR:
-    case MPV_LOG_LEVEL_WARN: qCWarning(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
-    case MPV_LOG_LEVEL_INFO: qCInfo(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_WARN: qCWarning(movieLog, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_INFO: qCInfo(movieLog, "libmpv [%s] %s", prefix, text.constData()); break;
     case MPV_LOG_LEVEL_V:
     case MPV_LOG_LEVEL_DEBUG:
-    case MPV_LOG_LEVEL_TRACE: qCDebug(lcMovie, "libmpv [%s] %s", prefix, text.constData()); break;
+    case MPV_LOG_LEVEL_TRACE: qCDebug(movieLog, "libmpv [%s] %s", prefix, text.constData()); break;
     case MPV_LOG_LEVEL_NONE: break;
     }
 }
@@ -329,7 +329,7 @@ MpvCore::MpvCore(QObject *parent)
     std::setlocale(LC_NUMERIC, "C");
     handle_ = api_->create();
     if (!handle_) {
-        qCWarning(lcMovie) << "libmpv cannot make a player core";
+        qCWarning(movieLog) << "libmpv cannot make a player core";
         return;
     }
     // Asked before the core starts, so that what goes wrong in its start is
@@ -345,7 +345,7 @@ MpvCore::MpvCore(QObject *parent)
         ao = "pipewire,pulse,alsa,null";
     api_->set_option_string(handle_, "ao", ao.constData());
     if (api_->initialize(handle_) < 0) {
-        qCWarning(lcMovie) << "libmpv's player core does not start";
+        qCWarning(movieLog) << "libmpv's player core does not start";
         api_->terminate_destroy(handle_);
         handle_ = nullptr;
         return;
@@ -360,7 +360,7 @@ MpvCore::MpvCore(QObject *parent)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (api_->render_context_create(&render_, handle_, params) < 0) {
-        qCWarning(lcMovie) << "libmpv's software renderer does not start";
+        qCWarning(movieLog) << "libmpv's software renderer does not start";
         render_ = nullptr;
         api_->terminate_destroy(handle_);
         handle_ = nullptr;

@@ -32,8 +32,6 @@ public:
     QSize size() const { return isNull() ? QSize() : size_; }
     // The still, opaque RGB32, at its own size and unmirrored.
     const QImage &still() const { return still_; }
-    // How the still is turned on the print image.
-    Qt::Orientations mirrored() const { return mirrored_; }
     // The still as the printer gets it: at its own size, mirrored as the
     // print image is (a copy only when it is mirrored). Scaled without
     // smoothing to the print image's size it is the print image; a mirror

@@ -546,8 +546,8 @@ void MoviePlayerTest::reportsBrokenFiles()
     QCOMPARE(errors_[0].source, full);
     QCOMPARE(opened.count(), 0);
     QVERIFY(!player_->isOpen());
-    // The component's own report, since the handler left cancelDisplay
-    // alone: a notice in its display with the text and the path, never a
+    // The component's own report, since its owner did not keep it hidden:
+    // a notice in its display with the text and the path, never a
     // box; the component is large enough to show it, also with every panel
     // hidden.
     QVERIFY(reports_.isEmpty());
