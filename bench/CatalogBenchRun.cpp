@@ -23,7 +23,9 @@ namespace catalogbench {
 bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs)
 {
     bool finished = false;
-    std::function<void()> done;
+    // The loop sleeps between events: a build that waits for its decodes
+    // leaves the cores to them.
+    QEventLoop loop;
     QElapsedTimer clock;
     run.state.runMode = RunMode::CatalogBuild;
     run.state.CurrentPath.clear();
@@ -49,26 +51,31 @@ bool runCatalogBuild(CatalogRun &run, const QStringList &paths, int timeoutMs)
             run.buildSeconds = clock.nsecsElapsed() / 1e9;
             run.failed = builder->failedFiles();
             finished = true;
-            if (done)
-                done();
+            loop.quit();
         });
         clock.start();
         builder->BuildCatalog();
     });
-    // The loop sleeps between events: a build that waits for its decodes
-    // leaves the cores to them.
-    QEventLoop loop;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    done = [&loop] { loop.quit(); };
     run.player->show();
-    loop.exec();
-    done = nullptr;
+    if (!finished)
+        loop.exec();
     // The player window closes itself after a build without failures.
     for (int i = 0; i < 20 && run.player; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
     return finished;
+}
+
+void readOnce(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.read(1 << 20).isEmpty()) {
+            }
+    }
 }
 
 double runProgramSeconds(const QString &program, const QStringList &args, int timeoutMs)

@@ -71,6 +71,10 @@ double squaredDifference(const QImage &a, const QImage &b);
 
 using benchsupport::median;
 
+// Reads every file once, so that the first build and the peers after it all
+// find them in the page cache.
+void readOnce(const QStringList &paths);
+
 // "PASS" or "MISS".
 const char *verdict(bool met);
 

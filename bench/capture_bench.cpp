@@ -165,10 +165,16 @@ int main(int argc, char **argv)
         // Let it play a little between copies.
         QTest::qWait(300);
         clipboard->clear();
+        // Waits in a sleeping event loop for the clipboard's change, not in
+        // 10-ms naps that would count into the figure.
+        QSignalSpy changed(clipboard, &QClipboard::dataChanged);
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(controlOf<CommandButton>(copy.window, "SSCommand4"), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return clipboard->ownsClipboard() && clipboard->mimeData()->hasImage(); }, 5000)) {
+        const auto taken = [&] { return clipboard->ownsClipboard() && clipboard->mimeData()->hasImage(); };
+        while (!taken() && changed.wait(5000)) {
+        }
+        if (!taken()) {
             std::fprintf(stderr, "copy %d: the clipboard did not take the image\n", i + 1);
             continue;
         }

@@ -159,6 +159,7 @@ int main(int argc, char **argv)
     QTemporaryDir out;
     const QString size = QStringLiteral("%1x%2!");
     std::vector<double> ours, djpeg, vipsAll, vipsOnce;
+    readOnce(photos);
     for (int round = 0; round < rounds; ++round) {
         for (int peer = 0; peer < 3; ++peer) {
             const double took = build();

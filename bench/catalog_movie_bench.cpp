@@ -95,6 +95,7 @@ int main(int argc, char **argv)
     std::unique_ptr<CatalogWindow> last;
     bool allCells = true;
     std::vector<double> ours, once, parallel;
+    readOnce(clips);
     for (int round = 0; round < rounds; ++round) {
         for (int peer = 0; peer < 2; ++peer) {
             CatalogRun run;

@@ -17,7 +17,10 @@
 // 1.2 times as slowly as at PlaySize 3. All three again at PlaySize 0,
 // where the whole photo is decoded (and turned), and the photos tagged 6
 // may step at most 1.2 times as slowly as the same bytes tagged 1. The
-// three sets take turns, in rotating order.
+// three sets take turns, in rotating order. Of the jumps, the one at
+// PlaySize 0 of the photos tagged 1 carries a target against djpeg (at
+// most 1.0 times, which counts on two cores); the other jumps are printed
+// beside their peers for reading.
 // Then Page Down held (30 steps a second) through all 50 at PlaySize 0 and
 // 3: the event loop's stalls (the 99th percentile at most 16 ms), and the
 // last picture shown must be the one stepped to. The benchmark waits in
@@ -58,6 +61,8 @@
 
 using namespace quorvid;
 
+using benchsupport::median;
+
 namespace {
 
 constexpr int Photos = 50;
@@ -69,11 +74,6 @@ double percentile(std::vector<double> values, double fraction)
         return 0;
     const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
     return values[at];
-}
-
-double median(std::vector<double> values)
-{
-    return percentile(std::move(values), 0.5);
 }
 
 // How long the event loop could not run: a probe timer that should fire
