@@ -507,7 +507,12 @@ void Preloader::take(const PreloadRequest &request, std::function<void(PreloadRe
                 QMetaObject::invokeMethod(this, [this, job] { jobFinished(job); }, Qt::QueuedConnection);
         }
     }
-    // Its place in the read-ahead is free.
+    {
+        // Its place in the read-ahead is free, and the pixels of what was
+        // shown before may have been given back since the last refusal.
+        const std::lock_guard lock(link_->mutex);
+        link_->refused = false;
+    }
     pump(link_);
 }
 

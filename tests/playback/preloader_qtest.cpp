@@ -272,6 +272,27 @@ private slots:
         QCOMPARE(budget->held(), qint64(0));
     }
 
+    void aReadAheadRefusedGoesOnOnceAnItemIsTaken()
+    {
+        CountingDecoder decoder;
+        auto budget = std::make_shared<PixelBudget>(2 * PictureBytes);
+        // The pictures on the screen hold the whole budget.
+        QVERIFY(budget->tryTake(2 * PictureBytes));
+        Preloader preloader(PictureDecodeBudgetMs, decoder.decoder(), budget, {1, 100 * PictureBytes});
+        const QList<PreloadRequest> requests = items({media("a.bmp"), media("b.bmp")});
+        preloader.start(requests);
+        QTRY_VERIFY(!preloader.busy());
+        QCOMPARE(decoder.order(), QStringList{"a.bmp"});
+        // They go; the refused item is stepped to and holds nothing read
+        // ahead, yet the rest is still read ahead.
+        budget->giveBack(2 * PictureBytes);
+        auto a = taken(preloader, requests[0]);
+        QVERIFY(a && a->ok);
+        QTRY_VERIFY(!preloader.busy());
+        QVERIFY(decoder.order().contains(QLatin1String("b.bmp")));
+        QCOMPARE(budget->held(), 2 * PictureBytes);
+    }
+
     void theReadAheadRunsOnEveryWorkerOfTheMachine()
     {
         CountingDecoder decoder;
