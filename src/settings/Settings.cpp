@@ -151,6 +151,30 @@ bool writeLogged(const QString &path, const QStringList &lines)
     return false;
 }
 
+// Why a read of a file of `lines` lines is not used, or "" when it is
+// (a missing file gives "no such file").
+QString unusableBecause(const TextReadResult &read, int lines)
+{
+    switch (read.status) {
+    case TextReadResult::Missing:
+        return QStringLiteral("no such file");
+    case TextReadResult::Unreadable:
+        return QStringLiteral("cannot be read");
+    case TextReadResult::LineTooLong:
+        return QStringLiteral("a line is too long");
+    case TextReadResult::Ok:
+        break;
+    }
+    if (read.lines.size() < lines)
+        return QStringLiteral("too short: %1 of %2 lines").arg(read.lines.size()).arg(lines);
+    return {};
+}
+
+QString notANumber(int line)
+{
+    return QStringLiteral("line %1 is not a number").arg(line);
+}
+
 // `fallback`, when given, receives why the defaults were taken instead.
 Settings settingsFrom(const TextReadResult &read, QString *fallback = nullptr)
 {
@@ -159,19 +183,14 @@ Settings settingsFrom(const TextReadResult &read, QString *fallback = nullptr)
             *fallback = why;
         return DefaultSettings;
     };
-    if (read.status == TextReadResult::Missing)
-        return defaults(QStringLiteral("no such file"));
-    if (read.status == TextReadResult::Unreadable)
-        return defaults(QStringLiteral("cannot be read"));
-    if (read.status == TextReadResult::LineTooLong)
-        return defaults(QStringLiteral("a line is too long"));
-    if (read.lines.size() < static_cast<int>(fields().size()))
-        return defaults(QStringLiteral("too short: %1 of %2 lines").arg(read.lines.size()).arg(fields().size()));
+    const QString unusable = unusableBecause(read, static_cast<int>(fields().size()));
+    if (!unusable.isEmpty())
+        return defaults(unusable);
     Settings settings;
     for (size_t i = 0; i < fields().size(); ++i) {
         double value = 0;
         if (!parseFileNumber(read.lines[static_cast<int>(i)], &value))
-            return defaults(QStringLiteral("line %1 is not a number").arg(i + 1));
+            return defaults(notANumber(int(i) + 1));
         fields()[i].set(settings, normalised(fields()[i], value));
     }
     return settings;
@@ -226,16 +245,13 @@ LayoutReadResult layoutFrom(const TextReadResult &read, QString *failure = nullp
             *failure = why;
         return result;
     };
-    if (read.status == TextReadResult::Unreadable)
-        return failed(QStringLiteral("cannot be read"));
-    if (read.status == TextReadResult::LineTooLong)
-        return failed(QStringLiteral("a line is too long"));
-    if (read.lines.size() < 7)
-        return failed(QStringLiteral("too short: %1 of 7 lines").arg(read.lines.size()));
+    const QString unusable = unusableBecause(read, 7);
+    if (!unusable.isEmpty())
+        return failed(unusable);
     double values[6];
     for (int i = 0; i < 6; ++i) {
         if (!parseFileNumber(read.lines[i], &values[i]))
-            return failed(QStringLiteral("line %1 is not a number").arg(i + 1));
+            return failed(notANumber(i + 1));
     }
     // A pattern that, written again as UTF-8, would pass the line limit
     // (CP932 text grows so) is taken as a line too long.
