@@ -182,6 +182,15 @@ void countPixels(PreloadResult &result, const std::shared_ptr<PixelBudget> &budg
 // How often running decodes are checked against their budget.
 constexpr int BudgetCheckMs = 100;
 
+// The failure of an item whose decode ran past `budgetMs`.
+PreloadResult pastTimeBudget(const PreloadRequest &request, int budgetMs)
+{
+    PreloadResult failed;
+    failed.request = request;
+    failed.error = QStringLiteral("the decode ran past its time budget of %1 ms").arg(budgetMs);
+    return failed;
+}
+
 std::atomic<int> decodesAtWork{0};
 
 // How long the application object's end waits for decodes still at work
@@ -423,10 +432,8 @@ void Preloader::checkBudgets()
         taken_.reset();
         const std::function<void(PreloadResult)> done = std::move(takenDone_);
         takenDone_ = nullptr;
-        PreloadResult failed;
-        failed.request = job->request;
         if (done)
-            done(std::move(failed));
+            done(pastTimeBudget(job->request, budgetMs_));
     }
     const auto unfinished = [](const std::shared_ptr<Job> &job) {
         const std::lock_guard lock(job->mutex);
@@ -532,8 +539,7 @@ void Preloader::jobFinished(const std::shared_ptr<Job> &job)
     }
     if (overBudget) {
         // Its decode ran too long: the item cannot be shown.
-        result = PreloadResult();
-        result.request = job->request;
+        result = pastTimeBudget(job->request, budgetMs_);
     } else if (job->readAhead && (!result.ok || !result.stillCurrent())) {
         // Read ahead of a change to the file, or failed: read it now.
         taken_ = launch(job->request, false);
