@@ -18,6 +18,16 @@ namespace quorvid {
 // `context`.
 void openDialogFor(QDialog *dialog, QObject *context, std::function<std::function<void()>(QDialog *)> answered);
 
+// The step that hands a dialog's answer `value` to `then`; none when `then`
+// is empty.
+template <typename Continuation, typename Value>
+std::function<void()> stepFor(const Continuation &then, Value value)
+{
+    if (!then)
+        return {};
+    return [then, value] { then(value); };
+}
+
 // What stands for a dialog that a test's answerer answers: an object that
 // is up from now on as the dialog would be (a child of `parent`, gone with
 // it, and with `context`).

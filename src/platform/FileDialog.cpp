@@ -62,13 +62,6 @@ private:
 };
 
 // What follows a choice: `then` with it, or nothing.
-std::function<void()> stepFor(const FileDialogContinuation &then, const std::optional<QString> &chosen)
-{
-    if (!then)
-        return {};
-    return [then, chosen] { then(chosen); };
-}
-
 } // namespace
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer)

@@ -64,13 +64,6 @@ QMessageBox::Icon iconOf(MsgIcon icon)
 }
 
 // What follows an answer: `then` with it, or nothing.
-std::function<void()> stepFor(const MessageBoxContinuation &then, MsgAnswer answer)
-{
-    if (!then)
-        return {};
-    return [then, answer] { then(answer); };
-}
-
 } // namespace
 
 void setMessageBoxAnswerer(MessageBoxAnswerer answerer)

@@ -116,10 +116,7 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
         }
         useWholePrintableArea(printer);
         // The answer comes from the event loop, as the dialog's would.
-        answerFromTheEventLoop(standIn, context, [then, accepted] {
-            if (then)
-                then(accepted);
-        });
+        answerFromTheEventLoop(standIn, context, stepFor(then, accepted));
         return;
     }
     auto *dialog = new QPrintDialog(&programPrinter(), parent);
@@ -139,10 +136,7 @@ void openPrinterSetup(QWidget *parent, QObject *context, std::function<void(bool
         const bool accepted = d->result() == QDialog::Accepted;
         // Another printer or paper has margins of its own.
         useWholePrintableArea(programPrinter());
-        return [then, accepted] {
-            if (then)
-                then(accepted);
-        };
+        return stepFor(then, accepted);
     });
 }
 
