@@ -525,11 +525,8 @@ void Preloader::take(const PreloadRequest &request, std::function<void(PreloadRe
 
 void Preloader::jobFinished(const std::shared_ptr<Job> &job)
 {
-    if (job != taken_) {
-        if (job->listed)
-            emit finished();
+    if (job != taken_)
         return;
-    }
     PreloadResult result;
     bool overBudget = false;
     {

@@ -135,10 +135,6 @@ public:
     // A decode is at work, or a read-ahead can start.
     bool busy() const;
 
-signals:
-    // A read-ahead has finished.
-    void finished();
-
 private:
     struct Link;
     struct Job {
