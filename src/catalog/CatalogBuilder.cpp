@@ -8,6 +8,7 @@
 #include "catalog/CatalogWindow.h"
 #include "core/NativePath.h"
 #include "core/NumberText.h"
+#include "core/PixelBudget.h"
 #include "core/Twips.h"
 #include "imaging/PictureBox.h"
 #include "imaging/StretchCopy.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <malloc.h>
 
 namespace quorvid {
 
@@ -470,7 +470,7 @@ void CatalogBuilder::ending()
     view_.preloader().cancel();
     // What the read-ahead's workers freed stays with their allocators;
     // after thousands of files it goes back to the system here.
-    malloc_trim(0);
+    giveFreedMemoryBack();
     if (!failed_.isEmpty()) {
         view_.showUnreadableFiles(FailedFilesWindowWidth, FailedFilesWindowHeight);
         emit finished();

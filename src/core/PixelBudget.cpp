@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/PixelBudget.h"
 
+#include <QThreadPool>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -79,6 +81,11 @@ void returnLargeBlocksToTheSystem()
     // each large block freed, which would let the next pictures into the
     // arenas, where the freed room stays with the process.
     ::mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+}
+
+void giveFreedMemoryBack()
+{
+    QThreadPool::globalInstance()->start([] { ::malloc_trim(0); });
 }
 
 } // namespace quorvid

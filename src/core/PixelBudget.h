@@ -62,4 +62,9 @@ const std::shared_ptr<PixelBudget> &programPixelBudget();
 // thread they were made or freed. Called once at start-up.
 void returnLargeBlocksToTheSystem();
 
+// Gives what the allocator still keeps of freed memory back to the system,
+// on a worker of the pool releaseOnWorker() frees on, after what was
+// handed to it before.
+void giveFreedMemoryBack();
+
 } // namespace quorvid
