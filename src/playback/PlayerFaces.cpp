@@ -67,10 +67,7 @@ void CaptureFace::pauseForTool()
 
 void CaptureFace::resumeAfterTool()
 {
-    if (w_.state_.PausedForTool == 1) {
-        w_.state_.PausedForTool = 0;
-        w_.sequencer_->TogglePlay();
-    }
+    w_.resumeAfterTool();
 }
 
 void CaptureFace::copyShownJpeg()

@@ -780,6 +780,14 @@ void PlayerWindow::pauseForTool()
     }
 }
 
+void PlayerWindow::resumeAfterTool()
+{
+    if (state_.PausedForTool == 1) {
+        state_.PausedForTool = 0;
+        sequencer_->TogglePlay();
+    }
+}
+
 void PlayerWindow::onSettingsButton()
 {
     // The program opens the settings dialog on the request (disabling

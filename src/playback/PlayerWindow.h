@@ -183,6 +183,8 @@ private:
     // A tool takes a still: playing stops, PausedForTool set (the tool's
     // end resumes it).
     void pauseForTool();
+    // The tool's end: playing goes on when pauseForTool() stopped it.
+    void resumeAfterTool();
     // In range mode the keyboard reaches the range panel, not the toolbar
     // controls it covers; otherwise the other way round.
     void reachRangeTools(bool reach);
