@@ -50,8 +50,8 @@ StillCapture::StillCapture(CaptureView &view, ProgramState &state, Settings &set
 {
     setObjectName(QStringLiteral("StillCapture"));
     connect(&view_.releaseButton(), &QAbstractButton::clicked, this, &StillCapture::leaveRangeMode);
-    snapshotBox_ = boxes_.snapshot;
-    snapshotBox_->installEventFilter(this);
+    // Picture4's mouse is range mode's.
+    boxes_.snapshot->installEventFilter(this);
     // In range mode, ahead of the window's own keys: the step keys wait
     // while a range is marked (the snapshot and its band belong to the item
     // shown), and Escape does what "解除" does.
@@ -225,7 +225,7 @@ bool StillCapture::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
-    if (!mouse || !rangeMode_ || watched != snapshotBox_)
+    if (!mouse || !rangeMode_ || watched != boxes_.snapshot)
         return QObject::eventFilter(watched, event);
     switch (type) {
     case QEvent::MouseButtonPress:

@@ -101,7 +101,6 @@ private:
     TwipsRect band_;   // twips in Picture4
     TwipsRect snapshot_; // Picture4 in the window, twips
     QRect frame_;
-    QObject *snapshotBox_ = nullptr; // Picture4, whose mouse range mode takes
 };
 
 } // namespace quorvid
