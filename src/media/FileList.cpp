@@ -2,11 +2,11 @@
 #include "media/FileList.h"
 
 #include "core/NativePath.h"
+#include "core/SystemError.h"
 #include "media/FolderScan.h"
 #include "media/MediaLog.h"
 #include "media/WidestRowDelegate.h"
 
-#include <cstring>
 
 namespace quorvid {
 
@@ -42,7 +42,7 @@ void FileList::refresh()
     const FolderScan scan = scanFolder(path_, WildcardPattern(pattern_), {true, false, {}, {}});
     if (!scan.ok())
         qCWarning(mediaLog).noquote() << "cannot list the files of" << shownPath(path_) << "-"
-                                      << QString::fromLocal8Bit(std::strerror(scan.error));
+                                      << systemErrorText(scan.error);
     for (qsizetype i = 0; i < scan.files.size(); ++i) {
         if (longestRow_ < 0 || scan.files.at(i).size() > scan.files.at(longestRow_).size())
             longestRow_ = static_cast<int>(i);

@@ -2,11 +2,11 @@
 #include "media/FolderList.h"
 
 #include "core/NativePath.h"
+#include "core/SystemError.h"
 #include "media/FolderScan.h"
 #include "media/MediaLog.h"
 #include "platform/StandardIcons.h"
 
-#include <cstring>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -29,7 +29,7 @@ bool FolderList::setPath(const QString &folder)
     const FolderScan scan = scanFolder(clean, WildcardPattern(), {false, true, {}, {}});
     if (!scan.ok()) {
         qCWarning(mediaLog).noquote() << "cannot open folder" << shownPath(clean) << "-"
-                                      << QString::fromLocal8Bit(std::strerror(scan.error));
+                                      << systemErrorText(scan.error);
         return false;
     }
     path_ = clean;

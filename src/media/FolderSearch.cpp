@@ -2,6 +2,7 @@
 #include "media/FolderSearch.h"
 
 #include "core/NativePath.h"
+#include "core/SystemError.h"
 #include "media/FolderScan.h"
 #include "media/MediaLog.h"
 
@@ -314,7 +315,7 @@ private:
     {
         const QString folder = heldPath(node);
         qCWarning(mediaLog).noquote() << "search cannot read folder" << shownPath(folder) << "-"
-                                      << (node.read.error != 0 ? QString::fromLocal8Bit(std::strerror(node.read.error))
+                                      << (node.read.error != 0 ? systemErrorText(node.read.error)
                                                                : QStringLiteral("its entries could not be read"));
         receiver_.folderFailed(folder);
     }
