@@ -34,10 +34,11 @@ public:
     // unless set otherwise).
     void setCutBudgetBytes(qint64 bytes) { budgetBytes_ = bytes; }
 
-    // The row of the last cell from 0, the cut the window's commands act on.
     // Cuts in the gallery: the next cut's index.
     int cutCount() const { return cutCount_; }
+    // The row of the last cell from 0.
     int lastRow() const { return cutRowCount_; }
+    // The cut the window's commands act on.
     int selectedIndex() const { return selectedCut_; }
 
     // Adds `still` as cut cutCount(): magnified by CutZoom and mirrored by

@@ -89,7 +89,7 @@ struct GalleryGrowth {
 // Everything that adding cut number `cutCount` (its index) changes.
 struct CutAddition {
     int index = 0;                      // the cut's index, the count of cuts before it
-    int rowCount = 0;                   // CutRowCount once the cut is counted
+    int rowCount = 0;                   // the window's row count once the cut is counted
     CutCellPlaces cell;
     std::optional<double> windowWidth;  // the 5th cut sets CutWindowFifthCutWidth
     std::optional<GalleryGrowth> growth;

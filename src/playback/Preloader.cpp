@@ -572,7 +572,8 @@ void Preloader::forget(Link &link, Job &job)
 {
     const std::lock_guard lock(job.mutex);
     job.cancelled = true;
-    // Not yet with a worker: it never will be.
+    // Its place in the read-ahead is free at once, whether it still waits
+    // for a worker (it never gets one) or its decode runs on.
     leaveWork(link, job);
     releaseHeld(link, job);
     if (job.finished)

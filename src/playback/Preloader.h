@@ -78,8 +78,8 @@ QSize shownPixelsFor(const PreloadRequest &request, QSize own);
 // up); the program's end does not wait for them.
 bool decodesRunning();
 
-// The decode workers: QThread::idealThreadCount(), at least two (the item
-// to show beside one read-ahead).
+// The decode workers: QThread::idealThreadCount(), at least two. The
+// read-ahead fills them all; the item to show goes to the first one free.
 int decodeWorkerCount();
 
 // The bytes the results read ahead and not yet taken may hold (their
