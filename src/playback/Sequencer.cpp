@@ -90,7 +90,6 @@ void Sequencer::ShowItem()
     // Whatever the step before was still decoding is not wanted now.
     ++step_;
     decoding_ = false;
-    movieLoad_ = 0;
     preloader_.cancelTake();
     switch (mediaKindOf(state_.CurrentPath)) {
     case MediaKind::PictureItem:
