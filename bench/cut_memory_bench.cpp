@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     auto *capture = new StillCapture(window->captureView(), state, settings);
     CutTool cuts(state, settings);
     QObject::connect(window, &PlayerWindow::cutRequested, capture, &StillCapture::cut);
-    QObject::connect(capture, &StillCapture::stillForCut, &cuts, [&] { cuts.addCut(*window, *capture); });
+    QObject::connect(capture, &StillCapture::stillForCut, &cuts,
+                     [&](const QImage &still, const QString &sizeText) { cuts.addCut(*window, still, sizeText); });
     QSignalSpy shown(&window->sequencer(), &Sequencer::itemShown);
     window->show();
     if (!shown.wait(30000)) {

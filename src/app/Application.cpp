@@ -188,9 +188,9 @@ void Application::openPlayer()
     }
     QPointer<PlayerWindow> player = player_;
     connect(capture, &StillCapture::stillForPrint, this, &Application::printFromPlayer);
-    connect(capture, &StillCapture::stillForCut, cutTool_, [this, player, capture] {
+    connect(capture, &StillCapture::stillForCut, cutTool_, [this, player](const QImage &still, const QString &sizeText) {
         if (player)
-            cutTool_->addCut(*player, *capture);
+            cutTool_->addCut(*player, still, sizeText);
     });
     connect(player_, &PlayerWindow::handBack, this, &Application::returnFromPlayer);
     connect(&player_->sequencer(), &Sequencer::catalogBuildRequested, this, &Application::startCatalogBuild);

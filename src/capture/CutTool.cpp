@@ -6,7 +6,6 @@
 #include "capture/CaptureLog.h"
 #include "core/NativePath.h"
 #include "capture/CutTexts.h"
-#include "capture/StillCapture.h"
 #include "core/ProgramState.h"
 #include "core/Twips.h"
 #include "platform/BusyPointer.h"
@@ -40,7 +39,7 @@ void CutTool::closeWindow()
         window_->close();
 }
 
-void CutTool::addCut(QWidget &player, const StillCapture &capture)
+void CutTool::addCut(QWidget &player, const QImage &still, const QString &sizeText)
 {
     QPointer<QWidget> playerGuard(&player);
     if (!mayAddCut(window_ ? window_->cutCount() : 0)) {
@@ -67,8 +66,7 @@ void CutTool::addCut(QWidget &player, const StillCapture &capture)
             return;
     }
     window_->show();
-    const QString sizeText = settings_.CutRange == 1 ? capture.sizeReadout() : QString();
-    if (!window_->addCut(capture.still(), state_.CurrentPath, sizeText)) {
+    if (!window_->addCut(still, state_.CurrentPath, sizeText)) {
         qCWarning(captureLog).noquote() << "cannot add a cut of" << shownPath(state_.CurrentPath)
                                         << "- no room or no memory for it";
         openMessageBox(&player,

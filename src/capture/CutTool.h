@@ -6,6 +6,7 @@
 
 #include "capture/CutClipboardWindow.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 
@@ -13,7 +14,6 @@ class QWidget;
 
 namespace quorvid {
 
-class StillCapture;
 struct ProgramState;
 struct Settings;
 
@@ -23,8 +23,9 @@ public:
     CutTool(ProgramState &state, Settings &settings, QObject *parent = nullptr);
     ~CutTool() override;
 
-    // Adds the still `capture` took of `player` as a new cut.
-    void addCut(QWidget &player, const StillCapture &capture);
+    // Adds `still`, taken of `player`, as a new cut labelled with
+    // `sizeText` (empty: its size in pixels).
+    void addCut(QWidget &player, const QImage &still, const QString &sizeText);
     CutClipboardWindow *window() const { return window_; }
     // Program shutdown: the window closes, its cuts go.
     void closeWindow();

@@ -71,11 +71,6 @@ QImage StillCapture::still() const
     return boxes_.still->picture();
 }
 
-QString StillCapture::sizeReadout() const
-{
-    return view_.sizeReadout();
-}
-
 bool StillCapture::startTool(CaptureAction action)
 {
     // One tool at a time: a range being marked finishes first.
@@ -319,7 +314,7 @@ bool StillCapture::handOver()
     case CaptureAction::Copy:
         return finishCopy();
     case CaptureAction::Cut:
-        emit stillForCut();
+        emit stillForCut(still(), settings_.CutRange == 1 ? view_.sizeReadout() : QString());
         return true;
     case CaptureAction::Print:
         if (still().isNull()) {

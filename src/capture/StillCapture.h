@@ -49,8 +49,6 @@ public:
     QRect framePixels() const { return frame_; }
     // The still buffer's picture.
     QImage still() const;
-    // The range panel's size readout (what a cut of a range is labelled).
-    QString sizeReadout() const;
 
     // Magnifies and mirrors the still buffer into Picture6 and puts it on
     // the system clipboard; a still too large to magnify is reported.
@@ -60,8 +58,9 @@ public:
     void leaveRangeMode();
 
 signals:
-    // The still buffer holds the still a cut asked for.
-    void stillForCut();
+    // The still a cut asked for, with the range panel's size readout it is
+    // labelled with (empty: a cut of the whole picture).
+    void stillForCut(const QImage &still, const QString &sizeText);
     // The still a print asked for, with the player's caption.
     void stillForPrint(const QImage &still, const QString &caption);
 

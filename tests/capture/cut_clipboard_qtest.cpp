@@ -97,7 +97,8 @@ class CutClipboardTest : public QObject {
         capture_ = new StillCapture(w_->captureView(), state_, settings_);
         cuts_ = std::make_unique<CutTool>(state_, settings_);
         connect(w_, &PlayerWindow::cutRequested, capture_, &StillCapture::cut);
-        connect(capture_, &StillCapture::stillForCut, cuts_.get(), [this] { cuts_->addCut(*w_, *capture_); });
+        connect(capture_, &StillCapture::stillForCut, cuts_.get(),
+                [this](const QImage &still, const QString &sizeText) { cuts_->addCut(*w_, still, sizeText); });
         QSignalSpy shown(&w_->sequencer(), &Sequencer::itemShown);
         w_->show();
         QVERIFY(shown.wait(15000));
