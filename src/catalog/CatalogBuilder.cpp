@@ -307,8 +307,8 @@ bool CatalogBuilder::firstCellOfCatalog() const
 void CatalogBuilder::movieFailed()
 {
     waitingForOpen_ = false;
-    qCWarning(catalogLog).noquote() << "no thumbnail for" << shownPath(state_.CurrentPath)
-                                    << "- the movie component could not open it";
+    // The movie room has logged the cause.
+    qCDebug(catalogLog).noquote() << "no thumbnail for the movie" << shownPath(state_.CurrentPath);
     // After the component's own handlers: the report returns first.
     yieldThen(&CatalogBuilder::fileFailed);
 }

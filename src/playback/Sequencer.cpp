@@ -356,8 +356,8 @@ void Sequencer::movieFailed(quint64 load, bool partial)
     movieErrorSeen_ = true;
     if (waitingForOpen_ && !partial && !stopped_) {
         waitingForOpen_ = false;
-        qCWarning(playbackLog).noquote() << "cannot play" << shownPath(state_.CurrentPath)
-                                         << "- the movie component could not open it";
+        // The movie room has logged the cause.
+        qCDebug(playbackLog).noquote() << "movie not opened, the failure path follows:" << shownPath(state_.CurrentPath);
         // After the component's own report: the handler returns first.
         QPointer<Sequencer> self(this);
         QTimer::singleShot(0, this, [self] {
