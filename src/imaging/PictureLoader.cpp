@@ -10,6 +10,7 @@
 #include <QDataStream>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -401,6 +402,13 @@ PictureLoad loadIco(const QByteArray &data, const PixelAdmission &admit)
 
 QImage renderSvg(const QByteArray &svg, const QSize &size, QString &error)
 {
+    // Text is laid out with the toolkit's fonts, which exist only beside a
+    // GUI application object; the toolkit aborts the process when asked for
+    // one without it. A drawing with text is refused there instead.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && svg.contains("<text")) {
+        error = QStringLiteral("the metafile's text cannot be drawn without a display's fonts");
+        return {};
+    }
     QSvgRenderer renderer;
     if (!renderer.load(svg) || !renderer.isValid()) {
         error = QStringLiteral("the metafile's drawing could not be read");

@@ -400,6 +400,27 @@ TEST(PictureLoaderTest, BitmapsInsideEmfRecordsMustFitTheirRecord)
     }
 }
 
+// A metafile that draws text needs the toolkit's fonts, which this test
+// program (no GUI application object) does not have: the loader refuses
+// such a drawing with a reason instead of letting the toolkit abort.
+TEST(PictureLoaderTest, MetafileTextWithoutFontsIsRefusedNotFatal)
+{
+    QByteArray text(84, '\0'); // EXTTEXTOUTW of the one letter "A"
+    put32(text, 0, 84);
+    put32(text, 4, 84);
+    put32(text, 24, 1);  // graphics mode
+    put32(text, 36, 10); // reference point
+    put32(text, 40, 20);
+    put32(text, 44, 1);  // one character, at 76
+    put32(text, 48, 76);
+    put32(text, 72, 80); // its advance, at 80
+    put16(text, 76, 'A');
+    put32(text, 80, 8);
+    const PictureLoad load = loadPictureData(emfWith(text));
+    EXPECT_FALSE(load.ok());
+    EXPECT_TRUE(load.error.contains(QLatin1String("text"))) << load.error.toStdString();
+}
+
 // Metafiles go through the converter process this test program starts, as
 // they do in the program.
 int main(int argc, char **argv)
