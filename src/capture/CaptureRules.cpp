@@ -51,12 +51,6 @@ TwipsRect movieCaptureFrame(const MovieFrameInput &in)
     return {Fix((in.componentWidth - width) / 2), in.componentTop + ty, width, height};
 }
 
-int readoutScaleCode(int entry)
-{
-    static constexpr int codes[] = {ScaleMillimetres, ScalePixels, ScaleInches, ScaleCentimetres};
-    return entry >= 0 && entry < 4 ? codes[entry] : ScaleMillimetres;
-}
-
 UnitTwips twipsPerUnit(int scaleCode, float twipsPerPixelX, float twipsPerPixelY)
 {
     switch (scaleCode) {

@@ -44,10 +44,6 @@ struct MovieFrameInput {
 // fractions).
 TwipsRect movieCaptureFrame(const MovieFrameInput &in);
 
-// The scale code of entry `entry` of the unit list: 0 mm, 1 dots, 2 inches,
-// 3 cm. Any other entry is millimetres, the list's first.
-int readoutScaleCode(int entry);
-
 // Twips in one unit of `scaleCode`, across and down (they differ only for
 // dots on a screen whose pixels are not square). An unknown code is twips.
 struct UnitTwips {

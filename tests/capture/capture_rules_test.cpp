@@ -63,12 +63,6 @@ TEST(CaptureFrame, MovieBySizeMode)
 
 TEST(RangeReadout, UnitsAndSides)
 {
-    EXPECT_EQ(readoutScaleCode(0), ScaleMillimetres);
-    EXPECT_EQ(readoutScaleCode(1), ScalePixels);
-    EXPECT_EQ(readoutScaleCode(2), ScaleInches);
-    EXPECT_EQ(readoutScaleCode(3), ScaleCentimetres);
-    EXPECT_EQ(readoutScaleCode(-1), ScaleMillimetres);
-
     struct Case {
         QSize still;
         int code;
