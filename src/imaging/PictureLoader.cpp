@@ -843,7 +843,11 @@ PictureLoad loadWmf(const QByteArray &data, double dpi, const PixelAdmission &ad
         if (size < 6 || !b.has(p, size))
             return failure(PictureFormat::Wmf,
                            QStringLiteral("truncated or corrupt metafile record at %1").arg(p));
-        if (function == 0) {
+        // The end record is function 0 of three words. A function-0 record
+        // of another size is stepped over, as the converter does, and what
+        // follows it is drawn, so it is checked too; only when nothing
+        // follows does it end the file.
+        if (function == 0 && (size == 6 || !b.has(p + size, 6))) {
             ended = true;
             break;
         }

@@ -335,6 +335,17 @@ TEST(PictureLoaderTest, BitmapsInsideMetafileRecordsAreCheckedBeforeConversion)
         EXPECT_FALSE(load.error.isEmpty());
         EXPECT_TRUE(load.error.contains(QLatin1String("record at"))) << load.error.toStdString();
     }
+
+    // A function-0 record longer than an end record does not end the
+    // file: the converter steps over it and draws what follows.
+    QByteArray hidden = wmfWithBitmap(40, 0x7FFFFFFF);
+    QByteArray notTheEnd(10, '\0');
+    put32(notTheEnd, 0, 5);
+    hidden.insert(18, notTheEnd);
+    put32(hidden, 6, qFromLittleEndian<quint32>(hidden.constData() + 6) + 5);
+    const PictureLoad load = loadPictureData(hidden);
+    EXPECT_FALSE(load.ok());
+    EXPECT_TRUE(load.error.contains(QLatin1String("record at 38"))) << load.error.toStdString();
 }
 
 namespace {
